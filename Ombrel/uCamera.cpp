@@ -67,22 +67,17 @@ TMat4f TCamera::ViewMatrix() const {
   const TVec3f f = len == 0 ? TVec3f{0, 0, -1} : Scaled(toTarget, 1 / len);
   const TVec3f s = RightAxis(f);
   const TVec3f u = Cross(s, f);
-  return {s.x,
-          u.x,
-          -f.x,
-          0,
-          s.y,
-          u.y,
-          -f.y,
-          0,
-          s.z,
-          u.z,
-          -f.z,
-          0,
-          -Dot(s, Position),
-          -Dot(u, Position),
-          Dot(f, Position),
-          1};
+  // Rows of the rotation: right, up and backward; the eye moves to the origin.
+  const TVec3f axes[3] = {s, u, Scaled(f, -1)};
+  TMat4f m{};
+  for (int row = 0; row < 3; ++row) {
+    m[0 + row] = axes[row].x;
+    m[4 + row] = axes[row].y;
+    m[8 + row] = axes[row].z;
+    m[12 + row] = -Dot(axes[row], Position);
+  }
+  m[15] = 1;
+  return m;
 }
 
 TMat4f ProjectionMatrix(int Width, int Height) {
