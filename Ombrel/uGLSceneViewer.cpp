@@ -145,8 +145,12 @@ void GLSceneViewer::paintGL() {
   program_->setUniformValue("uMvp", ToQMatrix(mvp));
   program_->setUniformValue("uPointSize", pointSize_ * static_cast<float>(devicePixelRatioF()));
 
+  // The wire sits a hair behind the points, so that lines through a node never cross it.
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  glEnable(GL_POLYGON_OFFSET_LINE);
+  glPolygonOffset(1, 1);
   drawBatch(mesh_, GL_TRIANGLES, false, WireColor);
+  glDisable(GL_POLYGON_OFFSET_LINE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   drawBatch(nodes_, GL_POINTS, false, NodeColor);
   drawBatch(points_, GL_POINTS, true, DataPointColor);
