@@ -51,6 +51,8 @@ GLSceneViewer::GLSceneViewer(QWidget* parent) : QOpenGLWidget(parent) {
 
 GLSceneViewer::~GLSceneViewer() {
   releaseGL();
+  // The base class destroys the context after this part of the object is gone.
+  if (context()) disconnect(context(), nullptr, this, nullptr);
 }
 
 void GLSceneViewer::releaseGL() {

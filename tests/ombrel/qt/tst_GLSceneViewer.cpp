@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <dlfcn.h>
 
 using namespace pardel;
 
@@ -163,6 +164,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+  // Mesa unloads its software driver at exit, before the leak checker looks at the blocks
+  // that driver still holds; kept loaded, they stay reachable. Harmless where it is absent.
+  dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   QApplication app(argc, argv);
   TestGLSceneViewer test;
