@@ -52,30 +52,34 @@ void OmbrelForm::FormCreate() {
   ApplyBackground();
 }
 
+// Watches the view's events; each one goes on to the toolkit as usual.
 bool OmbrelForm::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched != ui->GLSViewer) return QWidget::eventFilter(Watched, Event);
-  switch (Event->type()) {
-  case QEvent::KeyPress:
-    GLSViewerKeyDown(static_cast<QKeyEvent*>(Event));
-    return true;
-  case QEvent::KeyRelease:
-    GLSViewerKeyUp();
-    return true;
-  case QEvent::MouseButtonPress:
-    GLSViewerMouseDown(static_cast<QMouseEvent*>(Event));
-    return true;
-  case QEvent::MouseMove:
-    GLSViewerMouseMove(static_cast<QMouseEvent*>(Event));
-    return true;
-  case QEvent::MouseButtonRelease:
-    GLSViewerMouseUp();
-    return true;
-  case QEvent::Wheel:
-    GLSViewerMouseWheel(static_cast<QWheelEvent*>(Event));
-    return false; // the toolkit still gets the wheel
-  default:
-    return false;
+  if (Watched == ui->GLSViewer) {
+    switch (Event->type()) {
+    case QEvent::KeyPress:
+      GLSViewerKeyDown(static_cast<QKeyEvent*>(Event));
+      break;
+    case QEvent::KeyRelease:
+      GLSViewerKeyUp();
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: // the second press of a double click
+      GLSViewerMouseDown(static_cast<QMouseEvent*>(Event));
+      break;
+    case QEvent::MouseMove:
+      GLSViewerMouseMove(static_cast<QMouseEvent*>(Event));
+      break;
+    case QEvent::MouseButtonRelease:
+      GLSViewerMouseUp();
+      break;
+    case QEvent::Wheel:
+      GLSViewerMouseWheel(static_cast<QWheelEvent*>(Event));
+      break;
+    default:
+      break;
+    }
   }
+  return QWidget::eventFilter(Watched, Event);
 }
 
 void OmbrelForm::GLSViewerKeyDown(QKeyEvent* Event) {
