@@ -43,37 +43,39 @@ private:
     return false;
   }
 
-  bool NearAPoint(QPointF At, double Pixels) const {
-    auto near = [&](const std::vector<T3DPointF>& Pts) {
-      for (const T3DPointF& p : Pts)
-        if (QLineF(Screen(p), At).length() < Pixels) return true;
-      return false;
-    };
-    return near(view->scene().GLPts) || near(view->scene().GLPtsW);
+  bool NearAPoint(QPointF At, const std::vector<T3DPointF>& Pts, double Pixels) const {
+    for (const T3DPointF& p : Pts)
+      if (QLineF(Screen(p), At).length() < Pixels) return true;
+    return false;
   }
 
+  struct TFrameCheck {
+    int Nodes = 0, Edges = 0; // how many were looked at
+    QStringList Misses;
+  };
+
   // Every node away from the data points shows magenta at its place; every mesh edge shows
-  // wire grey at its middle when no point covers it. Returns how many of each were checked.
-  QPair<int, int> CheckFrame(const QImage& Img) const {
-    int nodes = 0, edges = 0;
-    for (const T3DPointF& w : view->scene().GLPtsW) {
+  // wire grey at its middle when no point lies near that.
+  TFrameCheck CheckFrame(const QImage& Img) const {
+    TFrameCheck check;
+    const TOmbrelScene& scene = view->scene();
+    for (const T3DPointF& w : scene.GLPtsW) {
       const QPointF at = Screen(w);
-      bool covered = false;
-      for (const T3DPointF& p : view->scene().GLPts)
-        covered = covered || QLineF(Screen(p), at).length() < 8;
-      if (covered) continue;
-      if (!HasColorNear(Img, at, ToColor(NodeColor), 0)) qWarning() << "no node at" << at;
-      nodes += HasColorNear(Img, at, ToColor(NodeColor), 0) ? 1 : -1000;
+      if (NearAPoint(at, scene.GLPts, 8)) continue;
+      ++check.Nodes;
+      if (!HasColorNear(Img, at, ToColor(NodeColor), 0))
+        check.Misses << QString("node at %1,%2").arg(at.x()).arg(at.y());
     }
-    const std::vector<T3DPointF>& m = view->scene().GLwMesh;
+    const std::vector<T3DPointF>& m = scene.GLwMesh;
     for (size_t t = 0; t < m.size(); t += 3)
       for (int e = 0; e < 3; ++e) {
         const QPointF mid = (Screen(m[t + e]) + Screen(m[t + (e + 1) % 3])) / 2;
-        if (NearAPoint(mid, 8)) continue;
-        if (!HasColorNear(Img, mid, ToColor(WireColor), 1)) qWarning() << "no wire at" << mid;
-        edges += HasColorNear(Img, mid, ToColor(WireColor), 1) ? 1 : -1000;
+        if (NearAPoint(mid, scene.GLPts, 8) || NearAPoint(mid, scene.GLPtsW, 8)) continue;
+        ++check.Edges;
+        if (!HasColorNear(Img, mid, ToColor(WireColor), 1))
+          check.Misses << QString("wire at %1,%2").arg(mid.x()).arg(mid.y());
       }
-    return {nodes, edges};
+    return check;
   }
 
   QImage Frame() {
@@ -106,9 +108,10 @@ private slots:
   void nodesWireAndDataPointsAppearWhereProjected() {
     const QImage img = Frame();
     QCOMPARE(img.size(), QSize(729, 640));
-    const auto [nodes, edges] = CheckFrame(img);
-    QVERIFY(nodes >= 6);
-    QVERIFY(edges >= 20);
+    const TFrameCheck check = CheckFrame(img);
+    QVERIFY2(check.Misses.isEmpty(), qPrintable(check.Misses.join("; ")));
+    QVERIFY(check.Nodes >= 6);
+    QVERIFY(check.Edges >= 20);
     for (const T3DPointF& p : view->scene().GLPts)
       QVERIFY(HasColorNear(img, Screen(p), ToColor(DataPointColor), 0));
     QCOMPARE(img.pixelColor(2, 2), QColor(Qt::black));
@@ -116,7 +119,7 @@ private slots:
     form->findChild<QRadioButton*>("RadioBackground2")->click();
     const QImage white = Frame();
     QCOMPARE(white.pixelColor(2, 2), QColor(Qt::white));
-    QVERIFY(CheckFrame(white).first >= 6);
+    QVERIFY(CheckFrame(white).Misses.isEmpty());
   }
 
   void orbitPanAndZoomByMouse() {
@@ -132,9 +135,10 @@ private slots:
     nav.MouseMove(to.x(), to.y(), true, expected);
     QCOMPARE(view->camera().Position.x, expected.Position.x);
     QCOMPARE(view->camera().Position.y, expected.Position.y);
-    const auto [nodes, edges] = CheckFrame(Frame());
-    QVERIFY(nodes >= 6);
-    QVERIFY(edges >= 20);
+    const TFrameCheck check = CheckFrame(Frame());
+    QVERIFY2(check.Misses.isEmpty(), qPrintable(check.Misses.join("; ")));
+    QVERIFY(check.Nodes >= 6);
+    QVERIFY(check.Edges >= 20);
 
     // Shift in the view, then a drag, pans by 0.8 units per pixel; the release ends it.
     const TVec3f before = view->camera().Position;
