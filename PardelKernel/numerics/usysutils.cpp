@@ -128,9 +128,7 @@ bool FileExists(const std::string& FileName) {
 void ReadLn(std::istream& F, std::string& Line) {
   Line.clear();
   std::streambuf* buf = F.rdbuf();
-  // Characters go to Line a chunk at a time. The chunk is of char8_t, which (unlike char) cannot
-  // alias the stream buffer's pointers, so the loop keeps them in registers.
-  char8_t chunk[512];
+  char chunk[512]; // characters go to Line a chunk at a time
   size_t n = 0;
   for (;;) {
     const int c = buf ? buf->sbumpc() : std::char_traits<char>::eof();
@@ -143,13 +141,13 @@ void ReadLn(std::istream& F, std::string& Line) {
       if (buf->sgetc() == '\n') buf->sbumpc();
       break;
     }
-    chunk[n++] = static_cast<char8_t>(c);
+    chunk[n++] = static_cast<char>(c);
     if (n == sizeof chunk) {
-      Line.append(reinterpret_cast<const char*>(chunk), n);
+      Line.append(chunk, n);
       n = 0;
     }
   }
-  Line.append(reinterpret_cast<const char*>(chunk), n);
+  Line.append(chunk, n);
 }
 
 } // namespace pardel

@@ -1,3 +1,4 @@
+#include "dsc_test_helpers.h"
 #include "ioSVM.h"
 #include "usysutils.h"
 
@@ -10,26 +11,14 @@
 #include <vector>
 
 using namespace pardel;
+using namespace dsctest;
 
 namespace {
 
 const double minusInf = -std::numeric_limits<double>::infinity();
 
-struct Entry {
-  int32_t idx;
-  double val;
-  std::string name;
-  bool operator==(const Entry&) const = default;
-};
-
-std::vector<Entry> EntriesOf(const LRDsc& v) {
-  std::vector<Entry> out;
-  for (const RDsc& e : v) out.push_back({e.Idx, e.Val, e.Nme});
-  return out;
-}
-
-// The error text that reading Line raises; "" when it reads.
-template <class Read> std::string ErrorOf(Read read) {
+// The kind and text of the error that reading raises; "" when it reads.
+template <class Read> std::string KindedErrorOf(Read read) {
   try {
     read();
   } catch (const EListError& e) {
@@ -89,7 +78,8 @@ TEST(ReadLnSVM, ErrorTable) {
       {"1 3.0:1", "convert: \"3.0\" is an invalid integer"},
       {"1 99999999999:1", "convert: \"99999999999\" is an invalid integer"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ErrorOf([&] { ReadLnSVM(c.line); }), c.error) << c.line;
+  for (const auto& c : cases)
+    EXPECT_EQ(KindedErrorOf([&] { ReadLnSVM(c.line); }), c.error) << c.line;
 }
 
 TEST(ReadLnSVM, FileFormConvertsValuesStrictly) {
@@ -97,9 +87,10 @@ TEST(ReadLnSVM, FileFormConvertsValuesStrictly) {
   EXPECT_EQ(EntriesOf(*ReadLnSVM(in)), (std::vector<Entry>{{3, 1, "Dsc3"}}));
   EXPECT_EQ(ReadLnSVM(in)->Label, 2);
   EXPECT_EQ(ReadLnSVM(in)->Label, minusInf); // the label stays lenient
-  EXPECT_EQ(ErrorOf([&] { ReadLnSVM(in); }), "convert: \"abc\" is an invalid float");
-  EXPECT_EQ(ErrorOf([&] { ReadLnSVM(in); }), "convert: \"\" is an invalid float");
-  EXPECT_EQ(ErrorOf([&] { ReadLnSVM(in); }), "list: List index (0) out of bounds"); // at the end
+  EXPECT_EQ(KindedErrorOf([&] { ReadLnSVM(in); }), "convert: \"abc\" is an invalid float");
+  EXPECT_EQ(KindedErrorOf([&] { ReadLnSVM(in); }), "convert: \"\" is an invalid float");
+  EXPECT_EQ(KindedErrorOf([&] { ReadLnSVM(in); }),
+            "list: List index (0) out of bounds"); // at the end
 }
 
 TEST(WriteLnSVM, WritesEveryEntryAndANumericLabel) {
@@ -129,7 +120,7 @@ TEST(OpenSVM, MissingFileAndReading) {
   OpenSVM(PARDEL_FIXTURES "/lines.svm", f);
   EXPECT_EQ(ReadLnSVM(f)->Label, 1);
   EXPECT_EQ(ReadLnSVM(f)->Label, 2);
-  EXPECT_EQ(ErrorOf([&] { ReadLnSVM(f); }), "convert: \"x\" is an invalid float");
+  EXPECT_EQ(KindedErrorOf([&] { ReadLnSVM(f); }), "convert: \"x\" is an invalid float");
   CloseSVM(f);
   EXPECT_THROW(CloseSVM(f), EInOutError);
 }
