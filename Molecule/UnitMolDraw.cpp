@@ -25,13 +25,13 @@ bool BondNormal(double X1, double Y1, double X2, double Y2, double& NX, double& 
   return true;
 }
 
-// The bond moved sideways by Gap along its normal.
-struct ROffset {
+struct RSegment {
   double X1, Y1, X2, Y2;
 };
 
-ROffset Offset(double X1, double Y1, double X2, double Y2, double NX, double NY, double Gap) {
-  return {X1 + Gap * NX, Y1 + Gap * NY, X2 + Gap * NX, Y2 + Gap * NY};
+// The bond moved sideways by Gap along its normal.
+RSegment Offset(const RSegment& L, double NX, double NY, double Gap) {
+  return {L.X1 + Gap * NX, L.Y1 + Gap * NY, L.X2 + Gap * NX, L.Y2 + Gap * NY};
 }
 
 std::string ChargeLabel(uint8_t Code) {
@@ -52,6 +52,22 @@ bool IsOneOf(int Code, std::initializer_list<int> Codes) {
   for (int C : Codes)
     if (C == Code) return true;
   return false;
+}
+
+RSegment Ends(const TMoleculeGraphic& Mol, const RBond& Bond) {
+  return {Mol.GetX(Bond.AtomA), Mol.GetY(Bond.AtomA), Mol.GetX(Bond.AtomB), Mol.GetY(Bond.AtomB)};
+}
+
+// One line of a bond: with a green mark for the codes of Green, a red one for those of Red,
+// else plain.
+void DrawMarked(TMol2DVec& Drawer, const RSegment& L, int Code, std::initializer_list<int> Green,
+                std::initializer_list<int> Red) {
+  if (IsOneOf(Code, Green))
+    Drawer.DrawBondD(L.X1, L.Y1, L.X2, L.Y2, 14);
+  else if (IsOneOf(Code, Red))
+    Drawer.DrawBondD(L.X1, L.Y1, L.X2, L.Y2, 18);
+  else
+    Drawer.DrawBond(L.X1, L.Y1, L.X2, L.Y2);
 }
 
 } // namespace
@@ -178,7 +194,8 @@ void TMol2DVec::AddDotted(double X1, double Y1, double X2, double Y2, TFPColor C
 }
 
 void TMol2DVec::DrawBond(const RBond& Bond) {
-  DrawBond(Mol.GetX(Bond.AtomA), Mol.GetY(Bond.AtomA), Mol.GetX(Bond.AtomB), Mol.GetY(Bond.AtomB));
+  const RSegment E = Ends(Mol, Bond);
+  DrawBond(E.X1, E.Y1, E.X2, E.Y2);
 }
 
 void TMol2DVec::DrawBond(double X1, double Y1, double X2, double Y2) {
@@ -186,8 +203,8 @@ void TMol2DVec::DrawBond(double X1, double Y1, double X2, double Y2) {
 }
 
 void TMol2DVec::DrawBondD(const RBond& Bond) {
-  DrawBondD(Mol.GetX(Bond.AtomA), Mol.GetY(Bond.AtomA), Mol.GetX(Bond.AtomB), Mol.GetY(Bond.AtomB),
-            Bond.T);
+  const RSegment E = Ends(Mol, Bond);
+  DrawBondD(E.X1, E.Y1, E.X2, E.Y2, Bond.T);
 }
 
 // The bond, then a wide line over its middle half in the colour of the code.
@@ -200,8 +217,8 @@ void TMol2DVec::DrawBondD(double X1, double Y1, double X2, double Y2, int Code) 
 }
 
 void TMol2DVec::DrawDoubleBond(const RBond& Bond) {
-  DrawDoubleBond(Mol.GetX(Bond.AtomA), Mol.GetY(Bond.AtomA), Mol.GetX(Bond.AtomB),
-                 Mol.GetY(Bond.AtomB));
+  const RSegment E = Ends(Mol, Bond);
+  DrawDoubleBond(E.X1, E.Y1, E.X2, E.Y2);
 }
 
 void TMol2DVec::DrawDoubleBond(double X1, double Y1, double X2, double Y2) {
@@ -209,32 +226,20 @@ void TMol2DVec::DrawDoubleBond(double X1, double Y1, double X2, double Y2) {
 }
 
 void TMol2DVec::DrawDoubleBondD(const RBond& Bond) {
-  DrawDoubleBondD(Mol.GetX(Bond.AtomA), Mol.GetY(Bond.AtomA), Mol.GetX(Bond.AtomB),
-                  Mol.GetY(Bond.AtomB), Bond.T);
+  const RSegment E = Ends(Mol, Bond);
+  DrawDoubleBondD(E.X1, E.Y1, E.X2, E.Y2, Bond.T);
 }
 
 void TMol2DVec::DrawDoubleBondD(double X1, double Y1, double X2, double Y2, int Code) {
   double NX, NY;
   if (!BondNormal(X1, Y1, X2, Y2, NX, NY)) return;
-  const ROffset Plus = Offset(X1, Y1, X2, Y2, NX, NY, DoubleGap);
-  const ROffset Minus = Offset(X1, Y1, X2, Y2, NX, NY, -DoubleGap);
-  if (IsOneOf(Code, {15, 22}))
-    DrawBondD(Plus.X1, Plus.Y1, Plus.X2, Plus.Y2, 14);
-  else if (IsOneOf(Code, {19, 25}))
-    DrawBondD(Plus.X1, Plus.Y1, Plus.X2, Plus.Y2, 18);
-  else
-    DrawBond(Plus.X1, Plus.Y1, Plus.X2, Plus.Y2);
-  if (Code == 15)
-    DrawBondD(Minus.X1, Minus.Y1, Minus.X2, Minus.Y2, 14);
-  else if (Code == 19)
-    DrawBondD(Minus.X1, Minus.Y1, Minus.X2, Minus.Y2, 18);
-  else
-    DrawBond(Minus.X1, Minus.Y1, Minus.X2, Minus.Y2);
+  DrawMarked(*this, Offset({X1, Y1, X2, Y2}, NX, NY, DoubleGap), Code, {15, 22}, {19, 25});
+  DrawMarked(*this, Offset({X1, Y1, X2, Y2}, NX, NY, -DoubleGap), Code, {15}, {19});
 }
 
 void TMol2DVec::DrawTripleBond(const RBond& Bond) {
-  DrawTripleBond(Mol.GetX(Bond.AtomA), Mol.GetY(Bond.AtomA), Mol.GetX(Bond.AtomB),
-                 Mol.GetY(Bond.AtomB));
+  const RSegment E = Ends(Mol, Bond);
+  DrawTripleBond(E.X1, E.Y1, E.X2, E.Y2);
 }
 
 void TMol2DVec::DrawTripleBond(double X1, double Y1, double X2, double Y2) {
@@ -242,26 +247,16 @@ void TMol2DVec::DrawTripleBond(double X1, double Y1, double X2, double Y2) {
 }
 
 void TMol2DVec::DrawTripleBondD(const RBond& Bond) {
-  DrawTripleBondD(Mol.GetX(Bond.AtomA), Mol.GetY(Bond.AtomA), Mol.GetX(Bond.AtomB),
-                  Mol.GetY(Bond.AtomB), Bond.T);
+  const RSegment E = Ends(Mol, Bond);
+  DrawTripleBondD(E.X1, E.Y1, E.X2, E.Y2, Bond.T);
 }
 
 void TMol2DVec::DrawTripleBondD(double X1, double Y1, double X2, double Y2, int Code) {
-  // One line of the bond: green, red or plain by the codes that mark it.
-  const auto Line = [&](const ROffset& L, std::initializer_list<int> Green,
-                        std::initializer_list<int> Red) {
-    if (IsOneOf(Code, Green))
-      DrawBondD(L.X1, L.Y1, L.X2, L.Y2, 14);
-    else if (IsOneOf(Code, Red))
-      DrawBondD(L.X1, L.Y1, L.X2, L.Y2, 18);
-    else
-      DrawBond(L.X1, L.Y1, L.X2, L.Y2);
-  };
-  Line({X1, Y1, X2, Y2}, {16}, {20});
+  DrawMarked(*this, {X1, Y1, X2, Y2}, Code, {16}, {20});
   double NX, NY;
   if (!BondNormal(X1, Y1, X2, Y2, NX, NY)) return;
-  Line(Offset(X1, Y1, X2, Y2, NX, NY, TripleGap), {16, 23, 26}, {20, 28, 29});
-  Line(Offset(X1, Y1, X2, Y2, NX, NY, -TripleGap), {16, 23}, {20, 28});
+  DrawMarked(*this, Offset({X1, Y1, X2, Y2}, NX, NY, TripleGap), Code, {16, 23, 26}, {20, 28, 29});
+  DrawMarked(*this, Offset({X1, Y1, X2, Y2}, NX, NY, -TripleGap), Code, {16, 23}, {20, 28});
 }
 
 void TMol2DVec::DrawAromaticBond(double X1, double Y1, double X2, double Y2) {
@@ -273,16 +268,15 @@ void TMol2DVec::DrawAromaticBondD(double X1, double Y1, double X2, double Y2, in
 }
 
 bool TMol2DVec::AromaticSide(const RBond& Bond, double& NX, double& NY) const {
+  const RSegment E = Ends(Mol, Bond);
+  if (!BondNormal(E.X1, E.Y1, E.X2, E.Y2, NX, NY)) return false;
   const int A = Bond.AtomA;
-  const double X1 = Mol.GetX(A), Y1 = Mol.GetY(A);
-  const double X2 = Mol.GetX(Bond.AtomB), Y2 = Mol.GetY(Bond.AtomB);
-  if (!BondNormal(X1, Y1, X2, Y2, NX, NY)) return false;
   for (ArcNum K = Mol.LIRE_HEAD(A); K < Mol.LIRE_HEAD(A + 1); ++K) {
     const int V = Mol.LIRE_SUCC(K);
     const PRBond Other = Mol.FindBond(A, V);
     if (Other == nullptr || Other.get() == &Bond || Other->T != 4) continue;
-    const double XV = Mol.GetX(V) - X1, YV = Mol.GetY(V) - Y1;
-    const double P = XV * (X2 - X1) + YV * (Y2 - Y1);
+    const double XV = Mol.GetX(V) - E.X1, YV = Mol.GetY(V) - E.Y1;
+    const double P = XV * (E.X2 - E.X1) + YV * (E.Y2 - E.Y1);
     const double Q = XV * NX + YV * NY;
     if (P * Q > 0.0) {
       NX = -NX;
@@ -296,8 +290,7 @@ bool TMol2DVec::AromaticSide(const RBond& Bond, double& NX, double& NY) const {
 void TMol2DVec::DrawAromaticBond(const RBond& Bond) {
   double NX, NY;
   if (AromaticSide(Bond, NX, NY)) {
-    const ROffset L = Offset(Mol.GetX(Bond.AtomA), Mol.GetY(Bond.AtomA), Mol.GetX(Bond.AtomB),
-                             Mol.GetY(Bond.AtomB), NX, NY, AromaticGap);
+    const RSegment L = Offset(Ends(Mol, Bond), NX, NY, AromaticGap);
     DrawAromaticBond(L.X1, L.Y1, L.X2, L.Y2);
   }
   DrawBond(Bond);
@@ -305,12 +298,11 @@ void TMol2DVec::DrawAromaticBond(const RBond& Bond) {
 
 void TMol2DVec::DrawAromaticBondD(const RBond& Bond) {
   const int Code = Bond.T;
-  const double X1 = Mol.GetX(Bond.AtomA), Y1 = Mol.GetY(Bond.AtomA);
-  const double X2 = Mol.GetX(Bond.AtomB), Y2 = Mol.GetY(Bond.AtomB);
+  const RSegment E = Ends(Mol, Bond);
   double NX, NY;
   const bool HasSide = AromaticSide(Bond, NX, NY);
   if (HasSide) {
-    const ROffset P = Offset(X1, Y1, X2, Y2, NX, NY, AromaticGap);
+    const RSegment P = Offset(E, NX, NY, AromaticGap);
     if (IsOneOf(Code, {17, 24, 30}))
       DrawAromaticBondD(P.X1, P.Y1, P.X2, P.Y2, 14);
     else if (IsOneOf(Code, {21, 31, 33}))
@@ -321,19 +313,14 @@ void TMol2DVec::DrawAromaticBondD(const RBond& Bond) {
     } else
       DrawAromaticBond(P.X1, P.Y1, P.X2, P.Y2);
   }
-  if (Code == 17 || Code == 21)
-    DrawBondD(X1, Y1, X2, Y2, Code == 17 ? 14 : 18);
-  else
-    DrawBond(X1, Y1, X2, Y2);
-  if (HasSide && (Code == 30 || Code == 33)) {
-    const ROffset M = Offset(X1, Y1, X2, Y2, NX, NY, -AromaticGap);
-    DrawBondD(M.X1, M.Y1, M.X2, M.Y2, Code == 30 ? 18 : 14);
-  }
+  DrawMarked(*this, E, Code, {17}, {21});
+  if (HasSide && (Code == 30 || Code == 33))
+    DrawMarked(*this, Offset(E, NX, NY, -AromaticGap), Code, {33}, {30});
 }
 
 void TMol2DVec::DrawBondWedge(const RBond& Bond, TFPColor Color) {
-  DrawBondWedge(Mol.GetX(Bond.AtomA), Mol.GetY(Bond.AtomA), Mol.GetX(Bond.AtomB),
-                Mol.GetY(Bond.AtomB), Color);
+  const RSegment E = Ends(Mol, Bond);
+  DrawBondWedge(E.X1, E.Y1, E.X2, E.Y2, Color);
 }
 
 void TMol2DVec::DrawBondWedge(double X1, double Y1, double X2, double Y2, TFPColor Color) {

@@ -56,7 +56,8 @@ TEST(GraphList, QueriesFollowArcOrder) {
   EXPECT_EQ(G->MaxOutDeg(), 3);
   EXPECT_EQ(G->GraphLoops(), 3); // nodes 2, 3 and 5
 
-  TNodeInfo S;
+  auto SP = NewGraphArray<TNodeInfo>();
+  TNodeInfo& S = *SP;
   S.fill(77);
   Node D = 9;
   G->GetSucc(2, S, D);
@@ -71,7 +72,8 @@ TEST(GraphList, QueriesFollowArcOrder) {
   EXPECT_EQ(D, 0);
   for (Node X = 0; X <= 5; ++X) EXPECT_EQ(S[X], 0);
 
-  THead Arcs;
+  auto ArcsP = NewGraphArray<THead>();
+  THead& Arcs = *ArcsP;
   G->GetOutArc(5, Arcs, D);
   ASSERT_EQ(D, 2);
   EXPECT_EQ(Arcs[1], 7);
@@ -81,7 +83,8 @@ TEST(GraphList, QueriesFollowArcOrder) {
 TEST(GraphList, InDegreesCountEveryArc) {
   auto G = std::make_unique<T_GRAPHE_LISTE>();
   Build(*G, {{3, 3}, {3}, {3}, {}});
-  TNodeInfo D;
+  auto DP = NewGraphArray<TNodeInfo>();
+  TNodeInfo& D = *DP;
   D.fill(55);
   G->GetInDegrees(D);
   EXPECT_EQ(D[0], 55);

@@ -23,6 +23,10 @@ protected:
     static char* Argv[] = {Name, nullptr};
     if (QGuiApplication::instance() == nullptr) App = new QGuiApplication(Argc, Argv);
   }
+  static void TearDownTestSuite() {
+    delete App;
+    App = nullptr;
+  }
   static inline QGuiApplication* App = nullptr;
 };
 
