@@ -365,5 +365,8 @@ TEST(MolDraw, ValueBackgroundFollowsTheAtoms) {
   D->ClearPage();
   EXPECT_TRUE(D->GetCircles().empty());
   D->DrawMol(L);
-  for (const TVCircle& C : Only<TVCircle>(D->GetPage())) EXPECT_EQ(C.Radius, 7.0);
+  const std::vector<TVCircle> Discs = Only<TVCircle>(D->GetPage());
+  ASSERT_EQ(Discs.size(), 1u); // the disc under O, where O is
+  EXPECT_EQ(Discs[0].CX, D->Mol.GetX(1));
+  EXPECT_EQ(Discs[0].CY, D->Mol.GetY(1));
 }
