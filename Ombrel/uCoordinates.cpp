@@ -1,6 +1,6 @@
 #include "uCoordinates.h"
 
-#include <charconv>
+#include "usysutils.h"
 
 namespace pardel {
 
@@ -28,18 +28,6 @@ TStringList SplitFields(const std::string& Line) {
     if (i > start) fields.Add(Line.substr(start, i - start));
   }
   return fields;
-}
-
-double StrToFloat(const std::string& Text) {
-  // A leading plus sign is accepted, as the writers' "+Inf" needs.
-  const size_t skip = (Text.size() > 1 && Text[0] == '+' && Text[1] != '-') ? 1 : 0;
-  const char* first = Text.data() + skip;
-  const char* last = Text.data() + Text.size();
-  double value = 0;
-  const auto [end, err] = std::from_chars(first, last, value);
-  if (first == last || err != std::errc() || end != last)
-    throw EConvertError("\"" + Text + "\" is an invalid float");
-  return value;
 }
 
 std::vector<T3DPoint> ReadCoordinateRows(const std::string& FileName) {

@@ -1,6 +1,7 @@
 #include "uLatentSamples.h"
 
 #include "uCoordinates.h"
+#include "usysutils.h"
 
 namespace pardel {
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 using namespace pardel;
 
 TEST(SplitFields, CommasAndBlanksSeparateRunsGiveNoEmptyField) {
@@ -19,25 +17,6 @@ TEST(SplitFields, CommasAndBlanksSeparateRunsGiveNoEmptyField) {
       {" , ", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitFields(c.line).Lines, c.fields) << c.line;
-}
-
-TEST(StrToFloat, WholeFieldMustBeANumber) {
-  EXPECT_EQ(StrToFloat("-3.00000"), -3.0);
-  EXPECT_EQ(StrToFloat("12.34568"), 12.34568);
-  EXPECT_EQ(StrToFloat("+2.5"), 2.5);
-  EXPECT_EQ(StrToFloat("1E3"), 1000.0);
-  EXPECT_TRUE(std::signbit(StrToFloat("-0.00000")));
-  EXPECT_EQ(StrToFloat("+Inf"), INFINITY);
-  EXPECT_EQ(StrToFloat("-Inf"), -INFINITY);
-  EXPECT_TRUE(std::isnan(StrToFloat("Nan")));
-  for (const char* bad : {"", "abc", "1.5x", "1,5", "+", "+-1", "*.*.*.*.*/", "1e999"}) {
-    try {
-      StrToFloat(bad);
-      ADD_FAILURE() << bad;
-    } catch (const EConvertError& e) {
-      EXPECT_EQ(e.what(), "\"" + std::string(bad) + "\" is an invalid float");
-    }
-  }
 }
 
 TEST(ReadCoordinateRows, RowsBetweenHeaderAndFooter) {
