@@ -203,7 +203,7 @@ double TGolubReinsch::LeftReflector(int i, double scale) {
   return g;
 }
 
-void TGolubReinsch::LeftSums(int i) {
+PARDEL_VECTOR_CLONES void TGolubReinsch::LeftSums(int i) {
   std::fill(f_.begin() + i + 1, f_.end(), 0.0);
   for (int k = i; k <= m_; ++k) AddMultiple(f_.data(), a_[k], a_[k][i], i + 1, n_);
 }
@@ -271,7 +271,8 @@ void TGolubReinsch::Bidiagonalise() {
 }
 
 // Rows i+1..m undergo the left reflection of step i, when there is one, and then the right.
-void TGolubReinsch::ReflectRows(int i, bool left, double colScale, bool right) {
+PARDEL_VECTOR_CLONES void TGolubReinsch::ReflectRows(int i, bool left, double colScale,
+                                                     bool right) {
   for (int j = i + 1; j <= m_; j += DotRows) {
     const int count = std::min(DotRows, m_ - j + 1);
     if (left)
@@ -281,7 +282,7 @@ void TGolubReinsch::ReflectRows(int i, bool left, double colScale, bool right) {
 }
 
 // Accumulates the right-hand transformations in V.
-void TGolubReinsch::AccumulateRight() {
+PARDEL_VECTOR_CLONES void TGolubReinsch::AccumulateRight() {
   double g = 0.0;
   int l = n_ + 1;
   for (int i = n_; i >= lb_; --i) {
@@ -317,7 +318,7 @@ PARDEL_INLINE void TGolubReinsch::LeftStepRow(int i, int k, bool active, double 
 // Accumulates the left-hand transformations in A, which becomes U. Each step walks its
 // rows once: it transforms a row, then adds that row's terms to the sums of the next step,
 // in the same ascending order of rows as a separate pass would.
-void TGolubReinsch::AccumulateLeft() {
+PARDEL_VECTOR_CLONES void TGolubReinsch::AccumulateLeft() {
   for (int i = IMin(m_, n_); i >= lb_; --i) {
     const int l = i + 1;
     double g = w_[i];

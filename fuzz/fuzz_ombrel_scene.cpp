@@ -1,0 +1,20 @@
+// The manifold viewer's "OK": both coordinate files and the model file (the three parts of
+// the input) into one scene.
+#include "FuzzSupport.h"
+#include "uOmbrelScene.h"
+
+using namespace pardel;
+using namespace pardel::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const std::vector<std::string> parts = SplitParts(AsText(Data, Size), 3);
+  const std::string data = ScratchFile("Z3D.mat", parts[0]);
+  const std::string wphi = ScratchFile("WPhi3D.mat", parts[1]);
+  const std::string xml = ScratchFile("model.xml", parts[2]);
+  TOmbrelScene scene;
+  if (!ReadsOrRefuses<EListError, EConvertError>([&] { LoadScene(data, wphi, xml, scene); }))
+    return 0;
+  FUZZ_CHECK(scene.GLPtsW.size() == scene.GLPtsWColors.size());
+  FUZZ_CHECK(scene.GLwMesh.size() % 3 == 0);
+  return 0;
+}
