@@ -77,15 +77,13 @@ void T_PILE_FILE::Clear() {
 
 Node T_PILE_FILE::Front() const {
   if (Card == 0)
-    throw E_EXCEPTION_PILE_FILE(
-        "Unite: U_BASE_GRAPHES, Methode : Front, Message : ensemble vide");
+    throw E_EXCEPTION_PILE_FILE("Unite: U_BASE_GRAPHES, Methode : Front, Message : ensemble vide");
   return Next[Last];
 }
 
 Node T_PILE_FILE::Rear() const {
   if (Card == 0)
-    throw E_EXCEPTION_PILE_FILE(
-        "Unite: U_BASE_GRAPHES,  Methode : Rear, Message : ensemble vide");
+    throw E_EXCEPTION_PILE_FILE("Unite: U_BASE_GRAPHES,  Methode : Rear, Message : ensemble vide");
   return Last;
 }
 
@@ -115,8 +113,7 @@ void T_PILE_FILE::Push(Node X) {
 
 void T_PILE_FILE::DeQueue(Node& X) {
   if (Card == 0)
-    throw E_EXCEPTION_PILE_FILE(
-        "Unite: U_BASE_GRAPHES,Methode : DeQueue, Message : ensemble vide");
+    throw E_EXCEPTION_PILE_FILE("Unite: U_BASE_GRAPHES,Methode : DeQueue, Message : ensemble vide");
   X = Next[Last];
   Next[Last] = Next[X];
   Next[X] = 0;

@@ -127,8 +127,8 @@ public:
   void MakeGraphSimple(PTArcCost W1, PTArcCost W2, PTArcCost W3);
   bool GraphIsSimple(PTArcCost W1, PTArcCost W2, PTArcCost W3);
   // The subgraph induced by the nodes L[1..N]; its node i is the i-th smallest of them.
-  PTR_T_GRAPHE_LISTE SubGraph(const TNodeInfo& L, Node N, PTArcCost W1, PTArcCost W2,
-                              PTArcCost W3, PTArcCost U1, PTArcCost U2, PTArcCost U3) const;
+  PTR_T_GRAPHE_LISTE SubGraph(const TNodeInfo& L, Node N, PTArcCost W1, PTArcCost W2, PTArcCost W3,
+                              PTArcCost U1, PTArcCost U2, PTArcCost U3) const;
   // A matrix graph of the same arcs, costs from W (1 when W is null), Empty marking no arc.
   PTR_T_GRAPHE_MATRICIEL UnPack(int32_t Empty, PTArcCost W) const;
 
@@ -186,7 +186,6 @@ public:
                   int32_t CMax, int32_t RNoArc, double Prob, int32_t Seed, bool UseClock);
 
 private:
-
   std::unique_ptr<CostMatrix> FA = NewGraphArray<CostMatrix>();
   int32_t FNoArc = 0;
 };

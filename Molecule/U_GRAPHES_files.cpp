@@ -120,8 +120,7 @@ void T_GRAPHE::SeekDataLine() {
 
 int32_t T_GRAPHE::ReadInt(uint8_t& P, int32_t Lo, int32_t Hi) {
   if (DataChar(P) == '\0') Error("Lecture de graphe: entier attendu ligne " + LineNoStr);
-  if (!IsNumberChar(DataChar(P)))
-    Error("Lecture de graphe: caractère illégal ligne " + LineNoStr);
+  if (!IsNumberChar(DataChar(P))) Error("Lecture de graphe: caractère illégal ligne " + LineNoStr);
   int End = P;
   while (IsNumberChar(DataChar(End))) ++End;
   int64_t Value = 0;
@@ -186,8 +185,7 @@ void T_GRAPHE_LISTE::ReadGraph(const std::string& FileName, PTArcCost W1, PTArcC
     Error("ReadGraph: graphe non simple");
 }
 
-void T_GRAPHE_LISTE::ReadAdjList(const TPTArcCost& W, CostNb Announced, CostNb,
-                                 Node& LastHead) {
+void T_GRAPHE_LISTE::ReadAdjList(const TPTArcCost& W, CostNb Announced, CostNb, Node& LastHead) {
   const std::string& N = LineNoStr;
   const size_t Colon = DataLine.find(':');
   const int Cp = Colon == std::string::npos ? 0 : static_cast<int>(Colon) + 1;

@@ -46,9 +46,9 @@ struct TGraphLayout {
   TPTArcCost W{};
   CostNb Count = 0;
   PTInverse Inv = nullptr;
-  int NodeWidth = 0;                   // of a successor
-  std::array<int, 4> CostWidth{};      // of each cost array's values
-  int PerLine = 0;                     // items per line
+  int NodeWidth = 0;              // of a successor
+  std::array<int, 4> CostWidth{}; // of each cost array's values
+  int PerLine = 0;                // items per line
 };
 
 TGraphLayout LayoutGraph(const T_GRAPHE_LISTE& G, PTArcCost W1, PTArcCost W2, PTArcCost W3,
@@ -140,7 +140,8 @@ void T_GRAPHE_LISTE::AffGraphs(TStringList& Lines, PTArcCost W1, PTArcCost W2, P
   for (Node X = 1; X <= GraphOrder(); ++X) {
     if (OutDeg(X) == 0) continue;
     std::string Entry = EdInt(X) + " :";
-    for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K) Entry += ArcItem(*this, Lay, K, X, true);
+    for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K)
+      Entry += ArcItem(*this, Lay, K, X, true);
     Lines.Add(Entry);
   }
 }

@@ -100,10 +100,14 @@ void DrawPairs(T_GRAPHE_LISTE& G, TKind Kind, double Prob) {
 // Number of distinct targets that node X may have.
 int32_t Room(const T_GRAPHE_LISTE& G, TKind Kind, Node X) {
   switch (Kind) {
-  case TKind::Bipartite: return G.LIRE_NY();
-  case TKind::Upward: return G.LIRE_NX() - X;
-  case TKind::NoLoops: return G.LIRE_NX() - 1;
-  case TKind::Loops: break;
+  case TKind::Bipartite:
+    return G.LIRE_NY();
+  case TKind::Upward:
+    return G.LIRE_NX() - X;
+  case TKind::NoLoops:
+    return G.LIRE_NX() - 1;
+  case TKind::Loops:
+    break;
   }
   return G.LIRE_NX();
 }
@@ -143,10 +147,14 @@ std::vector<int32_t> DrawDegrees(const T_GRAPHE_LISTE& G, TKind Kind, double Pro
 
 Node DrawTarget(const T_GRAPHE_LISTE& G, TKind Kind, Node X) {
   switch (Kind) {
-  case TKind::Bipartite: return static_cast<Node>(G.LIRE_NX() + 1 + Random(G.LIRE_NY()));
-  case TKind::Upward: return static_cast<Node>(X + 1 + Random(G.LIRE_NX() - X));
-  case TKind::Loops: return static_cast<Node>(1 + Random(G.LIRE_NX()));
-  case TKind::NoLoops: break;
+  case TKind::Bipartite:
+    return static_cast<Node>(G.LIRE_NX() + 1 + Random(G.LIRE_NY()));
+  case TKind::Upward:
+    return static_cast<Node>(X + 1 + Random(G.LIRE_NX() - X));
+  case TKind::Loops:
+    return static_cast<Node>(1 + Random(G.LIRE_NX()));
+  case TKind::NoLoops:
+    break;
   }
   const Node Y = static_cast<Node>(1 + Random(G.LIRE_NX() - 1));
   return Y >= X ? Y + 1 : Y;
@@ -157,10 +165,18 @@ ArcNum ExpectedArcs(const T_GRAPHE_LISTE& G, TKind Kind, double Prob) {
   const double NX = G.LIRE_NX();
   double E = 0;
   switch (Kind) {
-  case TKind::Bipartite: E = NX * Prob * G.LIRE_NY(); break;
-  case TKind::Upward: E = NX * Prob * (NX - 1) * 0.5; break;
-  case TKind::NoLoops: E = NX * Prob * (NX - 1); break;
-  case TKind::Loops: E = NX * Prob * NX; break;
+  case TKind::Bipartite:
+    E = NX * Prob * G.LIRE_NY();
+    break;
+  case TKind::Upward:
+    E = NX * Prob * (NX - 1) * 0.5;
+    break;
+  case TKind::NoLoops:
+    E = NX * Prob * (NX - 1);
+    break;
+  case TKind::Loops:
+    E = NX * Prob * NX;
+    break;
   }
   return static_cast<ArcNum>(std::nearbyint(E));
 }
@@ -197,8 +213,8 @@ void DrawArcCount(T_GRAPHE_LISTE& G, TKind Kind, double Prob) {
 } // namespace
 
 void T_GRAPHE_LISTE::RandGraph(Node NX, Node NY, bool Simple, bool NoLoops, bool Layered,
-                               PTArcCost W, int32_t CMin, int32_t CMax, double Prob,
-                               int32_t Seed, bool UseClock) {
+                               PTArcCost W, int32_t CMin, int32_t CMax, double Prob, int32_t Seed,
+                               bool UseClock) {
   CheckFlags(*this, GraphTexts, NY, Simple, NoLoops, Layered);
   if (Prob <= 0 || Prob > 1) Error(GraphTexts.Probability);
   CheckSize(*this, GraphTexts, CMin, CMax, NX, NY);

@@ -53,8 +53,8 @@ ArcNum AddReverseArcs(const T_GRAPHE_LISTE& G, T_HashTable& Table, const TCostAr
     Table.HashSearch(Y, X, H);
     if (Table.HashFound(Y, X, H)) {
       if (!Costs.Equal(K, Table.LIRE_ARCPOS(H)))
-        G.Error("MakeGraphSimple: asymetrie sur (" + T_GRAPHE::EdInt(X) + "," +
-                T_GRAPHE::EdInt(Y) + ")");
+        G.Error("MakeGraphSimple: asymetrie sur (" + T_GRAPHE::EdInt(X) + "," + T_GRAPHE::EdInt(Y) +
+                ")");
       continue;
     }
     if (Entries == GraphMaxArcs) G.Error("MakeGraphSimple: trop d'arcs");
@@ -138,9 +138,9 @@ bool T_GRAPHE_LISTE::GraphIsSimple(PTArcCost W1, PTArcCost W2, PTArcCost W3) {
   return Result(LIRE_M() / 2 == Pairs);
 }
 
-PTR_T_GRAPHE_LISTE T_GRAPHE_LISTE::SubGraph(const TNodeInfo& L, Node N, PTArcCost W1,
-                                            PTArcCost W2, PTArcCost W3, PTArcCost U1,
-                                            PTArcCost U2, PTArcCost U3) const {
+PTR_T_GRAPHE_LISTE T_GRAPHE_LISTE::SubGraph(const TNodeInfo& L, Node N, PTArcCost W1, PTArcCost W2,
+                                            PTArcCost W3, PTArcCost U1, PTArcCost U2,
+                                            PTArcCost U3) const {
   std::vector<Node> Nodes(L.begin() + 1, L.begin() + 1 + N);
   for (Node X : Nodes)
     if (X < 1 || X > GraphOrder()) Error("SubGraph: sommet hors du graphe");

@@ -153,8 +153,8 @@ TEST(GraphHash, OverflowCellsGoDownwardsPastOccupiedOnes) {
   const struct {
     Node X, Y;
     ArcNum Cell;
-  } Inserts[] = {{569, 113, 99899}, {1, 865, 71900}, {2, 20, 99900},
-                 {1, 251, 67060},   {2, 52, 99898}};
+  } Inserts[] = {
+      {569, 113, 99899}, {1, 865, 71900}, {2, 20, 99900}, {1, 251, 67060}, {2, 52, 99898}};
   ArcNum A = 0;
   for (const auto& C : Inserts) {
     ArcNum H = 0;

@@ -146,8 +146,7 @@ TEST(GraphUtilities, ErrorsCarryTheUnitPrefix) {
             GraphError("Compare: A et B different a l'indice 4\a"));
   EXPECT_NO_THROW(G->Compare(*A, *A, 1000));
   EXPECT_NO_THROW(G->Compare(*A, *B, 3));
-  EXPECT_EQ(Raised([&] { G->Error("BFS: source invalide"); }),
-            GraphError("BFS: source invalide"));
+  EXPECT_EQ(Raised([&] { G->Error("BFS: source invalide"); }), GraphError("BFS: source invalide"));
 }
 
 TEST(GraphUtilities, ChronoIsTodayInDays) {
