@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,6 +42,12 @@ inline TLists ListsOf(const T_GRAPHE_LISTE& G) {
     for (ArcNum K = G.LIRE_HEAD(X); K < G.LIRE_HEAD(X + 1); ++K)
       Lists[X - 1].push_back(G.LIRE_SUCC(K));
   return Lists;
+}
+
+// The same lists, each sorted: for graphs whose arc order follows the hash table.
+inline TLists SortedLists(TLists L) {
+  for (auto& Heads : L) std::sort(Heads.begin(), Heads.end());
+  return L;
 }
 
 // Costs 1..M of an arc array.

@@ -22,16 +22,11 @@ std::string Repeat(const std::string& S, int N) {
 struct TListCase {
   std::string Name;
   std::string Text;
-  TLists Lists;                // sorted per node when Sorted
+  TLists Lists;                     // sorted per node when Sorted
   std::vector<int32_t> Costs1 = {}; // cost array 1 over 1..M, when given
   bool Simple = false;
   bool Sorted = false; // symmetrised graphs: compare each node's set of heads
 };
-
-TLists SortedLists(TLists L) {
-  for (auto& Heads : L) std::sort(Heads.begin(), Heads.end());
-  return L;
-}
 
 } // namespace
 
@@ -43,7 +38,8 @@ TEST(GraphFiles, AdjacencyListsRead) {
       {"comments, blanks, empty head",
        "* a graph\n\nNX=4, M=3\n* heads\n1 : 2 , 3\n\n3:\n4:1\n",
        {{2, 3}, {}, {}, {1}}},
-      {"blanks inside numbers", "NX=12\n1 2:1\n", [] {
+      {"blanks inside numbers", "NX=12\n1 2:1\n",
+       [] {
          TLists L(12);
          L[11] = {1};
          return L;
@@ -51,10 +47,13 @@ TEST(GraphFiles, AdjacencyListsRead) {
       {"first side only", "NX=2,NY=2\n1:3,4\n2:4\n", {{3, 4}, {4}, {1}, {1, 2}}, {}, true, true},
       {"both sides", "NX=1,NY=2\n1:2,3\n2:1\n3:1\n", {{2, 3}, {1}, {1}}, {}, true},
       {"simple with costs", "NX=2,SIMPLE,COSTS=1\n1:2(-4)\n2:1(-4)", {{2}, {1}}, {-4, -4}, true},
-      {"CR LF line ends", "NX=3,COSTS=1\r\n1:2(5),3(7)\r\n\r\n3:1(2)\r\n", {{2, 3}, {}, {1}},
+      {"CR LF line ends",
+       "NX=3,COSTS=1\r\n1:2(5),3(7)\r\n\r\n3:1(2)\r\n",
+       {{2, 3}, {}, {1}},
        {5, 7, 2}},
       {"CR line ends", "NX=3,COSTS=1\r1:2(5),3(7)\r3:1(2)", {{2, 3}, {}, {1}}, {5, 7, 2}},
-      {"254 characters once blanks are gone", "NX=2\n1:" + Repeat("2 , ", 126) + "\n",
+      {"254 characters once blanks are gone",
+       "NX=2\n1:" + Repeat("2 , ", 126) + "\n",
        {std::vector<Node>(126, 2), {}}},
   };
   TScratchDir Dir;
@@ -171,9 +170,9 @@ TEST(GraphFiles, ArcCapacityOfTheReader) {
   G->ReadGraph(Dir.Write("full.gra", Text), nullptr, nullptr, nullptr);
   EXPECT_EQ(G->LIRE_M(), GraphMaxArcs);
   EXPECT_EQ(G->LIRE_HEAD(1000), GraphMaxArcs + 1);
-  EXPECT_EQ(Raised([&] { G->ReadGraph(Dir.Write("over.gra", Text + "1\n"), nullptr, nullptr,
-                                      nullptr); }),
-            GraphError("ReadGraph: trop d'arcs ligne 2000"));
+  EXPECT_EQ(
+      Raised([&] { G->ReadGraph(Dir.Write("over.gra", Text + "1\n"), nullptr, nullptr, nullptr); }),
+      GraphError("ReadGraph: trop d'arcs ligne 2000"));
 }
 
 TEST(GraphFiles, MatricesRead) {

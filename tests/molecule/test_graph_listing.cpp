@@ -106,10 +106,17 @@ TEST(GraphListing, HeadersAndDegenerateGraphs) {
     std::vector<std::string> Tail; // the lines after the empty one
   } Cases[] = {
       {0, 0, false, {}, {"NX=0, NY=0, COSTS=0, M=0", "* Graphe vide!"}},
-      {3, 0, true, {{}, {}, {}}, {"NX=3, NY=0, COSTS=0, M=0, SIMPLE",
-                                  "* Graphe n'ayant que des sommets isoles!"}},
-      {1, 1, true, {{2}, {1}}, {"NX=1, NY=1, COSTS=0, M=2, BIPARTI", "* Noeud: Successeurs",
-                                "*------:------------", "     1 : 2", "     2 : 1"}},
+      {3,
+       0,
+       true,
+       {{}, {}, {}},
+       {"NX=3, NY=0, COSTS=0, M=0, SIMPLE", "* Graphe n'ayant que des sommets isoles!"}},
+      {1,
+       1,
+       true,
+       {{2}, {1}},
+       {"NX=1, NY=1, COSTS=0, M=2, BIPARTI", "* Noeud: Successeurs", "*------:------------",
+        "     1 : 2", "     2 : 1"}},
   };
   for (const auto& C : Cases) {
     auto G = std::make_unique<T_GRAPHE_LISTE>();
@@ -136,10 +143,9 @@ TEST(GraphListing, MatrixListingAndItsEntries) {
                                                        "Fin de listing. Click pour continuer..."}));
   TStringList Lines;
   A->AffMatrixs(Lines, "Mat", 80);
-  EXPECT_EQ(Lines.Lines,
-            (std::vector<std::string>{"", "* Mat", "NX=3, NY=0, NOARC=0, M=6, SIMPLE", "* :",
-                                      "1, 2, 3", "*-:-----------", "1 : 0 5 -12", "2 : 5 0 3",
-                                      "3 : -12 3 0"}));
+  EXPECT_EQ(Lines.Lines, (std::vector<std::string>{"", "* Mat", "NX=3, NY=0, NOARC=0, M=6, SIMPLE",
+                                                   "* :", "1, 2, 3", "*-:-----------",
+                                                   "1 : 0 5 -12", "2 : 5 0 3", "3 : -12 3 0"}));
 
   // Bipartite columns are numbered as nodes NX+1..NX+NY.
   auto B = std::make_unique<T_GRAPHE_MATRICIEL>();
@@ -167,7 +173,8 @@ TEST(GraphListing, NarrowAndOverlongMatrixLines) {
   std::istringstream Lines(F.str());
   std::string Line;
   for (int I = 0; I < 5; ++I) std::getline(Lines, Line);
-  EXPECT_EQ(Line, " 1 :101,101,101,101,101,101,101,101,101,101,101,101,101,101,101,101,101,101,101");
+  EXPECT_EQ(Line,
+            " 1 :101,101,101,101,101,101,101,101,101,101,101,101,101,101,101,101,101,101,101");
 
   A->ECRIRE_NX(70); // 70 x 4 characters pass the line limit
   std::ostringstream G;
