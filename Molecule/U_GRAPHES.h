@@ -89,6 +89,9 @@ public:
   std::string LineNoStr;
 
 protected:
+  // Opens the file and decodes its header line into NX, NY and Simple.
+  void ReadFileHeader(const std::string& FileName, const std::string& Ext, CostNb& Costs,
+                      int32_t& NoArc);
   // The character of DataLine at position P, the end mark beyond its end.
   char DataChar(int P) const;
   bool GraphFileAtEnd();

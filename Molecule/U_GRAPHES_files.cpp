@@ -154,19 +154,25 @@ void T_GRAPHE::ReadHeader(Node& NX, Node& NY, bool& Simple, CostNb& Costs, int32
   if (Find("NOARC=", P)) NoArc = ReadInt(P, -32767, 32767);
 }
 
-void T_GRAPHE_LISTE::ReadGraph(const std::string& FileName, PTArcCost W1, PTArcCost W2,
-                               PTArcCost W3) {
-  PrepareFile(FileName, ".GRA");
-  const TFileCloser Closer{*this};
+void T_GRAPHE::ReadFileHeader(const std::string& FileName, const std::string& Ext, CostNb& Costs,
+                              int32_t& NoArc) {
+  PrepareFile(FileName, Ext);
   SeekDataLine();
   Node NX = 0, NY = 0;
   bool IsSimple = false;
-  CostNb Announced = 0;
-  int32_t NoArc = 0;
-  ReadHeader(NX, NY, IsSimple, Announced, NoArc);
+  ReadHeader(NX, NY, IsSimple, Costs, NoArc);
   ECRIRE_NX(NX);
   ECRIRE_NY(NY);
   ECRIRE_SIMPLE(IsSimple);
+}
+
+void T_GRAPHE_LISTE::ReadGraph(const std::string& FileName, PTArcCost W1, PTArcCost W2,
+                               PTArcCost W3) {
+  const TFileCloser Closer{*this};
+  CostNb Announced = 0;
+  int32_t NoArc = 0;
+  ReadFileHeader(FileName, ".GRA", Announced, NoArc);
+  const Node NX = LIRE_NX();
   TPTArcCost W{};
   CostNb Requested = 0;
   LoadW(W, W1, W2, W3, Requested);
@@ -179,9 +185,9 @@ void T_GRAPHE_LISTE::ReadGraph(const std::string& FileName, PTArcCost W1, PTArcC
   }
   for (Node X = LastHead + 1; X <= GraphOrder() + 1; ++X) ECRIRE_HEAD(X, LIRE_M() + 1);
   // Lists given for the first side only: add the reverse arcs.
-  if (NY > 0 && LastHead <= NX)
+  if (LIRE_NY() > 0 && LastHead <= NX)
     MakeGraphSimple(W1, W2, W3);
-  else if (IsSimple && !GraphIsSimple(W1, W2, W3))
+  else if (LIRE_SIMPLE() && !GraphIsSimple(W1, W2, W3))
     Error("ReadGraph: graphe non simple");
 }
 
@@ -223,19 +229,13 @@ void T_GRAPHE_LISTE::ReadAdjList(const TPTArcCost& W, CostNb Announced, CostNb, 
 }
 
 void T_GRAPHE_MATRICIEL::ReadMatrix(const std::string& FileName) {
-  PrepareFile(FileName, ".MAT");
   const TFileCloser Closer{*this};
-  SeekDataLine();
-  Node NX = 0, NY = 0;
-  bool IsSimple = false;
   CostNb Costs = 0;
   int32_t NoArc = 0;
-  ReadHeader(NX, NY, IsSimple, Costs, NoArc);
-  ECRIRE_NX(NX);
-  ECRIRE_NY(NY);
-  ECRIRE_SIMPLE(IsSimple);
+  ReadFileHeader(FileName, ".MAT", Costs, NoArc);
   ECRIRE_NOARC(NoArc);
-  const bool Symmetric = IsSimple && NY == 0;
+  const Node NX = LIRE_NX();
+  const bool Symmetric = LIRE_SIMPLE() && LIRE_NY() == 0;
   for (Node I = 1; I <= NX; ++I) {
     SeekDataLine();
     if (GraphFileAtEnd() && I < NX) Error("ReadMatrix: matrice incomplete");
