@@ -1,9 +1,10 @@
 // Readers of the graph text files: adjacency lists (".GRA") and graph matrices (".MAT"),
-// with their line reader, number reader and header decoder, and the console paging.
+// with their number reader and header decoder, and the console paging.
 #include <iostream>
 #include <utility>
 
 #include "U_GRAPHES.h"
+#include "usysutils.h"
 
 namespace pardel {
 
@@ -19,36 +20,10 @@ TGraphPromptHook& PromptHook() {
   return Hook;
 }
 
-// Reads one line ended by LF, CR or CR LF.
-void ReadTextLine(std::istream& In, std::string& Line) {
-  Line.clear();
-  for (int C = In.get(); C != std::char_traits<char>::eof(); C = In.get()) {
-    if (C == '\n') return;
-    if (C == '\r') {
-      if (In.peek() == '\n') In.get();
-      return;
-    }
-    Line.push_back(static_cast<char>(C));
-  }
-}
-
 bool IsNumberChar(char C) {
   return C == '+' || C == '-' || (C >= '0' && C <= '9');
 }
 
-// A signed decimal: an optional sign, then digits only. Values far beyond 32 bits stay
-// large without overflowing.
-bool ConvertNumber(const std::string& Run, int64_t& Value) {
-  size_t I = Run[0] == '+' || Run[0] == '-' ? 1 : 0;
-  if (I == Run.size()) return false;
-  Value = 0;
-  for (; I < Run.size(); ++I) {
-    if (Run[I] < '0' || Run[I] > '9') return false;
-    if (Value < (int64_t(1) << 40)) Value = Value * 10 + (Run[I] - '0');
-  }
-  if (Run[0] == '-') Value = -Value;
-  return true;
-}
 } // namespace
 
 TGraphPromptHook SetGraphPromptHook(TGraphPromptHook Hook) {
@@ -111,7 +86,7 @@ void T_GRAPHE::SeekDataLine() {
   do {
     ++LineNo;
     LineNoStr = EdInt(LineNo);
-    ReadTextLine(GraphFile, DataLine);
+    ReadLn(GraphFile, DataLine);
     Normalize(DataLine);
   } while (!GraphFileAtEnd() && (DataLine.empty() || DataLine[0] == '*'));
   if (DataLine.size() >= 255) Error("Lecture de graphe:ligne trop longue");
@@ -123,12 +98,13 @@ int32_t T_GRAPHE::ReadInt(uint8_t& P, int32_t Lo, int32_t Hi) {
   if (!IsNumberChar(DataChar(P))) Error("Lecture de graphe: caractère illégal ligne " + LineNoStr);
   int End = P;
   while (IsNumberChar(DataChar(End))) ++End;
-  int64_t Value = 0;
-  if (!ConvertNumber(DataLine.substr(P - 1, End - P), Value) || Value < Lo || Value > Hi)
+  int32_t Value = 0;
+  if (!TryStrToInt(std::string_view(DataLine).substr(P - 1, End - P), Value) || Value < Lo ||
+      Value > Hi)
     Error("Lecture de graphe: nombre invalide ligne " + EdInt(LineNo));
   P = static_cast<uint8_t>(End);
   if (DataChar(P) == ',') ++P;
-  return static_cast<int32_t>(Value);
+  return Value;
 }
 
 void T_GRAPHE::ReadHeader(Node& NX, Node& NY, bool& Simple, CostNb& Costs, int32_t& NoArc) {

@@ -34,7 +34,7 @@ TEST(GraphFiles, AdjacencyListsRead) {
   const TListCase Cases[] = {
       {"costs", "NX=3,COSTS=1\n1:2(5),3(7)\n3:1(2)\n", {{2, 3}, {}, {1}}, {5, 7, 2}},
       {"keywords anywhere", "nx = 5 , simple\n", {{}, {}, {}, {}, {}}, {}, true},
-      {"continuation", "NX=4\n1:2,3\n4\n", {{2, 3, 4}, {}, {}, {}}},
+      {"continuation, signs", "NX=4\n1:2,+3\n4\n", {{2, 3, 4}, {}, {}, {}}},
       {"comments, blanks, empty head",
        "* a graph\n\nNX=4, M=3\n* heads\n1 : 2 , 3\n\n3:\n4:1\n",
        {{2, 3}, {}, {}, {1}}},
@@ -133,6 +133,7 @@ TEST(GraphFiles, AdjacencyListErrors) {
       {"NX=3,COSTS=1\n1:2(5\n", "ReadGraph: \")\" attendu ligne 2"},
       {"NX=3\n1:4\n", "Lecture de graphe: nombre invalide ligne 2"},
       {"NX=3\n1:1-2\n", "Lecture de graphe: nombre invalide ligne 2"},
+      {"NX=3\n1:99999999999\n", "Lecture de graphe: nombre invalide ligne 2"},
       {"NX=3\n1:-\n", "Lecture de graphe: nombre invalide ligne 2"},
       {"NX=3\n1:2;3\n", "Lecture de graphe: caractère illégal ligne 2"},
       {"NX=2,NY=2\n1:2\n", "ReadGraph: graphe non biparti ligne 2"},
