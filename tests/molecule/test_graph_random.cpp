@@ -31,7 +31,7 @@ void Rand(T_GRAPHE_LISTE& G, const TRandArgs& A, PTArcCost W = nullptr) {
   G.RandGraph(A.NX, A.NY, A.Simple, A.NoLoops, A.Layered, W, A.CMin, A.CMax, A.Prob, A.Seed, false);
 }
 
-// Draws of the Part's conventions on a reference generator.
+// The library's draw rules, on a generator of its own: reals g / 2^32, integers g * m / 2^32.
 struct TReference {
   std::mt19937 Gen;
   explicit TReference(int32_t Seed) : Gen(static_cast<uint32_t>(Seed)) {}
