@@ -1,5 +1,6 @@
 #include "upca.h"
 
+#include "ueigsym.h"
 #include "urandom.h"
 
 #include <algorithm>
@@ -72,6 +73,13 @@ void MatCorrel(const TMatrix& V, int Nvar, const TMatrix& R) {
       R[j][i] = R[i][j];
     }
   }
+}
+
+void PCA(const TMatrix& R, int Nvar, const TVector& Lambda, const TMatrix& Q, const TMatrix& Rc) {
+  EigenSym(R, 1, Nvar, Lambda, Q);
+  if (MathErr() != KernelOk) return;
+  for (int i = 1; i <= Nvar; ++i)
+    for (int j = 1; j <= Nvar; ++j) Rc[i][j] = Q[i][j] * std::sqrt(Lambda[j]);
 }
 
 // ---------------------------------------------------------------------------------------

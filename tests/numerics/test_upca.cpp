@@ -1,3 +1,5 @@
+#include "svd_helpers.h"
+#include "ueigsym.h"
 #include "upca.h"
 #include "urandom.h"
 #include "utypes.h"
@@ -11,32 +13,19 @@
 #include <vector>
 
 using namespace pardel;
+using pardel::testing::Copy;
+using pardel::testing::Mat;
+using pardel::testing::RandomMatrix;
 
 namespace {
 
-using Rows = std::vector<std::vector<double>>;
-
-// A matrix whose rows 1.. and columns 1.. hold the given rows.
-TMatrix MatrixOf(const Rows& rows) {
-  TMatrix m;
-  DimMatrix(m, static_cast<int>(rows.size()), static_cast<int>(rows[0].size()));
-  for (size_t i = 0; i < rows.size(); ++i)
-    for (size_t j = 0; j < rows[i].size(); ++j) m[i + 1][j + 1] = rows[i][j];
-  return m;
-}
+const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 TVector VectorOf(const std::vector<double>& v) {
   TVector r;
   DimVector(r, static_cast<int>(v.size()));
   for (size_t i = 0; i < v.size(); ++i) r[i + 1] = v[i];
   return r;
-}
-
-TMatrix Copy(const TMatrix& x) {
-  TMatrix c;
-  DimMatrix(c, x.High(), x.ColHigh());
-  std::memcpy(c[0], x[0], sizeof(double) * x.Length() * x.RowLength());
-  return c;
 }
 
 bool SameBits(double a, double b) {
@@ -82,23 +71,13 @@ TMatrix FactorData(int n, int m, unsigned seed) {
   return x;
 }
 
-TMatrix UniformData(int n, int m, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> u(0, 1);
-  TMatrix x;
-  DimMatrix(x, n, m);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= m; ++j) x[i][j] = u(gen);
-  return x;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
 // Column statistics
 
 TEST(VecMeanSD, SmallExample) {
-  const TMatrix x = MatrixOf({{1, 2}, {3, 4}});
+  const TMatrix x = Mat({{1, 2}, {3, 4}});
   TVector m, s;
   DimVector(m, 2);
   DimVector(s, 2);
@@ -112,7 +91,7 @@ TEST(VecMeanSD, SmallExample) {
 }
 
 TEST(VecMeanSD, UsesOnlyTheGivenRows) {
-  const TMatrix x = MatrixOf({{100}, {1}, {3}, {-50}});
+  const TMatrix x = Mat({{100}, {1}, {3}, {-50}});
   TVector m, s;
   DimVector(m, 1);
   DimVector(s, 1);
@@ -124,21 +103,21 @@ TEST(VecMeanSD, UsesOnlyTheGivenRows) {
 
 // Sums in double precision would lose the small terms next to 1E16.
 TEST(VecMeanSD, SumsInExtendedPrecision) {
-  const TMatrix x = MatrixOf({{1E16}, {1}, {1}, {-1E16}});
+  const TMatrix x = Mat({{1E16}, {1}, {1}, {-1E16}});
   TVector m, s;
   DimVector(m, 1);
   DimVector(s, 1);
   VecMean(x, 1, 4, 1, m);
   EXPECT_EQ(m[1], 0.5);
 
-  const TMatrix y = MatrixOf({{1E9 + 1}, {1E9 + 2}, {1E9 + 3}});
+  const TMatrix y = Mat({{1E9 + 1}, {1E9 + 2}, {1E9 + 3}});
   m[1] = 1E9 + 2;
   VecSD(y, 1, 3, 1, m, s);
   EXPECT_EQ(s[1], 1.0);
 }
 
 TEST(VecMeanSD, SingleRowGivesNaNScale) {
-  const TMatrix x = MatrixOf({{5, 7}});
+  const TMatrix x = Mat({{5, 7}});
   TVector m, s;
   DimVector(m, 2);
   DimVector(s, 2);
@@ -150,7 +129,7 @@ TEST(VecMeanSD, SingleRowGivesNaNScale) {
 }
 
 TEST(MatVarCov, DividesByNWhileVecSDDividesByNMinusOne) {
-  const TMatrix x = MatrixOf({{1, 2, 5}, {3, 6, 5}});
+  const TMatrix x = Mat({{1, 2, 5}, {3, 6, 5}});
   TVector m, s;
   DimVector(m, 3);
   DimVector(s, 3);
@@ -171,7 +150,7 @@ TEST(MatVarCov, DividesByNWhileVecSDDividesByNMinusOne) {
 
 TEST(MatVarCov, AgreesWithVecSDOnRandomData) {
   const int n = 50, nvar = 4;
-  const TMatrix x = UniformData(n, nvar, 3);
+  const TMatrix x = RandomMatrix(n, nvar, 3);
   TVector m, s;
   DimVector(m, nvar);
   DimVector(s, nvar);
@@ -184,13 +163,47 @@ TEST(MatVarCov, AgreesWithVecSDOnRandomData) {
 }
 
 TEST(MatCorrel, ScalesByTheVariancesAndZeroesConstantColumns) {
-  const TMatrix v = MatrixOf({{1, 2, 0}, {2, 16, 0}, {0, 0, 0}});
+  const TMatrix v = Mat({{1, 2, 0}, {2, 16, 0}, {0, 0, 0}});
   TMatrix r;
   DimMatrix(r, 3, 3);
   MatCorrel(v, 3, r);
-  const Rows want = {{1, 0.5, 0}, {0.5, 1, 0}, {0, 0, 1}};
+  const double want[3][3] = {{1, 0.5, 0}, {0.5, 1, 0}, {0, 0, 1}};
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) EXPECT_EQ(r[i][j], want[i - 1][j - 1]) << i << "," << j;
+}
+
+TEST(PCA, LoadingsScaledByTheRootsOfTheEigenvalues) {
+  const TMatrix r = Mat({{2, 1}, {1, 2}});
+  TVector lambda;
+  DimVector(lambda, 2);
+  TMatrix q, rc;
+  DimMatrix(q, 2, 2);
+  DimMatrix(rc, 2, 2);
+  PCA(r, 2, lambda, q, rc);
+  ASSERT_EQ(MathErr(), KernelOk);
+  EXPECT_NEAR(lambda[1], 3, 1E-15);
+  EXPECT_NEAR(lambda[2], 1, 1E-15);
+  const double h = 1 / std::sqrt(2.0), h3 = h * std::sqrt(3.0);
+  const double want[2][2] = {{h3, h}, {h3, -h}};
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 2; ++j) {
+      EXPECT_EQ(rc[i][j], q[i][j] * std::sqrt(lambda[j]));
+      EXPECT_NEAR(rc[i][j], want[i - 1][j - 1], 1E-15);
+    }
+}
+
+TEST(PCA, StopsWhenTheDecompositionFails) {
+  const TMatrix r = Mat({{NaN, 1}, {1, 2}});
+  TVector lambda;
+  DimVector(lambda, 2);
+  TMatrix q, rc;
+  DimMatrix(q, 2, 2);
+  DimMatrix(rc, 2, 2);
+  rc[1][1] = 5;
+  PCA(r, 2, lambda, q, rc);
+  ASSERT_NE(MathErr(), KernelOk);
+  EXPECT_EQ(rc[1][1], 5);
+  EXPECT_EQ(rc[2][2], 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -206,8 +219,6 @@ struct ScaleCase {
   double wantM, wantS;
   std::vector<double> wantZ;
 };
-
-const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 const ScaleCase kScaleCases[] = {
     {"none", ScaleNone, {2, 4, 6}, 5, 9, 0, 1, {2, 4, 6}},
@@ -267,7 +278,7 @@ TEST(ScaleVar, ModesAndTheirMeansAndScales) {
 
 TEST(ScaleVar, CenteredModeHasZeroColumnMeans) {
   const int n = 40;
-  const TMatrix x = UniformData(n, 3, 5);
+  const TMatrix x = RandomMatrix(n, 3, 5);
   TMatrix z;
   DimMatrix(z, n, 3);
   TVector m, s;
@@ -285,7 +296,7 @@ TEST(ScaleVar, CenteredModeHasZeroColumnMeans) {
 // reproduces every mode's transformation (mode 4 up to the rounding of its two steps).
 TEST(ScaleVar, SevenArgumentFormReproducesEveryMode) {
   const int n = 30, nvar = 4;
-  TMatrix x = UniformData(n, nvar, 9);
+  TMatrix x = RandomMatrix(n, nvar, 9);
   for (int i = 1; i <= n; ++i) x[i][3] = 2.5; // a constant column
   const int modes[] = {ScaleNone,      ScaleStandardize,     ScaleCenter,
                        ScaleNormalize, ScaleNormalizeCenter, 11};
@@ -311,7 +322,7 @@ TEST(ScaleVar, SevenArgumentFormReproducesEveryMode) {
 }
 
 TEST(ScaleVar, MayTransformInPlace) {
-  TMatrix x = MatrixOf({{2}, {4}, {6}});
+  TMatrix x = Mat({{2}, {4}, {6}});
   const TVector m = VectorOf({0}), s = VectorOf({0});
   ScaleVar(x, 1, 3, 1, m, s, x, ScaleNormalize);
   EXPECT_EQ(x[1][1], -1);
@@ -320,8 +331,8 @@ TEST(ScaleVar, MayTransformInPlace) {
 }
 
 TEST(PrinFac, MultipliesTheScaledDataByTheLoadings) {
-  const TMatrix z = MatrixOf({{1, 2}, {3, 4}, {5, 6}});
-  const TMatrix q = MatrixOf({{0, 2}, {1, -1}});
+  const TMatrix z = Mat({{1, 2}, {3, 4}, {5, 6}});
+  const TMatrix q = Mat({{0, 2}, {1, -1}});
   TMatrix f;
   DimMatrix(f, 3, 2);
   f[2][1] = 100; // overwritten, not added to
@@ -426,7 +437,7 @@ protected:
 
 TEST_F(NIPALSTest, ThreeByTwoCase) {
   SetErrCode(-4);
-  const TMatrix x = MatrixOf({{1, 0}, {2, 0}, {3, 0}});
+  const TMatrix x = Mat({{1, 0}, {2, 0}, {3, 0}});
   TVector p;
   DimVector(p, 7); // replaced by a fresh loading
   const TVector old = p;
@@ -446,7 +457,7 @@ TEST_F(NIPALSTest, ThreeByTwoCase) {
 // One draw per row, T[i] = 1 - g/2^32, and MaxIter + 1 passes: with MaxIter 0 a single pass
 // runs, so the loading is the normalised start scores of this diagonal data.
 TEST_F(NIPALSTest, StartScoresAndSinglePass) {
-  const TMatrix x = MatrixOf({{1, 0}, {0, 1}});
+  const TMatrix x = Mat({{1, 0}, {0, 1}});
   std::mt19937 mt(0);
   const double t1 = 1 - mt() / 4294967296.0, t2 = 1 - mt() / 4294967296.0;
   const double norm = std::sqrt(t1 * t1 + t2 * t2);
@@ -479,13 +490,13 @@ TEST_F(NIPALSTest, MatchesTheReferenceLoop) {
     int maxIter;
   };
   const Case cases[] = {
-      {"uniform, engine settings", UniformData(60, 7, 1), 1, 60, 7, 1E-16, 1000},
+      {"uniform, engine settings", RandomMatrix(60, 7, 1), 1, 60, 7, 1E-16, 1000},
       {"factors, engine settings", FactorData(200, 12, 2), 1, 200, 12, 1E-16, 1000},
-      {"rows and columns inside the matrix", UniformData(90, 9, 3), 11, 77, 6, 1E-16, 1000},
+      {"rows and columns inside the matrix", RandomMatrix(90, 9, 3), 11, 77, 6, 1E-16, 1000},
       {"loose tolerance", FactorData(100, 5, 4), 1, 100, 5, 1E-3, 1000},
-      {"few iterations", UniformData(130, 10, 5), 1, 130, 10, 1E-16, 3},
-      {"zero tolerance", MatrixOf({{1, 0}, {2, 0}, {3, 0}}), 1, 3, 2, 0, 1000},
-      {"single row", MatrixOf({{3, 4}}), 1, 1, 2, 1E-16, 1000},
+      {"few iterations", RandomMatrix(130, 10, 5), 1, 130, 10, 1E-16, 3},
+      {"zero tolerance", Mat({{1, 0}, {2, 0}, {3, 0}}), 1, 3, 2, 0, 1000},
+      {"single row", Mat({{3, 4}}), 1, 1, 2, 1E-16, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -503,7 +514,7 @@ TEST_F(NIPALSTest, ShortcutGivesTheFullLoopsBits) {
   };
   const Case cases[] = {
       {"cycle", FactorData(200, 40, 7), 1E-16},
-      {"fixed point never within tolerance 0", MatrixOf({{1, 0}, {2, 0}, {3, 0}}), 0},
+      {"fixed point never within tolerance 0", Mat({{1, 0}, {2, 0}, {3, 0}}), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -580,4 +591,36 @@ TEST_F(NIPALSTest, SeveralComponentsDeflateACopy) {
   EXPECT_EQ(lambdas[0], 0);
   EXPECT_GT(lambdas[1], lambdas[2]);
   EXPECT_GT(lambdas[2], lambdas[3]);
+}
+
+// On centred data with distinct eigenvalues the components are those of the covariance
+// matrix: loadings equal its eigenvectors up to sign, and each eigenvalue estimate is the
+// covariance eigenvalue with divisor n - 1 in place of n.
+TEST_F(NIPALSTest, AgreesWithTheEigenvectorsOfTheCovariance) {
+  const int n = 400, nvar = 8, ncomp = 3;
+  const TMatrix x = FactorData(n, nvar, 17);
+  TVector m, s;
+  DimVector(m, nvar);
+  DimVector(s, nvar);
+  VecMean(x, 1, n, nvar, m);
+  ScaleVar(x, 1, n, nvar, m, s, x, ScaleCenter);
+  TMatrix loadings;
+  TVector lambdas;
+  NIPALS(loadings, lambdas, ncomp, x, 1, n, nvar, 1E-16, 1000);
+
+  VecMean(x, 1, n, nvar, m);
+  TMatrix cov, v;
+  DimMatrix(cov, nvar, nvar);
+  DimMatrix(v, nvar, nvar);
+  MatVarCov(x, 1, n, nvar, m, cov);
+  TVector eig;
+  DimVector(eig, nvar);
+  EigenSym(cov, 1, nvar, eig, v);
+  ASSERT_EQ(MathErr(), KernelOk);
+  for (int q = 1; q <= ncomp; ++q) {
+    SCOPED_TRACE(q);
+    EXPECT_NEAR(lambdas[q], eig[q] * n / (n - 1), 1E-10 * eig[q]);
+    const double sign = loadings[1][q] * v[1][q] < 0 ? -1 : 1;
+    for (int j = 1; j <= nvar; ++j) EXPECT_NEAR(loadings[j][q], sign * v[j][q], 1E-10);
+  }
 }
