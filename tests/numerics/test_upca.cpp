@@ -76,29 +76,32 @@ TMatrix FactorData(int n, int m, unsigned seed) {
 // ---------------------------------------------------------------------------------------
 // Column statistics
 
-TEST(VecMeanSD, SmallExample) {
-  const TMatrix x = Mat({{1, 2}, {3, 4}});
-  TVector m, s;
-  DimVector(m, 2);
-  DimVector(s, 2);
-  VecMean(x, 1, 2, 2, m);
-  VecSD(x, 1, 2, 2, m, s);
-  EXPECT_EQ(m[1], 2.0);
-  EXPECT_EQ(m[2], 3.0);
-  EXPECT_EQ(s[1], std::sqrt(2.0));
-  EXPECT_EQ(s[2], std::sqrt(2.0));
-  EXPECT_EQ(m[0], 0.0);
-}
-
-TEST(VecMeanSD, UsesOnlyTheGivenRows) {
-  const TMatrix x = Mat({{100}, {1}, {3}, {-50}});
-  TVector m, s;
-  DimVector(m, 1);
-  DimVector(s, 1);
-  VecMean(x, 2, 3, 1, m);
-  VecSD(x, 2, 3, 1, m, s);
-  EXPECT_EQ(m[1], 2.0);
-  EXPECT_EQ(s[1], std::sqrt(2.0));
+TEST(VecMeanSD, MeansAndSampleDeviationsOfTheGivenRows) {
+  struct Case {
+    const char* name;
+    TMatrix x;
+    int lb, ub;
+    std::vector<double> mean, sd;
+  };
+  const double r2 = std::sqrt(2.0);
+  const Case cases[] = {
+      {"two rows", Mat({{1, 2}, {3, 4}}), 1, 2, {2, 3}, {r2, r2}},
+      {"rows inside the matrix", Mat({{100}, {1}, {3}, {-50}}), 2, 3, {2}, {r2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int nvar = static_cast<int>(c.mean.size());
+    TVector m, s;
+    DimVector(m, nvar);
+    DimVector(s, nvar);
+    VecMean(c.x, c.lb, c.ub, nvar, m);
+    VecSD(c.x, c.lb, c.ub, nvar, m, s);
+    for (int j = 1; j <= nvar; ++j) {
+      EXPECT_EQ(m[j], c.mean[j - 1]);
+      EXPECT_EQ(s[j], c.sd[j - 1]);
+    }
+    EXPECT_EQ(m[0], 0.0);
+  }
 }
 
 // Sums in double precision would lose the small terms next to 1E16.
