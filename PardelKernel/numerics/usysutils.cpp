@@ -73,14 +73,17 @@ bool TryStrToFloat(std::string_view S, double& Value) {
   const bool negative = !S.empty() && S[0] == '-';
   if (!S.empty() && (S[0] == '-' || S[0] == '+')) ++i;
   const std::string_view body = S.substr(i);
-  // Mantissa digits, kept as an integer while they fit.
+  // The mantissa's digits as an integer; it wraps for long mantissas, which take the other path.
   uint64_t mantissa = 0;
-  int digits = 0, decimals = 0;
-  for (; i < S.size() && IsDigit(S[i]); ++i, ++digits)
-    if (digits < 19) mantissa = mantissa * 10 + (S[i] - '0');
-  if (i < S.size() && S[i] == '.')
-    for (++i; i < S.size() && IsDigit(S[i]); ++i, ++digits, ++decimals)
-      if (digits < 19) mantissa = mantissa * 10 + (S[i] - '0');
+  const size_t intStart = i;
+  for (; i < S.size() && IsDigit(S[i]); ++i) mantissa = mantissa * 10 + (S[i] - '0');
+  size_t digits = i - intStart, decimals = 0;
+  if (i < S.size() && S[i] == '.') {
+    const size_t fracStart = ++i;
+    for (; i < S.size() && IsDigit(S[i]); ++i) mantissa = mantissa * 10 + (S[i] - '0');
+    decimals = i - fracStart;
+    digits += decimals;
+  }
   if (digits == 0) return false;
   bool exponent = false;
   if (i < S.size() && (S[i] == 'e' || S[i] == 'E')) {
