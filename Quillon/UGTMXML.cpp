@@ -75,6 +75,14 @@ void WriteLines(std::ofstream& Out, const TStringList& Lines) {
   }
 }
 
+// " k:r" for one node of an R.svm line.
+void AddNode(std::string& Line, int k, const std::string& Value) {
+  Line += ' ';
+  Line += std::to_string(k);
+  Line += ':';
+  Line += Value;
+}
+
 void RSvmLines(const TGTMBase& Model, TStringList& SL) {
   const auto* classic = dynamic_cast<const TcGTM*>(&Model);
   const int K = Model.K;
@@ -82,10 +90,10 @@ void RSvmLines(const TGTMBase& Model, TStringList& SL) {
     std::string line = classic ? FloatToGeneral(classic->LLn[n], 8) : "?";
     for (int k = 1; k < K; ++k) {
       const double r = Model.R[k][n];
-      if (r > 0.00001) line += " " + std::to_string(k) + ":" + FloatToGeneral(r, 8);
+      if (r > 0.00001) AddNode(line, k, FloatToGeneral(r, 8));
     }
     const double last = Model.R[K][n];
-    line += " " + std::to_string(K) + ":" + (last > 0.00001 ? FloatToGeneral(last, 8) : "0");
+    AddNode(line, K, last > 0.00001 ? FloatToGeneral(last, 8) : "0");
     SL.Add(std::move(line));
   }
 }

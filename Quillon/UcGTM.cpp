@@ -24,30 +24,18 @@ std::unique_ptr<TGTMBase> TcGTM::Create() {
   return std::make_unique<TcGTM>();
 }
 
-void TcGTM::FitScratch() {
-  if (Kp_ == gtmk::Padded(K) && Dp_ == gtmk::Padded(D) &&
-      YT_.size() == static_cast<size_t>(D) * Kp_ && WT_.size() == static_cast<size_t>(M) * Dp_)
-    return;
-  Kp_ = gtmk::Padded(K);
-  Dp_ = gtmk::Padded(D);
-  YT_.assign(static_cast<size_t>(D) * Kp_, 0.0);
-  WT_.assign(static_cast<size_t>(M) * Dp_, 0.0);
-}
-
 void TcGTM::UpdateMatY() {
-  FitScratch();
+  const int Dp = gtmk::Padded(D);
+  WT_.assign(static_cast<size_t>(M) * Dp, 0.0);
   for (int d = 1; d <= D; ++d)
-    for (int m = 1; m <= M; ++m) WT_[(m - 1) * Dp_ + d - 1] = W[d][m];
+    for (int m = 1; m <= M; ++m) WT_[(m - 1) * Dp + d - 1] = W[d][m];
   ForBlocks(K, 16,
-            [&](int k0, int k1) { gtmk::NodeImages(Phi, WT_.data(), Dp_, M, D, MatY, k0, k1); });
+            [&](int k0, int k1) { gtmk::NodeImages(Phi, WT_.data(), Dp, M, D, MatY, k0, k1); });
 }
 
 void TcGTM::CompDist2() {
-  FitScratch();
-  for (int k = 1; k <= K; ++k)
-    for (int d = 1; d <= D; ++d) YT_[(d - 1) * Kp_ + k - 1] = MatY[k][d];
-  ForBlocks(N, 16,
-            [&](int n0, int n1) { gtmk::Dist2Rows(Z, YT_.data(), Kp_, D, K, Dist2, n0, n1); });
+  gtmk::PackNodeImages(MatY, K, D, YT_);
+  ForBlocks(N, 16, [&](int n0, int n1) { gtmk::Dist2Rows(Z, YT_, D, K, Dist2, n0, n1); });
 }
 
 void TcGTM::LoadZ(const TMatrix& X) {
@@ -65,7 +53,6 @@ void TcGTM::Init() {
   FitMatrix(A, M, M);
   FitMatrix(L, M, M);
   FitVector(LLn, N);
-  FitScratch();
 }
 
 void TcGTM::Init(int n) {
@@ -97,17 +84,8 @@ void TcGTM::InitB(const TMatrix& X, int n) {
 }
 
 void TcGTM::Expectation() {
-  ForBlocks(N, gtmk::Lanes,
+  ForBlocks(N, 4 * gtmk::Lanes,
             [&](int n0, int n1) { gtmk::ResponsibilityRows(Dist2, beta, K, R, n0, n1); });
-}
-
-double TcGTM::WeightedDistanceSum() const {
-  double s = 0;
-  for (int n = 1; n <= N; ++n) {
-    const double* d2 = Dist2[n];
-    for (int k = 1; k <= K; ++k) s += d2[k] * R[k][n];
-  }
-  return s;
 }
 
 void TcGTM::Maximization() {
@@ -125,7 +103,7 @@ void TcGTM::Maximization() {
   }
   UpdateMatY();
   CompDist2();
-  beta = static_cast<double>(N * D) / WeightedDistanceSum();
+  beta = static_cast<double>(N * D) / gtmk::WeightedDistanceSum(Dist2, R, N, K);
   ++nIter;
 }
 

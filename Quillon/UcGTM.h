@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UGTMFull.h"
+#include "ugtmkernels.h"
 
 #include <vector>
 
@@ -51,12 +52,8 @@ public:
   void Project(const TMatrix& Rows, int n) override;
 
 private:
-  void FitScratch();
-  double WeightedDistanceSum() const;
-
-  int Kp_ = 0, Dp_ = 0;
-  std::vector<double> YT_; // node images transposed for the distance loop
-  std::vector<double> WT_; // weights transposed for the node images
+  gtmk::TAlignedVector YT_; // node images packed for the distance loop
+  std::vector<double> WT_;  // weights transposed for the node images
 };
 
 } // namespace pardel
