@@ -43,11 +43,17 @@ void TcGTM::UpdateMatY() {
 }
 
 void TcGTM::CompDist2() {
+  CompDist2Rows(1, N);
+}
+
+void TcGTM::CompDist2Rows(int First, int Last) {
   FitScratch();
   for (int k = 1; k <= K; ++k)
     for (int d = 1; d <= D; ++d) YT_[(d - 1) * Kp_ + k - 1] = MatY[k][d];
-  ForBlocks(N, 16,
-            [&](int n0, int n1) { gtmk::Dist2Rows(Z, YT_.data(), Kp_, D, K, Dist2, n0, n1); });
+  const int skip = First - 1;
+  ForBlocks(Last - First + 1, 16, [&](int n0, int n1) {
+    gtmk::Dist2Rows(Z, YT_.data(), Kp_, D, K, Dist2, skip + n0, skip + n1);
+  });
 }
 
 void TcGTM::LoadZ(const TMatrix& X) {
@@ -112,6 +118,14 @@ double TcGTM::WeightedDistanceSum() const {
 
 void TcGTM::Maximization() {
   ForBlocks(K, 4, [&](int k0, int k1) { gtmk::WeightedSums(R, Z, N, D, B, G, k0, k1); });
+  SolveWeights();
+  UpdateMatY();
+  CompDist2();
+  beta = static_cast<double>(N * D) / WeightedDistanceSum();
+  ++nIter;
+}
+
+void TcGTM::SolveWeights() {
   ForBlocks(M, 1, [&](int i0, int i1) { gtmk::NormalRows(Phi, G, K, M, A, i0, i1); });
   for (int i = 1; i <= M; ++i) A[i][i] += alpha / beta;
   Cholesky(A, L, 1, M);
@@ -123,10 +137,6 @@ void TcGTM::Maximization() {
     SolvCh(L, 1, M, Rhs, Sol);
     for (int m = 1; m <= M; ++m) W[d][m] = Sol[m];
   }
-  UpdateMatY();
-  CompDist2();
-  beta = static_cast<double>(N * D) / WeightedDistanceSum();
-  ++nIter;
 }
 
 double TcGTM::LogLikelyhood() {
