@@ -1,5 +1,6 @@
 #include "UGTMXML.h"
 
+#include "UGTMMN.h"
 #include "UcGTM.h"
 #include "ulinalg.h"
 #include "unumtext.h"
@@ -45,9 +46,13 @@ void ReadRowVector(const pugi::xml_node& Node, TVector& V, int D) {
 }
 
 // Rows 1..Count of X from the lines of the element, columns First..First + Width - 1 from
-// items 0..Width - 1, converted strictly or leniently.
+// items 0..Width - 1, converted strictly or leniently. Sizes that the matrix could not take
+// (beyond what a matrix holds) are refused.
 void ReadRows(const pugi::xml_node& Node, const TMatrix& X, int Count, int First, int Width,
               bool Strict) {
+  if (Count > 0 && (X.High() < Count || X.ColHigh() < First + Width - 1))
+    throw EXMLError(std::string("ERROR: the sizes given for the XML element ") + Node.name() +
+                    " are out of range.");
   const TStringList lines = TextLines(Node);
   for (int r = 1; r <= Count; ++r) {
     const TStringList items = CommaItems(lines.Get(r - 1));
@@ -132,6 +137,7 @@ void TGTMXML::WriteGTMModel(const TGTMBase& Model, const std::string& FileName) 
   const auto* classic = dynamic_cast<const TcGTM*>(&Model);
   Root_ = Document_->append_child("GTM");
   if (classic) Root_.append_attribute("Type").set_value("BISHOP");
+  if (dynamic_cast<const TuGTMMN*>(&Model)) Root_.append_attribute("Type").set_value("MULTINOMIAL");
   SetInt(Root_, "N", Model.N);
   SetInt(Root_, "D", Model.D);
   SetInt(Root_, "nIter", Model.nIter);
@@ -185,15 +191,57 @@ void TGTMXML::Load(const std::string& FileName) {
   Current_ = pugi::xml_node();
 }
 
-void TGTMXML::ReadGTMModel(TGTMFull& Model, const std::string& FileName) {
-  Load(FileName);
+void TGTMXML::ReadCounts(TGTMBase& Model) {
   Model.N = IntAttribute(Root_, "N");
   Model.D = IntAttribute(Root_, "D");
   Model.nIter = IntAttribute(Root_, "nIter");
-  Model.Preprocess = IntAttribute(Root_, "Preprocess");
+}
+
+template <class TModel> void TGTMXML::ReadChildren(TModel& Model) {
   for (Current_ = Root_.first_child(); Current_; Current_ = Current_.next_sibling()) {
     if (Current_.type() != pugi::node_element) throw EInvalidCast();
     ReadNode(Model);
+  }
+}
+
+// The latent samples or the RBF centres, when the current element holds them.
+bool TGTMXML::ReadLattice(TGTMBase& Model) {
+  const std::string name = Current_.name();
+  if (name == "LatentSamples") {
+    Model.DimMatX();
+    ReadRows(Current_, Model.MatX, Model.K, 1, 2, true);
+  } else if (name == "LatentTraits") {
+    Model.DimMatM();
+    ReadRows(Current_, Model.MatM, Model.M, 1, 2, true);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TGTMXML::ReadGTMModel(TGTMFull& Model, const std::string& FileName) {
+  Load(FileName);
+  ReadCounts(Model);
+  Model.Preprocess = IntAttribute(Root_, "Preprocess");
+  ReadChildren(Model);
+}
+
+void TGTMXML::ReadGTMModel(TGTMSparse& Model, const std::string& FileName) {
+  Load(FileName);
+  ReadCounts(Model);
+  ReadChildren(Model);
+}
+
+void TGTMXML::ReadNode(TGTMSparse& Model) {
+  if (std::strcmp(Current_.name(), "Manifold") == 0) {
+    Model.K = IntAttribute(Current_, "K");
+    Model.M = IntAttribute(Current_, "M");
+    IntAttribute(Current_, "D"); // must be an integer; the root's D stays
+    Model.sigma = StrToFloat(Current_.attribute("sigma").value());
+    Model.DimW(Model.D, Model.M);
+    ReadRows(Current_, Model.W, Model.D, 0, Model.M + 1, true);
+  } else {
+    ReadLattice(Model);
   }
 }
 
@@ -215,13 +263,7 @@ void TGTMXML::ReadNode(TGTMFull& Model) {
     Model.beta = Lenient(Current_.attribute("beta").value());
     Model.DimW();
     ReadRows(Current_, Model.W, Model.D, 0, Model.M + 1, false);
-  } else if (name == "LatentSamples") {
-    Model.DimMatX();
-    ReadRows(Current_, Model.MatX, Model.K, 1, 2, true);
-  } else if (name == "LatentTraits") {
-    Model.DimMatM();
-    ReadRows(Current_, Model.MatM, Model.M, 1, 2, true);
-  } else {
+  } else if (!ReadLattice(Model)) {
     std::cout << "XML reader - ignored node: " << name << '\n';
   }
 }

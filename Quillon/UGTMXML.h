@@ -2,6 +2,7 @@
 #pragma once
 
 #include "UGTMFull.h"
+#include "UGTMSparse.h"
 #include "ugtm_options.h"
 #include "ustrlist.h"
 
@@ -26,7 +27,8 @@ struct EFCreateError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Writes a model into a model file and reads one back into a dense model or run options.
+// Writes a model into a model file and reads one back into a dense model, a sparse model or
+// run options.
 // One object serves one file.
 class TGTMXML {
 public:
@@ -37,13 +39,22 @@ public:
   void WriteGTMModel(const TGTMBase& Model, const std::string& FileName);
   // Counts, parameters and matrices of a classic, incremental or plain dense model.
   void ReadGTMModel(TGTMFull& Model, const std::string& FileName);
+  // Counts, width, weights and lattices of a sparse (multinomial) model, every number
+  // converted strictly.
+  void ReadGTMModel(TGTMSparse& Model, const std::string& FileName);
   // The kind of run, the pre-processing and the map parameters stored in the file.
   void ReadGTMModel(TRGtmOptions& Options, const std::string& FileName);
   // Reads the current element into the model (one step of the dense reader).
   void ReadNode(TGTMFull& Model);
+  // One step of the sparse reader: elements other than Manifold, LatentSamples and
+  // LatentTraits are skipped silently.
+  void ReadNode(TGTMSparse& Model);
 
 private:
   void Load(const std::string& FileName);
+  void ReadCounts(TGTMBase& Model);
+  template <class TModel> void ReadChildren(TModel& Model);
+  bool ReadLattice(TGTMBase& Model);
   void AppendElement(const char* Name, const TStringList& Text);
 
   std::unique_ptr<pugi::xml_document> Document_;

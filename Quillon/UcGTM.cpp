@@ -34,8 +34,15 @@ void TcGTM::UpdateMatY() {
 }
 
 void TcGTM::CompDist2() {
+  CompDist2Rows(1, N);
+}
+
+void TcGTM::CompDist2Rows(int First, int Last) {
   gtmk::PackNodeImages(MatY, K, D, YT_);
-  ForBlocks(N, 16, [&](int n0, int n1) { gtmk::Dist2Rows(Z, YT_, D, K, Dist2, n0, n1); });
+  const int skip = First - 1;
+  ForBlocks(Last - First + 1, 16, [&](int n0, int n1) {
+    gtmk::Dist2Rows(Z, YT_, D, K, Dist2, skip + n0, skip + n1);
+  });
 }
 
 void TcGTM::LoadZ(const TMatrix& X) {
@@ -90,6 +97,14 @@ void TcGTM::Expectation() {
 
 void TcGTM::Maximization() {
   ForBlocks(K, 4, [&](int k0, int k1) { gtmk::WeightedSums(R, Z, N, D, B, G, k0, k1); });
+  SolveWeights();
+  UpdateMatY();
+  CompDist2();
+  beta = static_cast<double>(N * D) / gtmk::WeightedDistanceSum(Dist2, R, N, K);
+  ++nIter;
+}
+
+void TcGTM::SolveWeights() {
   ForBlocks(M, 1, [&](int i0, int i1) { gtmk::NormalRows(Phi, G, K, M, A, i0, i1); });
   for (int i = 1; i <= M; ++i) A[i][i] += alpha / beta;
   Cholesky(A, L, 1, M);
@@ -101,10 +116,6 @@ void TcGTM::Maximization() {
     SolvCh(L, 1, M, Rhs, Sol);
     for (int m = 1; m <= M; ++m) W[d][m] = Sol[m];
   }
-  UpdateMatY();
-  CompDist2();
-  beta = static_cast<double>(N * D) / gtmk::WeightedDistanceSum(Dist2, R, N, K);
-  ++nIter;
 }
 
 double TcGTM::LogLikelyhood() {

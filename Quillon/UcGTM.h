@@ -51,6 +51,13 @@ public:
   // Projects n pre-processed rows: E-step on them, then Proj.
   void Project(const TMatrix& Rows, int n) override;
 
+protected:
+  // Dist2 of rows First..Last from the current node images.
+  void CompDist2Rows(int First, int Last);
+  // The weights from G and B: the regularised normal matrix, its factor (EGTMError when it
+  // cannot be factored) and one solve per descriptor.
+  void SolveWeights();
+
 private:
   gtmk::TAlignedVector YT_; // node images packed for the distance loop
   std::vector<double> WT_;  // weights transposed for the node images
