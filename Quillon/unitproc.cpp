@@ -88,6 +88,8 @@ void ReadGTMModel(TRGtmOptions& Options, const std::string& FileName, TRunLog& L
 void ReadGTMModel(TGTMBase& Model, const std::string& FileName, bool Loaded) {
   if (auto* dense = dynamic_cast<TGTMFull*>(&Model))
     TGTMXML().ReadGTMModel(*dense, FileName);
+  else if (auto* sparse = dynamic_cast<TGTMSparse*>(&Model))
+    TGTMXML().ReadGTMModel(*sparse, FileName);
   else
     throw std::runtime_error(
         "ERROR: requested GTM is neither sparse of full. Reading the XML is not possible.");

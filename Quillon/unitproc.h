@@ -2,6 +2,7 @@
 // its progress to the run log, and the procedures that the drivers share.
 #pragma once
 
+#include "UGTMMN.h"
 #include "ULinAlgSparse.h"
 #include "UcGTM.h"
 #include "ugtm_options.h"
@@ -37,8 +38,28 @@ double ProjectData(TcGTM& Model, int RowCount, double& LL, const TMatrix& Rows, 
 // and result files.
 void DoClassicGTM(const TRGtmOptions& Options, TRunLog& Log);
 
+// Training rows of InputFile into the model's sparse data (the first TrainLines lines when
+// TrainLines > 0, the rest then projected when UseModel), and with UseModel every row of
+// ProjectFile into Rows; RowCount is the largest row of Rows holding a cell.
+void SetGTMMols(TGTMSparse& Model, TSMatrix& Rows, int& RowCount, const std::string& InputFile,
+                const std::string& ProjectFile, int TrainLines, bool UseModel);
+
+// With Project: projects the rows (or, with none, the model's own rows). Returns 0; a sparse
+// projection writes no file.
+double ProjectData(TuGTMMN& Model, const TSMatrix& Rows, int RowCount, bool Project);
+
+// One multinomial run: clean-up, optional model load, data, training, model file,
+// projection and result files.
+void DoMultinomialGTM(const TRGtmOptions& Options, TRunLog& Log);
+
 // A classic map trained block by block of BlockSize rows, then projection block by block.
 void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log);
+
+// A classic map trained by the incremental EM in increments of BlockSize rows.
+void DoIncrementalGTM(const TRGtmOptions& Options, TRunLog& Log);
+
+// A multinomial map trained block by block of BlockSize rows.
+void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log);
 
 // Appends a banner to the log.
 void Welcome(TRunLog& Log);

@@ -4,9 +4,13 @@
 
 #include "Pardel_descriptor.h"
 #include "UGTMXML.h"
+#include "UiGTM.h"
 #include "ioSVM.h"
 #include "unitprocsteps.h"
 #include "unumtext.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace pardel {
 
@@ -50,6 +54,38 @@ void ProjectClassicBlocks(TcGTM& Model, const TRGtmOptions& Options, TRunLog& Lo
     Model.ReadMols(reader, rows, n, Options.BlockSize);
     LogShown(Log, "End block");
   }
+}
+
+// One pass of the incremental EM over the rows in increments of BlockSize rows, the last one
+// holding the rows that remain; returns the log-likelihood of the last increment.
+double IncrementalPass(TiGTM& Model, int Pass, TRunLog& Log) {
+  double LL = 0;
+  int increment = 1;
+  for (int first = 1; first <= Model.N; first += Model.BlockSize, ++increment) {
+    const int last = std::min(first + Model.BlockSize - 1, Model.N);
+    Model.Expectation(first, last);
+    Model.Maximization(first, last);
+    LL = Model.LogLikelyhood(first, last);
+    LogShown(Log, "*Iter.: " + std::to_string(Pass) + " Increment:" + std::to_string(increment) +
+                      " LLmap=" + FloatToFixed5(LL) + " ");
+  }
+  return LL;
+}
+
+// The next BlockSize lines as the model's sparse data. The map keeps the dimension D that it
+// was set up with: values of descriptors beyond it are dropped, as the classic block driver's
+// reader drops them, instead of overrunning the weights.
+void ReadMultinomialBlock(TuGTMMN& Model, TTextReader& Reader, int BlockSize, int MapD) {
+  Model.ResetZ();
+  Model.ReadMols(Reader, BlockSize);
+  if (Model.D > MapD) {
+    TSMatrix kept;
+    for (const TRecMatrix& c : Model.S)
+      if (c.Col <= MapD) kept.AddElement(c.Row, c.Col, c.Value);
+    Model.S = std::move(kept);
+  }
+  Model.D = MapD;
+  Model.ReDimR(Model.N, Model.K);
 }
 
 const char* const WelcomeLines[] = {
@@ -98,6 +134,55 @@ void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log) {
   Log.ProcessEvents();
 }
 
+void DoIncrementalGTM(const TRGtmOptions& Options, TRunLog& Log) {
+  if (Options.BlockSize <= 0) {
+    LogShown(Log, "ERROR: invalid number of blocks value: " + std::to_string(Options.BlockSize));
+    return;
+  }
+  FileCleanUp(Options.OutputBase, Log);
+  TiGTM Model;
+  TMatrix rows;
+  int count = 0;
+  SetGTMMols(Model, rows, count, Options.InputFile, "", 0, false, Options.Preprocess);
+  Model.Init1(Options.SampleCount, Options.TraitCount, Options.BlockSize, Options.RbfWidth,
+              Options.Regularization);
+  Model.Expectation();
+  const double LL = Model.LogLikelyhood();
+  Model.Maximization();
+  LogShown(Log, "LLt=" + FloatToShort(LL));
+  TIterationLine lines(Model.W, Model.D, Model.M);
+  int pass = 0;
+  RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood,
+            [&] { return IncrementalPass(Model, ++pass, Log); });
+  TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
+}
+
+void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log) {
+  Log.Add("block multinomial");
+  FileCleanUp(Options.OutputBase, Log);
+  TuGTMMN Model;
+  if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
+  if (Options.InputFile.empty()) return;
+  TTextReader reader(Options.InputFile);
+  const int loadedD = Model.D;
+  Model.ReadMols(reader, Options.BlockSize);
+  const int mapD = Model.ModelLoaded ? loadedD : Model.D;
+  Model.D = mapD;
+  Model.Init(Options.SampleCount, Options.TraitCount, Options.RbfWidth, Options.BlockSize);
+  TIterationLine lines(Model.W, Model.D, Model.M);
+  reader.Reset();
+  while (!reader.Eof()) {
+    ReadMultinomialBlock(Model, reader, Options.BlockSize, mapD);
+    Model.Expectation();
+    RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, [&] {
+      Model.Maximization();
+      Model.Expectation();
+      return Model.LogLikelyhood();
+    });
+  }
+  TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
+}
+
 void Welcome(TRunLog& Log) {
   for (const char* line : WelcomeLines) Log.Add(line);
   Log.ProcessEvents();
@@ -136,6 +221,15 @@ void RunDriver(const TRGtmOptions& Options, TRunLog& Log) {
       DoClassicGTMB(Options, Log);
     else
       DoClassicGTM(Options, Log);
+    return;
+  case INCREMENTAL:
+    DoIncrementalGTM(Options, Log);
+    return;
+  case MULTINOMIAL:
+    if (Options.BlockSize >= 1)
+      DoMultinomialGTMB(Options, Log);
+    else
+      DoMultinomialGTM(Options, Log);
     return;
   default:
     throw std::runtime_error("ERROR: GTM type not recognized");

@@ -1,6 +1,8 @@
 // The map builder's window, driven offscreen: controls, modes, the "OK" handler and its runs.
 #include "uxQuillon.h"
 
+#include "unitproc.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -374,6 +376,32 @@ private slots:
     QCOMPARE(log.last(), QString(Success));
     for (const char* f : {"R.svm", "Prj.mat", "Z.mat", "Z3D.mat", "WPhi.mat", "PC123.mat"})
       QVERIFY2(QFile::exists(Out("nci200prj") + f), f);
+  }
+
+  void useModelOnAMultinomialMap() {
+    pardel::TRGtmOptions train;
+    train.GtmType = pardel::MULTINOMIAL;
+    train.InputFile = (Fixtures + "/counts.svm").toStdString();
+    train.OutputBase = Out("mn").toStdString();
+    train.SampleCount = 16;
+    train.TraitCount = 4;
+    struct : pardel::TRunLog {
+      void Add(const std::string&) override {}
+    } quiet;
+    pardel::RunDriver(train, quiet);
+    UseMode();
+    Get<QCheckBox>("CBSaveInfo")->setChecked(true);
+    Set("EdSVMfile", Fixtures + "/counts.svm");
+    Set("EdModel", Out("mn.xml"));
+    Set("EdOut", Out("proj"));
+    Click("BtOK");
+    const QStringList log = LogSinceStart();
+    QVERIFY(log.contains("Multinomial GTM"));
+    QVERIFY(log.contains("batch multinomial"));
+    QCOMPARE(log.last(), QString(Success));
+    QVERIFY(QFile::exists(Out("projR.svm")));
+    QVERIFY(QFile::exists(Out("projPrj.mat")));
+    QVERIFY(!QFile::exists(Out("projZ.mat"))); // nothing more for a multinomial map
   }
 
   void okDuringARunIsIgnoredAndClosingWaits() {
