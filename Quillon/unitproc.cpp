@@ -50,11 +50,7 @@ void TrainClassic(TcGTM& Model, const TRGtmOptions& Options, TRunLog& Log) {
   Model.Expectation();
   LogShown(Log, "First LLt=" + FloatToShort(Model.LogLikelyhood()));
   TIterationLine lines(Model.W, Model.D, Model.M);
-  RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, [&] {
-    Model.Maximization();
-    Model.Expectation();
-    return Model.LogLikelyhood();
-  });
+  RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model));
   TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
 }
 
@@ -100,16 +96,7 @@ void SetGTMMols(TGTMFull& Model, TMatrix& Rows, int& RowCount, const std::string
                 const std::string& ProjectFile, int TrainLines, bool UseModel, int Preprocess) {
   RowCount = 0;
   if (Model.Preprocess == 1) Model.Preprocess = Preprocess;
-  if (!InputFile.empty()) {
-    TTextReader reader(InputFile);
-    if (TrainLines > 0) {
-      Model.ReadMols(reader, TrainLines);
-      if (UseModel) Model.ReadMols(reader, Rows, RowCount, -1);
-    } else {
-      Model.ReadMols(reader, -1);
-    }
-  }
-  if (UseModel && !ProjectFile.empty()) Model.ReadMols(ProjectFile, Rows, RowCount, 0, -1);
+  ReadRunRows(Model, Rows, RowCount, InputFile, ProjectFile, TrainLines, UseModel);
 }
 
 double ProjectData(TcGTM& Model, int RowCount, double& LL, const TMatrix& Rows, bool SaveInfo,

@@ -29,11 +29,7 @@ void TrainClassicBlocks(TcGTM& Model, TTextReader& Reader, const TRGtmOptions& O
     Model.Expectation();
     LogShown(Log,
              "New block. Likelyhood of new block: " + FloatToGeneral(Model.LogLikelyhood(), 8));
-    RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, [&] {
-      Model.Maximization();
-      Model.Expectation();
-      return Model.LogLikelyhood();
-    });
+    RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model));
     LogShown(Log, "End block");
   }
 }
@@ -174,11 +170,7 @@ void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log) {
   while (!reader.Eof()) {
     ReadMultinomialBlock(Model, reader, Options.BlockSize, mapD);
     Model.Expectation();
-    RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, [&] {
-      Model.Maximization();
-      Model.Expectation();
-      return Model.LogLikelyhood();
-    });
+    RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model));
   }
   TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
 }

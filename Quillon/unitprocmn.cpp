@@ -13,11 +13,7 @@ void TrainMultinomial(TuGTMMN& Model, const TRGtmOptions& Options, TRunLog& Log)
   Model.Init(Options.SampleCount, Options.TraitCount, Options.RbfWidth);
   Model.Expectation();
   TIterationLine lines(Model.W, Model.D, Model.M);
-  RunEMLoop(Options, Log, lines, EStopRule::Weights, [&] {
-    Model.Maximization();
-    Model.Expectation();
-    return Model.LogLikelyhood();
-  });
+  RunEMLoop(Options, Log, lines, EStopRule::Weights, EMIteration(Model));
   TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
 }
 
@@ -25,16 +21,7 @@ void TrainMultinomial(TuGTMMN& Model, const TRGtmOptions& Options, TRunLog& Log)
 
 void SetGTMMols(TGTMSparse& Model, TSMatrix& Rows, int& RowCount, const std::string& InputFile,
                 const std::string& ProjectFile, int TrainLines, bool UseModel) {
-  if (!InputFile.empty()) {
-    TTextReader reader(InputFile);
-    if (TrainLines > 0) {
-      Model.ReadMols(reader, TrainLines);
-      if (UseModel) Model.ReadMols(reader, Rows, RowCount, -1);
-    } else {
-      Model.ReadMols(reader, -1);
-    }
-  }
-  if (UseModel && !ProjectFile.empty()) Model.ReadMols(ProjectFile, Rows, RowCount, 0, -1);
+  ReadRunRows(Model, Rows, RowCount, InputFile, ProjectFile, TrainLines, UseModel);
 }
 
 double ProjectData(TuGTMMN& Model, const TSMatrix& Rows, int RowCount, bool Project) {

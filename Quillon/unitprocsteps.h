@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ugtm_options.h"
+#include "utextreader.h"
 #include "utypes.h"
 
 #include <stdexcept>
@@ -64,6 +65,33 @@ void RunEMLoop(const TRGtmOptions& Options, TRunLog& Log, TIterationLine& Lines,
     LLold = LL;
     ++i;
   } while (i <= Options.MaxIter && !converged);
+}
+
+// The training rows of InputFile into the model (its first TrainLines lines when TrainLines
+// > 0, the remaining lines then projected when UseModel), then with UseModel every line of
+// ProjectFile as rows to project; for the dense and the sparse models alike.
+template <class TModel, class TRows>
+void ReadRunRows(TModel& Model, TRows& Rows, int& RowCount, const std::string& InputFile,
+                 const std::string& ProjectFile, int TrainLines, bool UseModel) {
+  if (!InputFile.empty()) {
+    TTextReader reader(InputFile);
+    if (TrainLines > 0) {
+      Model.ReadMols(reader, TrainLines);
+      if (UseModel) Model.ReadMols(reader, Rows, RowCount, -1);
+    } else {
+      Model.ReadMols(reader, -1);
+    }
+  }
+  if (UseModel && !ProjectFile.empty()) Model.ReadMols(ProjectFile, Rows, RowCount, 0, -1);
+}
+
+// One EM iteration of a trainer: M-step, E-step, then the new log-likelihood.
+template <class TModel> auto EMIteration(TModel& Model) {
+  return [&Model] {
+    Model.Maximization();
+    Model.Expectation();
+    return Model.LogLikelyhood();
+  };
 }
 
 } // namespace pardel

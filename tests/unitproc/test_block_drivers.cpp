@@ -16,13 +16,7 @@ const char* const BlockHeader = "*.*.*.*.*/ ";
 class BlockDriver : public ScratchDir {
 protected:
   TRGtmOptions BlockOptions(const std::string& Base, int BlockSize) const {
-    TRGtmOptions o;
-    o.InputFile = Fixture("train.svm");
-    o.OutputBase = Path(Base);
-    o.SampleCount = 16;
-    o.TraitCount = 4;
-    o.RbfWidth = 1;
-    o.Regularization = 1;
+    TRGtmOptions o = TrainingOptions(Fixture("train.svm"), Path(Base), 16, 4);
     o.MaxIter = 3;
     o.BlockSize = BlockSize;
     return o;

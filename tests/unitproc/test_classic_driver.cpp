@@ -21,13 +21,7 @@ const char* const BlockHeader = "*.*.*.*.*/ ";
 class ClassicDriver : public ScratchDir {
 protected:
   TRGtmOptions TrainOptions(const std::string& Base) const {
-    TRGtmOptions o;
-    o.InputFile = Fixture("train.svm");
-    o.OutputBase = Path(Base);
-    o.SampleCount = 25;
-    o.TraitCount = 4;
-    o.RbfWidth = 1;
-    o.Regularization = 1;
+    TRGtmOptions o = TrainingOptions(Fixture("train.svm"), Path(Base), 25, 4);
     o.MaxIter = 10;
     return o;
   }

@@ -62,6 +62,19 @@ inline int CountLinesStarting(const std::string& FileName, const std::string& Pr
   return n;
 }
 
+// A training run of Input with K nodes and M traits, width 1 and coefficient 1.
+inline TRGtmOptions TrainingOptions(const std::string& Input, const std::string& Base, int K,
+                                    int M) {
+  TRGtmOptions o;
+  o.InputFile = Input;
+  o.OutputBase = Base;
+  o.SampleCount = K;
+  o.TraitCount = M;
+  o.RbfWidth = 1;
+  o.Regularization = 1;
+  return o;
+}
+
 inline bool Exists(const std::string& FileName) {
   return std::filesystem::exists(FileName);
 }

@@ -404,16 +404,27 @@ private slots:
     QVERIFY(!QFile::exists(Out("projZ.mat"))); // nothing more for a multinomial map
   }
 
-  void okDuringARunIsIgnoredAndClosingWaits() {
+  void okDuringARunIsIgnoredAndEndingWaits_data() {
+    QTest::addColumn<bool>("quitButton");
+    QTest::newRow("window closed") << false;
+    QTest::newRow("Quit pressed") << true;
+  }
+
+  void okDuringARunIsIgnoredAndEndingWaits() {
+    QFETCH(bool, quitButton);
     PrepareTraining(1);
-    bool closed = true;
+    bool visibleDuringRun = false;
     // Fires while the run processes events after its first log lines.
     QTimer::singleShot(0, Form.get(), [&] {
       Click("BtOK");
-      closed = Form->close();
+      if (quitButton)
+        Click("BtQuit");
+      else
+        Form->close();
+      visibleDuringRun = Form->isVisible();
     });
     Click("BtOK");
-    QVERIFY(!closed); // refused while running
+    QVERIFY(visibleDuringRun); // the run went on
     const QStringList log = LogSinceStart();
     QCOMPARE(log.filter("YOUR OPTIONS").size(), 1);
     QCOMPARE(log.filter(Success).size(), 1);
@@ -441,21 +452,43 @@ private slots:
     QCOMPARE(Get<QLineEdit>("EdOut")->text(), Fixtures + "/train");
   }
 
-  void modelDialogHasItsTitleAndFilter() {
+  void dialogsHaveTheirTitlesAndFilters() {
     UseMode();
-    QString title;
-    QStringList filters;
-    WhenModal([&](QWidget* m) {
-      auto* dialog = qobject_cast<QFileDialog*>(m);
-      QVERIFY(dialog);
-      title = dialog->windowTitle();
-      filters = dialog->nameFilters();
-      dialog->reject();
-    });
-    Click("BtModel");
-    QCOMPARE(title, QString("Choisir un fichier XML"));
-    QCOMPARE(filters, QStringList({"Model (*.xml *.XML)", "All (*.*)"}));
-    QCOMPARE(Get<QLineEdit>("EdModel")->text(), QString());
+    struct Dialog {
+      const char* Button;
+      QString Title;
+      QStringList Filters;
+      QFileDialog::FileMode Mode;
+    };
+    const Dialog dialogs[] = {
+        {"BtSVMfile",
+         "Ouvrir un fichier SVM existant",
+         {"SVM (*.svm *.SVM)", "All (*)"},
+         QFileDialog::ExistingFile},
+        {"BtOut", "Choisir un nom de base", {}, QFileDialog::Directory},
+        {"BtModel",
+         "Choisir un fichier XML",
+         {"Model (*.xml *.XML)", "All (*.*)"},
+         QFileDialog::ExistingFile},
+    };
+    for (const Dialog& d : dialogs) {
+      QString title;
+      QStringList filters;
+      QFileDialog::FileMode mode = QFileDialog::AnyFile;
+      WhenModal([&](QWidget* m) {
+        auto* dialog = qobject_cast<QFileDialog*>(m);
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        mode = dialog->fileMode();
+        dialog->reject();
+      });
+      Click(d.Button);
+      QCOMPARE(title, d.Title);
+      if (!d.Filters.isEmpty()) QCOMPARE(filters, d.Filters);
+      QCOMPARE(mode, d.Mode);
+    }
+    QCOMPARE(Get<QLineEdit>("EdModel")->text(), QString()); // cancelled: nothing chosen
   }
 };
 
