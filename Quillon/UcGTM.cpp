@@ -53,6 +53,8 @@ void TcGTM::Init() {
   FitMatrix(A, M, M);
   FitMatrix(L, M, M);
   FitVector(LLn, N);
+  FitMatrix(RhsRows_, D, M);
+  FitMatrix(SolRows_, D, M);
 }
 
 void TcGTM::Init(int n) {
@@ -96,11 +98,17 @@ void TcGTM::Maximization() {
   if (MathErr() == KernelNotPositiveDefinite)
     throw EGTMError("ERROR Maximization: the regularised normal matrix is not positive "
                     "definite (Cholesky factorisation failed); training stopped.");
-  for (int d = 1; d <= D; ++d) {
-    gtmk::RightHandSide(B, Phi, K, M, d, Rhs);
-    SolvCh(L, 1, M, Rhs, Sol);
-    for (int m = 1; m <= M; ++m) W[d][m] = Sol[m];
-  }
+  // One solve per descriptor, each in its own rows of the scratch; Rhs and Sol keep the last.
+  ForBlocks(D, 1, [&](int d0, int d1) {
+    for (int d = d0; d < d1; ++d) {
+      const TVector rhs = RhsRows_.Row(d), sol = SolRows_.Row(d);
+      gtmk::RightHandSide(B, Phi, K, M, d, rhs);
+      SolvCh(L, 1, M, rhs, sol);
+      for (int m = 1; m <= M; ++m) W[d][m] = sol[m];
+    }
+  });
+  std::copy(RhsRows_[D], RhsRows_[D] + M + 1, Rhs.Data());
+  std::copy(SolRows_[D], SolRows_[D] + M + 1, Sol.Data());
   UpdateMatY();
   CompDist2();
   beta = static_cast<double>(N * D) / gtmk::WeightedDistanceSum(Dist2, R, N, K);

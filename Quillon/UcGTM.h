@@ -52,8 +52,9 @@ public:
   void Project(const TMatrix& Rows, int n) override;
 
 private:
-  gtmk::TAlignedVector YT_; // node images packed for the distance loop
-  std::vector<double> WT_;  // weights transposed for the node images
+  TMatrix RhsRows_, SolRows_; // the weight solves of all descriptors, run side by side
+  gtmk::TAlignedVector YT_;   // node images packed for the distance loop
+  std::vector<double> WT_;    // weights transposed for the node images
 };
 
 } // namespace pardel

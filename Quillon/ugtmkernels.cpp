@@ -43,12 +43,20 @@ PARDEL_INLINE v8d ExpV(v8d x) {
   return y * (v8d)(((v8l)shifted + 1023) << 52);
 }
 
+PARDEL_INLINE bool AllLanes(v8l Mask) {
+  bool all = true;
+  for (int l = 0; l < Lanes; ++l) all = all && Mask[l];
+  return all;
+}
+
+PARDEL_INLINE bool AllZero(v8d v) {
+  return AllLanes(v == 0.0);
+}
+
 // Terms below the cut-off are 0; a vector whose lanes are all cut needs no exponential.
 PARDEL_INLINE v8d CutExpV(v8d t) {
-  const auto cut = t < Cutoff;
-  bool all = true;
-  for (int l = 0; l < Lanes; ++l) all = all && cut[l];
-  if (all) return Splat(0.0);
+  const v8l cut = t < Cutoff;
+  if (AllLanes(cut)) return Splat(0.0);
   return cut ? Splat(0.0) : ExpV(t);
 }
 PARDEL_INLINE double CutExp(double t) {
@@ -107,6 +115,27 @@ PARDEL_INLINE double MinDistance(const double* d2, int K) {
 
 PARDEL_INLINE void PutLanes(double* buf, int k, int j, v8d v) {
   for (int l = 0; l < Lanes; ++l) buf[(k + l) * Lanes + j] = v[l];
+}
+
+// Transposes eight rows of eight values: afterwards c[j][i] holds what c[i][j] held.
+PARDEL_INLINE void Transpose(v8d* c) {
+  const v8l lo1 = {0, 8, 2, 10, 4, 12, 6, 14}, hi1 = {1, 9, 3, 11, 5, 13, 7, 15};
+  const v8l lo2 = {0, 1, 8, 9, 4, 5, 12, 13}, hi2 = {2, 3, 10, 11, 6, 7, 14, 15};
+  const v8l lo3 = {0, 1, 2, 3, 8, 9, 10, 11}, hi3 = {4, 5, 6, 7, 12, 13, 14, 15};
+  v8d t[Lanes], u[Lanes];
+  for (int i = 0; i < Lanes; i += 2) {
+    t[i] = __builtin_shuffle(c[i], c[i + 1], lo1);
+    t[i + 1] = __builtin_shuffle(c[i], c[i + 1], hi1);
+  }
+  for (int i = 0; i < Lanes; i += 4)
+    for (int h = 0; h < 2; ++h) {
+      u[i + h] = __builtin_shuffle(t[i + h], t[i + h + 2], lo2);
+      u[i + h + 2] = __builtin_shuffle(t[i + h], t[i + h + 2], hi2);
+    }
+  for (int h = 0; h < 4; ++h) {
+    c[h] = __builtin_shuffle(u[h], u[h + 4], lo3);
+    c[h + 4] = __builtin_shuffle(u[h], u[h + 4], hi3);
+  }
 }
 
 // Per-lane sums of the node terms in ascending node order.
@@ -354,12 +383,16 @@ PARDEL_CLONES void ResponsibilityRows(const TMatrix& Dist2, double beta, int K, 
     for (int j = 0; j < nr; ++j)
       ResponsibilityTerms(Dist2[n + j] + 1, K, beta, buf + (j / Lanes) * stride, j % Lanes);
     v8d s[Groups];
-    for (int g = 0; g < groups; ++g) s[g] = LaneSums(buf + g * stride, K);
+    bool ordered[Groups]; // no NaN sum: a vector of zeros then stays zeros (0 / s is 0)
+    for (int g = 0; g < groups; ++g) {
+      s[g] = LaneSums(buf + g * stride, K);
+      ordered[g] = AllLanes(s[g] == s[g]);
+    }
     for (int k = 0; k < K; ++k) {
       double* out = R[k + 1] + n;
       for (int g = 0; g < groups; ++g) {
-        v8d v = Load(buf + g * stride + k * Lanes) / s[g];
-        v = s[g] == 0.0 ? Splat(0.0) : v;
+        v8d v = Load(buf + g * stride + k * Lanes);
+        if (!(AllZero(v) && ordered[g])) v = s[g] == 0.0 ? Splat(0.0) : v / s[g];
         const int count = std::min(Lanes, nr - g * Lanes);
         if (count == Lanes)
           Store(out + g * Lanes, v);
@@ -388,21 +421,25 @@ void WeightedSums(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatri
   impl(R, Z, N, D, B, G, k0, k1);
 }
 
-double WeightedDistanceSum(const TMatrix& Dist2, const TMatrix& R, int N, int K) {
-  constexpr int Rows = 32; // each row of R is read 32 values at a time
-  double* rt = Scratch(static_cast<size_t>(K) * Rows);
+PARDEL_CLONES double WeightedDistanceSum(const TMatrix& Dist2, const TMatrix& R, int N, int K) {
+  const int Kp = Padded(K);
+  double* prod = Scratch(static_cast<size_t>(Kp) * Lanes);
   double s = 0;
-  for (int nb = 1; nb <= N; nb += Rows) {
-    const int nr = std::min(Rows, N + 1 - nb);
-    for (int k = 0; k < K; ++k) {
-      const double* r = R[k + 1] + nb;
-      for (int j = 0; j < nr; ++j) rt[static_cast<size_t>(j) * K + k] = r[j];
-    }
-    for (int j = 0; j < nr; ++j) {
-      const double* d2 = Dist2[nb + j] + 1;
-      const double* rj = rt + static_cast<size_t>(j) * K;
-      for (int k = 0; k < K; ++k) s += d2[k] * rj[k];
-    }
+  for (int nb = 1; nb <= N; nb += Lanes) {
+    const int nr = std::min(Lanes, N + 1 - nb);
+    int k = 0;
+    if (nr == Lanes)
+      for (; k + Lanes <= K; k += Lanes) {
+        v8d c[Lanes];
+        for (int i = 0; i < Lanes; ++i) c[i] = Load(R[k + 1 + i] + nb);
+        Transpose(c);
+        for (int j = 0; j < Lanes; ++j)
+          Store(prod + j * Kp + k, Load(Dist2[nb + j] + 1 + k) * c[j]);
+      }
+    for (; k < K; ++k)
+      for (int j = 0; j < nr; ++j) prod[j * Kp + k] = Dist2[nb + j][k + 1] * R[k + 1][nb + j];
+    for (int j = 0; j < nr; ++j)
+      for (int kk = 0; kk < K; ++kk) s += prod[j * Kp + kk];
   }
   return s;
 }
