@@ -44,6 +44,10 @@ void TcGTM::LoadZ(const TMatrix& X) {
 
 void TcGTM::Init() {
   TGTMFull::Init();
+  SizeArrays();
+}
+
+void TcGTM::SizeArrays() {
   FitMatrix(MatY, K, D);
   FitVector(Rhs, M);
   FitVector(Sol, M);
@@ -65,7 +69,7 @@ void TcGTM::Init(int n) {
 
 void TcGTM::Init(int K, int M, double sigma) {
   TGTMFull::Init(K, M, sigma);
-  Init(); // the same sizing again: nothing changes shape
+  SizeArrays();
   UpdateMatY();
   CompDist2();
 }

@@ -52,6 +52,8 @@ public:
   void Project(const TMatrix& Rows, int n) override;
 
 private:
+  void SizeArrays();
+
   TMatrix RhsRows_, SolRows_; // the weight solves of all descriptors, run side by side
   gtmk::TAlignedVector YT_;   // node images packed for the distance loop
   std::vector<double> WT_;    // weights transposed for the node images
