@@ -51,6 +51,10 @@ void TcGTM::LoadZ(const TMatrix& X) {
 
 void TcGTM::Init() {
   TGTMFull::Init();
+  SizeArrays();
+}
+
+void TcGTM::SizeArrays() {
   FitMatrix(MatY, K, D);
   FitVector(Rhs, M);
   FitVector(Sol, M);
@@ -60,6 +64,8 @@ void TcGTM::Init() {
   FitMatrix(A, M, M);
   FitMatrix(L, M, M);
   FitVector(LLn, N);
+  FitMatrix(RhsRows_, D, M);
+  FitMatrix(SolRows_, D, M);
 }
 
 void TcGTM::Init(int n) {
@@ -70,7 +76,7 @@ void TcGTM::Init(int n) {
 
 void TcGTM::Init(int K, int M, double sigma) {
   TGTMFull::Init(K, M, sigma);
-  Init(); // the same sizing again: nothing changes shape
+  SizeArrays();
   UpdateMatY();
   CompDist2();
 }
@@ -111,11 +117,17 @@ void TcGTM::SolveWeights() {
   if (MathErr() == KernelNotPositiveDefinite)
     throw EGTMError("ERROR Maximization: the regularised normal matrix is not positive "
                     "definite (Cholesky factorisation failed); training stopped.");
-  for (int d = 1; d <= D; ++d) {
-    gtmk::RightHandSide(B, Phi, K, M, d, Rhs);
-    SolvCh(L, 1, M, Rhs, Sol);
-    for (int m = 1; m <= M; ++m) W[d][m] = Sol[m];
-  }
+  // One solve per descriptor, each in its own rows of the scratch; Rhs and Sol keep the last.
+  ForBlocks(D, 1, [&](int d0, int d1) {
+    for (int d = d0; d < d1; ++d) {
+      const TVector rhs = RhsRows_.Row(d), sol = SolRows_.Row(d);
+      gtmk::RightHandSide(B, Phi, K, M, d, rhs);
+      SolvCh(L, 1, M, rhs, sol);
+      for (int m = 1; m <= M; ++m) W[d][m] = sol[m];
+    }
+  });
+  std::copy(RhsRows_[D], RhsRows_[D] + M + 1, Rhs.Data());
+  std::copy(SolRows_[D], SolRows_[D] + M + 1, Sol.Data());
 }
 
 double TcGTM::LogLikelyhood() {

@@ -59,8 +59,11 @@ protected:
   void SolveWeights();
 
 private:
-  gtmk::TAlignedVector YT_; // node images packed for the distance loop
-  std::vector<double> WT_;  // weights transposed for the node images
+  void SizeArrays();
+
+  TMatrix RhsRows_, SolRows_; // the weight solves of all descriptors, run side by side
+  gtmk::TAlignedVector YT_;   // node images packed for the distance loop
+  std::vector<double> WT_;    // weights transposed for the node images
 };
 
 } // namespace pardel

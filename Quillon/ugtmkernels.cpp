@@ -43,12 +43,20 @@ PARDEL_INLINE v8d ExpV(v8d x) {
   return y * (v8d)(((v8l)shifted + 1023) << 52);
 }
 
+PARDEL_INLINE bool AllLanes(v8l Mask) {
+  bool all = true;
+  for (int l = 0; l < Lanes; ++l) all = all && Mask[l];
+  return all;
+}
+
+PARDEL_INLINE bool AllZero(v8d v) {
+  return AllLanes(v == 0.0);
+}
+
 // Terms below the cut-off are 0; a vector whose lanes are all cut needs no exponential.
 PARDEL_INLINE v8d CutExpV(v8d t) {
-  const auto cut = t < Cutoff;
-  bool all = true;
-  for (int l = 0; l < Lanes; ++l) all = all && cut[l];
-  if (all) return Splat(0.0);
+  const v8l cut = t < Cutoff;
+  if (AllLanes(cut)) return Splat(0.0);
   return cut ? Splat(0.0) : ExpV(t);
 }
 PARDEL_INLINE double CutExp(double t) {
@@ -105,38 +113,88 @@ PARDEL_INLINE double MinDistance(const double* d2, int K) {
   return m;
 }
 
-PARDEL_INLINE void PutLanes(double* buf, int k, int j, v8d v) {
-  for (int l = 0; l < Lanes; ++l) buf[(k + l) * Lanes + j] = v[l];
+// Transposes eight rows of eight values: afterwards c[j][i] holds what c[i][j] held.
+PARDEL_INLINE void Transpose(v8d* c) {
+  const v8l lo1 = {0, 8, 2, 10, 4, 12, 6, 14}, hi1 = {1, 9, 3, 11, 5, 13, 7, 15};
+  const v8l lo2 = {0, 1, 8, 9, 4, 5, 12, 13}, hi2 = {2, 3, 10, 11, 6, 7, 14, 15};
+  const v8l lo3 = {0, 1, 2, 3, 8, 9, 10, 11}, hi3 = {4, 5, 6, 7, 12, 13, 14, 15};
+  v8d t[Lanes], u[Lanes];
+  for (int i = 0; i < Lanes; i += 2) {
+    t[i] = __builtin_shuffle(c[i], c[i + 1], lo1);
+    t[i + 1] = __builtin_shuffle(c[i], c[i + 1], hi1);
+  }
+  for (int i = 0; i < Lanes; i += 4)
+    for (int h = 0; h < 2; ++h) {
+      u[i + h] = __builtin_shuffle(t[i + h], t[i + h + 2], lo2);
+      u[i + h + 2] = __builtin_shuffle(t[i + h], t[i + h + 2], hi2);
+    }
+  for (int h = 0; h < 4; ++h) {
+    c[h] = __builtin_shuffle(u[h], u[h + 4], lo3);
+    c[h + 4] = __builtin_shuffle(u[h], u[h + 4], hi3);
+  }
 }
 
-// Per-lane sums of the node terms in ascending node order.
-PARDEL_INLINE v8d LaneSums(const double* buf, int K) {
+// Eight rows at a time, lane j being row First + j (the last row repeated past Count): the
+// distances of eight nodes are loaded row by row and transposed, so that every lane sums its
+// own row in ascending node order.
+struct TRowGroup {
+  const double* d2[Lanes];
+  TRowGroup(const TMatrix& Dist2, int First, int Count) {
+    for (int j = 0; j < Lanes; ++j) d2[j] = Dist2[First + std::min(j, Count - 1)] + 1;
+  }
+  // c[i] = the distances of node k + i for the eight rows.
+  PARDEL_INLINE void Nodes(int k, v8d* c) const {
+    for (int i = 0; i < Lanes; ++i) c[i] = Load(d2[i] + k);
+    Transpose(c);
+  }
+  PARDEL_INLINE v8d Node(int k) const {
+    v8d c;
+    for (int j = 0; j < Lanes; ++j) c[j] = d2[j][k];
+    return c;
+  }
+};
+
+// The E-step terms of a row group, exp(m - h) above the cut-off, into buf[k * 8 + j]; returns
+// their sums.
+PARDEL_INLINE v8d ResponsibilityGroup(const TRowGroup& G, int K, double beta, double* buf) {
+  v8d m;
+  for (int j = 0; j < Lanes; ++j) m[j] = MinScaled(G.d2[j], K, beta);
   v8d s = Splat(0.0);
-  for (int k = 0; k < K; ++k) s += Load(buf + k * Lanes);
+  int k = 0;
+  for (; k + Lanes <= K; k += Lanes) {
+    v8d c[Lanes];
+    G.Nodes(k, c);
+    for (int i = 0; i < Lanes; ++i) {
+      const v8d e = CutExpV(m - (beta * c[i]) * 0.5);
+      Store(buf + (k + i) * Lanes, e);
+      s += e;
+    }
+  }
+  for (; k < K; ++k) {
+    const v8d t = m - (beta * G.Node(k)) * 0.5;
+    v8d e;
+    for (int j = 0; j < Lanes; ++j) e[j] = CutExp(t[j]);
+    Store(buf + k * Lanes, e);
+    s += e;
+  }
   return s;
 }
 
-// The E-step terms of one row: exp(m - h) above the cut-off, into lane j of buf.
-PARDEL_INLINE void ResponsibilityTerms(const double* d2, int K, double beta, double* buf, int j) {
-  const double m = MinScaled(d2, K, beta);
+// The sums of the log-likelihood terms exp(-beta * (d - dmin) * 0.5) of a row group.
+PARDEL_INLINE v8d LikelihoodGroup(const TRowGroup& G, int K, double beta, v8d& dmin) {
+  for (int j = 0; j < Lanes; ++j) dmin[j] = MinDistance(G.d2[j], K);
+  v8d s = Splat(0.0);
   int k = 0;
   for (; k + Lanes <= K; k += Lanes) {
-    const v8d t = m - (beta * Load(d2 + k)) * 0.5;
-    PutLanes(buf, k, j, CutExpV(t));
+    v8d c[Lanes];
+    G.Nodes(k, c);
+    for (int i = 0; i < Lanes; ++i) s += CutExpV((-beta * (c[i] - dmin)) * 0.5);
   }
-  for (; k < K; ++k) buf[k * Lanes + j] = CutExp(m - (beta * d2[k]) * 0.5);
-}
-
-// The log-likelihood terms of one row: exp(-beta * (d - dmin) * 0.5) above the cut-off.
-PARDEL_INLINE double LikelihoodTerms(const double* d2, int K, double beta, double* buf, int j) {
-  const double dmin = MinDistance(d2, K);
-  int k = 0;
-  for (; k + Lanes <= K; k += Lanes) {
-    const v8d t = (-beta * (Load(d2 + k) - dmin)) * 0.5;
-    PutLanes(buf, k, j, CutExpV(t));
+  for (; k < K; ++k) {
+    const v8d t = (-beta * (G.Node(k) - dmin)) * 0.5;
+    for (int j = 0; j < Lanes; ++j) s[j] += CutExp(t[j]);
   }
-  for (; k < K; ++k) buf[k * Lanes + j] = CutExp((-beta * (d2[k] - dmin)) * 0.5);
-  return dmin;
+  return s;
 }
 
 // Squared distances of rows n0..n1-1 to every node, Rows data rows against each group of
@@ -341,7 +399,7 @@ void Dist2Rows(const TMatrix& Z, const TAlignedVector& Packed, int D, int K, con
   impl(Z, Packed.data(), D, K, Dist2, n0, n1);
 }
 
-// A block of rows takes Groups lane groups, so that each row of R receives several vectors
+// A block of rows takes Groups row groups, so that each row of R receives several vectors
 // at once.
 PARDEL_CLONES void ResponsibilityRows(const TMatrix& Dist2, double beta, int K, const TMatrix& R,
                                       int n0, int n1) {
@@ -351,20 +409,19 @@ PARDEL_CLONES void ResponsibilityRows(const TMatrix& Dist2, double beta, int K, 
   for (int n = n0; n < n1; n += Groups * Lanes) {
     const int nr = std::min(Groups * Lanes, n1 - n);
     const int groups = (nr + Lanes - 1) / Lanes;
-    for (int j = 0; j < nr; ++j)
-      ResponsibilityTerms(Dist2[n + j] + 1, K, beta, buf + (j / Lanes) * stride, j % Lanes);
     v8d s[Groups];
-    for (int g = 0; g < groups; ++g) s[g] = LaneSums(buf + g * stride, K);
+    bool ordered[Groups]; // no NaN sum: a vector of zeros then stays zeros (0 / s is 0)
+    for (int g = 0; g < groups; ++g) {
+      const TRowGroup rows(Dist2, n + g * Lanes, std::min(Lanes, nr - g * Lanes));
+      s[g] = ResponsibilityGroup(rows, K, beta, buf + g * stride);
+      ordered[g] = AllLanes(s[g] == s[g]);
+    }
     for (int k = 0; k < K; ++k) {
       double* out = R[k + 1] + n;
       for (int g = 0; g < groups; ++g) {
-        v8d v = Load(buf + g * stride + k * Lanes) / s[g];
-        v = s[g] == 0.0 ? Splat(0.0) : v;
-        const int count = std::min(Lanes, nr - g * Lanes);
-        if (count == Lanes)
-          Store(out + g * Lanes, v);
-        else
-          StorePart(out + g * Lanes, v, count);
+        v8d v = Load(buf + g * stride + k * Lanes);
+        if (!(AllZero(v) && ordered[g])) v = s[g] == 0.0 ? Splat(0.0) : v / s[g];
+        StorePart(out + g * Lanes, v, nr - g * Lanes);
       }
     }
   }
@@ -372,12 +429,10 @@ PARDEL_CLONES void ResponsibilityRows(const TMatrix& Dist2, double beta, int K, 
 
 PARDEL_CLONES void LogLikelihoodRows(const TMatrix& Dist2, double beta, int K, double Base,
                                      const TVector& LLn, int n0, int n1) {
-  double* buf = Scratch(static_cast<size_t>(K) * Lanes);
-  double dmin[Lanes];
   for (int n = n0; n < n1; n += Lanes) {
     const int nr = std::min(Lanes, n1 - n);
-    for (int j = 0; j < nr; ++j) dmin[j] = LikelihoodTerms(Dist2[n + j] + 1, K, beta, buf, j);
-    const v8d s = LaneSums(buf, K);
+    v8d dmin;
+    const v8d s = LikelihoodGroup(TRowGroup(Dist2, n, nr), K, beta, dmin);
     for (int j = 0; j < nr; ++j) LLn[n + j] = (Base - (dmin[j] * beta) * 0.5) + std::log(s[j]);
   }
 }
@@ -388,21 +443,25 @@ void WeightedSums(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatri
   impl(R, Z, N, D, B, G, k0, k1);
 }
 
-double WeightedDistanceSum(const TMatrix& Dist2, const TMatrix& R, int N, int K) {
-  constexpr int Rows = 32; // each row of R is read 32 values at a time
-  double* rt = Scratch(static_cast<size_t>(K) * Rows);
+PARDEL_CLONES double WeightedDistanceSum(const TMatrix& Dist2, const TMatrix& R, int N, int K) {
+  const int Kp = Padded(K);
+  double* prod = Scratch(static_cast<size_t>(Kp) * Lanes);
   double s = 0;
-  for (int nb = 1; nb <= N; nb += Rows) {
-    const int nr = std::min(Rows, N + 1 - nb);
-    for (int k = 0; k < K; ++k) {
-      const double* r = R[k + 1] + nb;
-      for (int j = 0; j < nr; ++j) rt[static_cast<size_t>(j) * K + k] = r[j];
-    }
-    for (int j = 0; j < nr; ++j) {
-      const double* d2 = Dist2[nb + j] + 1;
-      const double* rj = rt + static_cast<size_t>(j) * K;
-      for (int k = 0; k < K; ++k) s += d2[k] * rj[k];
-    }
+  for (int nb = 1; nb <= N; nb += Lanes) {
+    const int nr = std::min(Lanes, N + 1 - nb);
+    int k = 0;
+    if (nr == Lanes)
+      for (; k + Lanes <= K; k += Lanes) {
+        v8d c[Lanes];
+        for (int i = 0; i < Lanes; ++i) c[i] = Load(R[k + 1 + i] + nb);
+        Transpose(c);
+        for (int j = 0; j < Lanes; ++j)
+          Store(prod + j * Kp + k, Load(Dist2[nb + j] + 1 + k) * c[j]);
+      }
+    for (; k < K; ++k)
+      for (int j = 0; j < nr; ++j) prod[j * Kp + k] = Dist2[nb + j][k + 1] * R[k + 1][nb + j];
+    for (int j = 0; j < nr; ++j)
+      for (int kk = 0; kk < K; ++kk) s += prod[j * Kp + kk];
   }
   return s;
 }

@@ -279,6 +279,13 @@ TEST(WriteGTMMat, ProjectionsAppendAndInfoFilesReplace) {
             "*.*.*.*.*/ PC123 \\*.*.*.*.*\n0.10000,0.20000,0.30000\n-0.40000,0.50000,-0.60000\n"
             ".*.*.*.*.\\ PC123 /.*.*.*.*.\n");
   // WPhi3D[k][j] = sum over d of PC123[d][j] * WPhi[k][d]: node 1 is (2, 0), node 4 (0, -1).
+  TcGTM bare; // read from a model file that has no principal axes
+  SmallModel(bare);
+  bare.MatY = m.MatY;
+  DimMatrix(bare.PC123, -1, -1);
+  EXPECT_THROW(WriteGTMMat(bare, dir.File("bare"), true, false), EGTMError);
+  EXPECT_THROW(TGTMXML().WriteGTMModel(bare, dir.File("bare.xml")), EGTMError);
+  EXPECT_FALSE(FileExists(dir.File("bare.xml")));
   EXPECT_EQ(ReadAll(dir.File("outWPhi3D.mat")),
             "*.*.*.*.*/ WPhi3D \\*.*.*.*.*\n0.20000,0.40000,0.60000\n0.00000,0.00000,0.00000\n"
             "0.00000,0.00000,0.00000\n0.40000,-0.50000,0.60000\n.*.*.*.*.\\ WPhi3D /.*.*.*.*.\n");

@@ -255,6 +255,19 @@ TEST(TcGTMSteps, ANonFiniteValueReachesEverySum) {
   }
 }
 
+TEST(TcGTMSteps, ANaNDistanceTurnsItsWholeColumnNaN) {
+  TcGTM m;
+  RandomModel(m, 40, 5, 30, 4, 9);
+  m.beta = 400; // most terms cut to exactly 0
+  m.UpdateMatY();
+  m.CompDist2();
+  m.Dist2[3][17] = NAN;
+  m.Expectation();
+  ASSERT_TRUE(SameBits(m.R, TReference::Responsibilities(m)));
+  for (int k = 1; k <= m.K; ++k) EXPECT_TRUE(std::isnan(m.R[k][3])) << k;
+  EXPECT_FALSE(std::isnan(m.R[1][4]));
+}
+
 TEST(TcGTMMaximization, FailedFactorisationStopsTraining) {
   TcGTM m;
   RandomModel(m, 20, 4, 9, 4, 5);
