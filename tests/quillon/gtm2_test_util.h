@@ -2,8 +2,11 @@
 // captured messages and captured standard output.
 #pragma once
 
+#include "utypes.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,6 +39,13 @@ template <class E> std::string ErrorOf(const std::function<void()>& Run) {
     return e.what();
   }
   return "no error";
+}
+
+// True when rows 1..Rows, columns 1..Cols of A and B hold the same bits.
+inline bool SameBits(const pardel::TMatrix& A, const pardel::TMatrix& B, int Rows, int Cols) {
+  for (int i = 1; i <= Rows; ++i)
+    if (std::memcmp(A[i] + 1, B[i] + 1, sizeof(double) * Cols) != 0) return false;
+  return true;
 }
 
 // What Run writes to standard output.

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <tuple>
@@ -37,12 +36,6 @@ void TwoNodeModel(TuGTMMN& Model, const std::vector<std::tuple<int, int, double>
   Model.Phi[1][2] = Model.Phi[2][1] = 0;
   Model.W[1][1] = Model.W[2][2] = 0.8;
   Model.W[1][2] = Model.W[2][1] = 0.2;
-}
-
-bool SameBits(const TMatrix& A, const TMatrix& B, int Rows, int Cols) {
-  for (int i = 1; i <= Rows; ++i)
-    if (std::memcmp(A[i] + 1, B[i] + 1, sizeof(double) * Cols) != 0) return false;
-  return true;
 }
 
 // The three steps written as plainly as their formulas read, for comparison.

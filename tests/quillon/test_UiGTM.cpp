@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -64,12 +63,6 @@ TMatrix CopyOf(const TMatrix& X) {
   DimMatrix(C, X.High(), X.ColHigh());
   for (int i = 0; i <= X.High(); ++i) std::copy(X[i], X[i] + X.ColHigh() + 1, C[i]);
   return C;
-}
-
-bool SameBits(const TMatrix& A, const TMatrix& B, int Rows, int Cols) {
-  for (int i = 1; i <= Rows; ++i)
-    if (std::memcmp(A[i] + 1, B[i] + 1, sizeof(double) * Cols) != 0) return false;
-  return true;
 }
 
 } // namespace
