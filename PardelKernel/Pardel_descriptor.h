@@ -43,6 +43,10 @@ public:
   std::vector<RDsc>::const_iterator begin() const { return entries_.begin(); }
   std::vector<RDsc>::const_iterator end() const { return entries_.end(); }
 
+  // Room for Capacity entries, so that appending them does not move the others.
+  void SetCapacity(int Capacity) {
+    if (Capacity > Count()) entries_.reserve(Capacity);
+  }
   // Sorted False, Label unknown, no entries.
   void Clear();
   int Add(RDsc r);
@@ -79,9 +83,10 @@ int CompareDscl(const RDsc* a, const RDsc* b);
 std::unique_ptr<LRDsc> AddDscl(const LRDsc& a, const LRDsc& b);
 void ScalProdDscl(LRDsc& v, double f);
 
-// Parses one "index:value" word of an SVM line and appends the entry named "Dsc" + index text.
-// A value that is not a number raises EConvertError when StrictValue, else it gives 0.
-void AddSVMEntry(LRDsc& V, std::string_view Word, bool StrictValue);
+// Appends the entries of the "index:value" words of an SVM line (the words after its label),
+// each named "Dsc" + the index text. A value that is not a number raises EConvertError when
+// StrictValue, else it gives 0.
+void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue);
 
 // Metrics. Every argument not marked sorted is sorted in place first; a vector with a negative
 // index raises EDscError.

@@ -3,19 +3,38 @@
 #include "unumtext.h"
 #include "usysutils.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace pardel {
 
 namespace {
 
+// The number of colons in Text, eight bytes at a time: a line holds one a word.
+size_t CountColons(std::string_view Text) {
+  constexpr uint64_t ones = 0x0101010101010101, low7 = 0x7f7f7f7f7f7f7f7f;
+  size_t n = 0, i = 0;
+  for (; i + 8 <= Text.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, Text.data() + i, 8);
+    w ^= ones * ':';                                  // colons become zero bytes
+    const uint64_t nonzero = ((w & low7) + low7) | w; // high bit set in every non-zero byte
+    n += (((~nonzero & ~low7) >> 7) * ones) >> 56;    // adds up the eight 0-or-1 bytes
+  }
+  for (; i < Text.size(); ++i) n += Text[i] == ':';
+  return n;
+}
+
 std::unique_ptr<LRDsc> ParseLine(std::string_view Line, bool StrictValues) {
   auto v = std::make_unique<LRDsc>();
+  v->SetCapacity(static_cast<int>(std::min<size_t>(CountColons(Line), INT32_MAX)));
   TWordCursor words(Line, ' ');
   std::string_view word;
   if (!words.Next(word)) throw ListIndexError(0);
   if (!TryStrToFloat(word, v->Label)) v->Label = -std::numeric_limits<double>::infinity();
-  while (words.Next(word)) AddSVMEntry(*v, word, StrictValues);
+  AddSVMEntries(*v, Line.substr(words.Position()), StrictValues);
   return v;
 }
 

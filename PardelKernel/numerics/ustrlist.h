@@ -60,6 +60,8 @@ public:
   TWordCursor(std::string_view Text, char Delimiter);
   // The next word, false after the last. The view lasts until the next call or the text ends.
   bool Next(std::string_view& Word);
+  // The offset in the text at which the next word starts (its length when none is left).
+  size_t Position() const { return pos_; }
 
 private:
   std::string_view QuotedWord();

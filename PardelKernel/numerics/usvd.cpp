@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace pardel {
@@ -13,11 +14,67 @@ namespace {
 
 constexpr int MaxSweeps = 30;
 
+// The hot loops are built for wider vectors too, and the machine picks at run time. Every
+// lane does the same operations in the same order, so the results are the same bits.
+#define PARDEL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define PARDEL_INLINE inline __attribute__((always_inline))
+
 // A plane rotation of columns P and Q of every row: (y, z) := (y*C + z*S, z*C - y*S).
 struct TRotation {
   int P, Q;
   double C, S;
 };
+
+// Rows rotated side by side; column c of the block starts at block + (c - lo) * BlockRows.
+constexpr int BlockRows = 16;
+
+template <int Lanes> struct TLanes {
+  typedef double Type __attribute__((vector_size(Lanes * sizeof(double))));
+};
+
+// The block's rows in vectors of Lanes doubles. A sweep rotates (j, j + 1), then
+// (j + 1, j + 2), ...: the column just written stays in registers for the next rotation
+// instead of being read back.
+template <int Lanes>
+PARDEL_INLINE void RotateLanes(double* block, int lo, const TRotation* log, size_t count) {
+  using V = typename TLanes<Lanes>::Type;
+  constexpr int Groups = BlockRows / Lanes;
+  V carry[Groups] = {};
+  int carried = -1;
+  for (size_t t = 0; t < count; ++t) {
+    double* py = block + size_t(log[t].P - lo) * BlockRows;
+    double* pz = block + size_t(log[t].Q - lo) * BlockRows;
+    const double c = log[t].C, s = log[t].S;
+    const bool chained = log[t].P == carried;
+    for (int q = 0; q < Groups; ++q) {
+      V y, z;
+      if (chained)
+        y = carry[q];
+      else
+        std::memcpy(&y, py + q * Lanes, sizeof y);
+      std::memcpy(&z, pz + q * Lanes, sizeof z);
+      const V ny = y * c + z * s, nz = z * c - y * s;
+      std::memcpy(py + q * Lanes, &ny, sizeof ny);
+      std::memcpy(pz + q * Lanes, &nz, sizeof nz);
+      carry[q] = nz;
+    }
+    carried = log[t].Q;
+  }
+}
+
+__attribute__((target("avx2"))) void RotateBlock256(double* block, int lo, const TRotation* log,
+                                                    size_t count) {
+  RotateLanes<4>(block, lo, log, count);
+}
+void RotateBlock128(double* block, int lo, const TRotation* log, size_t count) {
+  RotateLanes<2>(block, lo, log, count);
+}
+
+// The widest vectors the machine has; every width gives the same bits.
+void RotateBlock(double* block, int lo, const TRotation* log, size_t count) {
+  static const auto rotate = __builtin_cpu_supports("avx2") ? RotateBlock256 : RotateBlock128;
+  rotate(block, lo, log, count);
+}
 
 // The diagonalisation rotates pairs of columns of U and of V but chooses every rotation
 // from the bidiagonal form alone. So the rotations are recorded and applied later, a block
@@ -44,7 +101,7 @@ public:
     for (int r0 = lb_; r0 <= ub_; r0 += BlockRows) {
       const int rows = std::min(BlockRows, ub_ - r0 + 1);
       Gather(r0, rows);
-      for (const TRotation& t : log_) Rotate(Column(t.P), Column(t.Q), t.C, t.S);
+      RotateBlock(block_.data(), lo_, log_.data(), log_.size());
       Scatter(r0, rows);
     }
     log_.clear();
@@ -53,17 +110,7 @@ public:
   }
 
 private:
-  static constexpr int BlockRows = 8;
-
   double* Column(int c) { return &block_[size_t(c - lo_) * BlockRows]; }
-
-  static void Rotate(double* __restrict y, double* __restrict z, double c, double s) {
-    for (int r = 0; r < BlockRows; ++r) {
-      const double yr = y[r], zr = z[r];
-      y[r] = yr * c + zr * s;
-      z[r] = zr * c - yr * s;
-    }
-  }
 
   void Gather(int r0, int rows) {
     for (int r = 0; r < rows; ++r) {
@@ -87,38 +134,55 @@ private:
   int lo_ = MaxBound, hi_ = -1;
 };
 
+// acc[lo..hi] += a * x[lo..hi], each element on its own.
+PARDEL_INLINE void AddMultiple(double* __restrict acc, const double* __restrict x, double a, int lo,
+                               int hi) {
+  for (int j = lo; j <= hi; ++j) acc[j] += a * x[j];
+}
+
 // The published Golub-Reinsch steps on A (rows Lb..m, columns Lb..n). Each sum keeps the
 // textbook's order of terms; the loops that the textbook runs down columns run along rows
 // here, accumulating one sum per column side by side.
 class TGolubReinsch {
 public:
   TGolubReinsch(const TMatrix& A, int Lb, int Ub1, int Ub2, const TVector& S, const TMatrix& V)
-      : a_(A), w_(S), v_(V), lb_(Lb), m_(Ub1), n_(Ub2), f_(size_t(Ub2) + 2) {
+      : a_(A), w_(S), v_(V), lb_(Lb), m_(Ub1), n_(Ub2), f_(size_t(Ub2) + 2),
+        sums_(size_t(Ub2) + 2) {
     DimVector(e_, Ub2);
   }
 
   void Bidiagonalise();
-  void AccumulateRight();
-  void AccumulateLeft();
+  PARDEL_VECTOR_CLONES void AccumulateRight();
+  PARDEL_VECTOR_CLONES void AccumulateLeft();
   bool Diagonalise();
 
 private:
+  static constexpr int DotRows = 4; // dot products of the right reflection run side by side
+
   double LeftReflector(int i, double scale);
-  void ApplyLeft(int i, int k, double scale);
+  PARDEL_VECTOR_CLONES void LeftSums(int i);
+  PARDEL_VECTOR_CLONES void ReflectRows(int i, bool left, double colScale, bool right);
+  PARDEL_INLINE void ApplyLeft(int i, int k, double scale) {
+    double* row = a_[k];
+    const double aki = row[i];
+    AddMultiple(row, f_.data(), aki, i + 1, n_);
+    row[i] = aki * scale;
+  }
   double RightReflector(int i, double scale);
-  void ApplyRight(int i, int j);
+  PARDEL_INLINE void ApplyRight(int i, int j, int count);
+  PARDEL_INLINE void LeftStepRow(int i, int k, bool active, double g);
   bool Negligible(double x) const { return std::fabs(x) + anorm_ == anorm_; }
   bool FindSplit(int k, int& l) const;
   void Cancel(int l, int k, TRotationLog& u);
   void Sweep(int l, int k, TRotationLog& u, TRotationLog& v);
-  void ClearFactors(int l) { std::fill(f_.begin() + l, f_.begin() + n_ + 1, 0.0); }
 
   TMatrix a_;
   TVector w_;
   TMatrix v_;
   int lb_, m_, n_;
-  TVector e_;             // superdiagonal, e_[i] above w_[i]; e_[Lb] stays 0
-  std::vector<double> f_; // per-column factors of the reflection being applied
+  TVector e_;                // superdiagonal, e_[i] above w_[i]; e_[Lb] stays 0
+  std::vector<double> f_;    // per-column factors of the reflection being applied
+  std::vector<double> sums_; // per-column sums of the next reflection
   double anorm_ = 0.0;
 };
 
@@ -134,23 +198,14 @@ double TGolubReinsch::LeftReflector(int i, double scale) {
   const double g = -DSgn(std::sqrt(s), f);
   const double h = f * g - s;
   a_[i][i] = f - g;
-  const int l = i + 1;
-  ClearFactors(l);
-  for (int k = i; k <= m_; ++k) {
-    const double* row = a_[k];
-    const double aki = row[i];
-    for (int j = l; j <= n_; ++j) f_[j] += aki * row[j];
-  }
-  for (int j = l; j <= n_; ++j) f_[j] /= h;
+  LeftSums(i);
+  for (int j = i + 1; j <= n_; ++j) f_[j] /= h;
   return g;
 }
 
-// Reflects row k by the left reflector of column i, then restores its column i element.
-void TGolubReinsch::ApplyLeft(int i, int k, double scale) {
-  double* row = a_[k];
-  const double aki = row[i];
-  for (int j = i + 1; j <= n_; ++j) row[j] += f_[j] * aki;
-  row[i] = aki * scale;
+void TGolubReinsch::LeftSums(int i) {
+  std::fill(f_.begin() + i + 1, f_.end(), 0.0);
+  for (int k = i; k <= m_; ++k) AddMultiple(f_.data(), a_[k], a_[k][i], i + 1, n_);
 }
 
 // Normalises row i (columns i+1..n) by scale, builds the right reflector in it and leaves
@@ -171,12 +226,20 @@ double TGolubReinsch::RightReflector(int i, double scale) {
   return g;
 }
 
-void TGolubReinsch::ApplyRight(int i, int j) {
+// Reflects rows j..j+count-1 by the right reflector of row i.
+PARDEL_INLINE void TGolubReinsch::ApplyRight(int i, int j, int count) {
   const double* ri = a_[i];
-  double* rj = a_[j];
-  double s = 0.0;
-  for (int k = i + 1; k <= n_; ++k) s += rj[k] * ri[k];
-  for (int k = i + 1; k <= n_; ++k) rj[k] += s * e_[k];
+  double* rows[DotRows];
+  double s[DotRows] = {};
+  for (int r = 0; r < count; ++r) rows[r] = a_[j + r];
+  if (count == DotRows) {
+    for (int k = i + 1; k <= n_; ++k)
+      for (int r = 0; r < DotRows; ++r) s[r] += rows[r][k] * ri[k];
+  } else {
+    for (int r = 0; r < count; ++r)
+      for (int k = i + 1; k <= n_; ++k) s[r] += rows[r][k] * ri[k];
+  }
+  for (int r = 0; r < count; ++r) AddMultiple(rows[r], e_.Data(), s[r], i + 1, n_);
 }
 
 // Householder reduction to bidiagonal form: w_ receives the diagonal, e_ the superdiagonal.
@@ -200,13 +263,20 @@ void TGolubReinsch::Bidiagonalise() {
     }
     const bool right = scale != 0.0;
     if (right) g = RightReflector(i, scale);
-    for (int j = l; j <= m_; ++j) {
-      if (left) ApplyLeft(i, j, colScale);
-      if (right) ApplyRight(i, j);
-    }
+    if (left || right) ReflectRows(i, left, colScale, right);
     if (right)
       for (int k = l; k <= n_; ++k) a_[i][k] *= scale;
     anorm_ = FMax(anorm_, std::fabs(w_[i]) + std::fabs(e_[i]));
+  }
+}
+
+// Rows i+1..m undergo the left reflection of step i, when there is one, and then the right.
+void TGolubReinsch::ReflectRows(int i, bool left, double colScale, bool right) {
+  for (int j = i + 1; j <= m_; j += DotRows) {
+    const int count = std::min(DotRows, m_ - j + 1);
+    if (left)
+      for (int r = 0; r < count; ++r) ApplyLeft(i, j + r, colScale);
+    if (right) ApplyRight(i, j, count);
   }
 }
 
@@ -219,16 +289,9 @@ void TGolubReinsch::AccumulateRight() {
       if (g != 0.0) {
         const double* ai = a_[i];
         for (int j = l; j <= n_; ++j) v_[j][i] = (ai[j] / ai[l]) / g;
-        ClearFactors(l);
-        for (int k = l; k <= n_; ++k) {
-          const double* vk = v_[k];
-          for (int j = l; j <= n_; ++j) f_[j] += ai[k] * vk[j];
-        }
-        for (int k = l; k <= n_; ++k) {
-          double* vk = v_[k];
-          const double vki = vk[i];
-          for (int j = l; j <= n_; ++j) vk[j] += f_[j] * vki;
-        }
+        std::fill(f_.begin() + l, f_.end(), 0.0);
+        for (int k = l; k <= n_; ++k) AddMultiple(f_.data(), v_[k], ai[k], l, n_);
+        for (int k = l; k <= n_; ++k) AddMultiple(v_[k], f_.data(), v_[k][i], l, n_);
       }
       for (int j = l; j <= n_; ++j) v_[i][j] = v_[j][i] = 0.0;
     }
@@ -238,27 +301,39 @@ void TGolubReinsch::AccumulateRight() {
   }
 }
 
-// Accumulates the left-hand transformations in A, which becomes U.
+// Row k's share of step i of the left accumulation (g being 1 / w_[i] when active).
+PARDEL_INLINE void TGolubReinsch::LeftStepRow(int i, int k, bool active, double g) {
+  double* row = a_[k];
+  if (active) {
+    const double aki = row[i];
+    AddMultiple(row, f_.data(), aki, i + 1, n_);
+    row[i] = aki * g;
+  } else {
+    row[i] = 0.0;
+  }
+  if (k == i) row[i] += 1.0;
+}
+
+// Accumulates the left-hand transformations in A, which becomes U. Each step walks its
+// rows once: it transforms a row, then adds that row's terms to the sums of the next step,
+// in the same ascending order of rows as a separate pass would.
 void TGolubReinsch::AccumulateLeft() {
   for (int i = IMin(m_, n_); i >= lb_; --i) {
     const int l = i + 1;
     double g = w_[i];
     double* ai = a_[i];
     for (int j = l; j <= n_; ++j) ai[j] = 0.0;
-    if (g != 0.0) {
+    const bool active = g != 0.0;
+    if (active) {
       g = 1.0 / g;
-      ClearFactors(l);
-      for (int k = l; k <= m_; ++k) {
-        const double* ak = a_[k];
-        const double aki = ak[i];
-        for (int j = l; j <= n_; ++j) f_[j] += aki * ak[j];
-      }
-      for (int j = l; j <= n_; ++j) f_[j] = (f_[j] / ai[i]) * g;
-      for (int k = i; k <= m_; ++k) ApplyLeft(i, k, g);
-    } else {
-      for (int k = i; k <= m_; ++k) a_[k][i] = 0.0;
+      for (int j = l; j <= n_; ++j) f_[j] = (sums_[j] / ai[i]) * g;
     }
-    ai[i] += 1.0;
+    const bool next = i > lb_ && w_[i - 1] != 0.0;
+    if (next) std::fill(sums_.begin() + i, sums_.end(), 0.0);
+    for (int k = i; k <= m_; ++k) {
+      LeftStepRow(i, k, active, g);
+      if (next) AddMultiple(sums_.data(), a_[k], a_[k][i - 1], i, n_);
+    }
   }
 }
 

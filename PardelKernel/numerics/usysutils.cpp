@@ -73,29 +73,44 @@ bool TryStrToFloat(std::string_view S, double& Value) {
   const bool negative = !S.empty() && S[0] == '-';
   if (!S.empty() && (S[0] == '-' || S[0] == '+')) ++i;
   const std::string_view body = S.substr(i);
-  size_t j = SkipDigits(S, i);
-  size_t digits = j - i;
-  if (j < S.size() && S[j] == '.') {
-    const size_t k = SkipDigits(S, j + 1);
-    digits += k - j - 1;
-    j = k;
+  // The mantissa's digits as an integer; it wraps for long mantissas, which take the other path.
+  uint64_t mantissa = 0;
+  const size_t intStart = i;
+  for (; i < S.size() && IsDigit(S[i]); ++i) mantissa = mantissa * 10 + (S[i] - '0');
+  size_t digits = i - intStart, decimals = 0;
+  if (i < S.size() && S[i] == '.') {
+    const size_t fracStart = ++i;
+    for (; i < S.size() && IsDigit(S[i]); ++i) mantissa = mantissa * 10 + (S[i] - '0');
+    decimals = i - fracStart;
+    digits += decimals;
   }
   if (digits == 0) return false;
-  if (j < S.size() && (S[j] == 'e' || S[j] == 'E')) {
-    size_t k = j + 1;
+  bool exponent = false;
+  if (i < S.size() && (S[i] == 'e' || S[i] == 'E')) {
+    size_t k = i + 1;
     if (k < S.size() && (S[k] == '-' || S[k] == '+')) ++k;
-    j = SkipDigits(S, k);
-    if (j == k) return false;
+    i = SkipDigits(S, k);
+    if (i == k) return false;
+    exponent = true;
   }
-  if (j != S.size()) return false;
-  // The syntax is checked; from_chars takes no "+", so it reads the text after the sign.
+  if (i != S.size()) return false;
   double v = 0;
-  const auto r = std::from_chars(body.data(), body.data() + body.size(), v);
-  if (r.ec == std::errc::result_out_of_range) {
-    if (!BelowOne(body)) return false;
-    v = 0;
-  } else if (r.ec != std::errc() || r.ptr != body.data() + body.size()) {
-    return false;
+  if (!exponent && digits <= 15) {
+    // Both the integer and the power of ten are exact doubles, so one correctly rounded
+    // division gives the nearest double.
+    static constexpr double pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    v = static_cast<double>(mantissa);
+    if (decimals > 0) v /= pow10[decimals];
+  } else {
+    // from_chars takes no "+", so it reads the text after the sign.
+    const auto r = std::from_chars(body.data(), body.data() + body.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+      if (!BelowOne(body)) return false;
+      v = 0;
+    } else if (r.ec != std::errc() || r.ptr != body.data() + body.size()) {
+      return false;
+    }
   }
   Value = negative ? -v : v;
   return true;
@@ -116,19 +131,26 @@ bool FileExists(const std::string& FileName) {
 void ReadLn(std::istream& F, std::string& Line) {
   Line.clear();
   std::streambuf* buf = F.rdbuf();
+  char chunk[512]; // characters go to Line a chunk at a time
+  size_t n = 0;
   for (;;) {
     const int c = buf ? buf->sbumpc() : std::char_traits<char>::eof();
     if (c == std::char_traits<char>::eof()) {
       F.setstate(std::ios::eofbit);
-      return;
+      break;
     }
-    if (c == '\n') return;
+    if (c == '\n') break;
     if (c == '\r') {
       if (buf->sgetc() == '\n') buf->sbumpc();
-      return;
+      break;
     }
-    Line.push_back(static_cast<char>(c));
+    chunk[n++] = static_cast<char>(c);
+    if (n == sizeof chunk) {
+      Line.append(chunk, n);
+      n = 0;
+    }
   }
+  Line.append(chunk, n);
 }
 
 } // namespace pardel

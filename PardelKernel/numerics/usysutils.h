@@ -24,8 +24,8 @@ double StrToFloat(std::string_view S);
 // True when FileName names an existing file (a directory does not count).
 bool FileExists(const std::string& FileName);
 
-// Reads the next line of F into Line, without its end (LF, CR or CR LF). At the end of F
-// Line is empty and F's end-of-file state is set.
+// Reads the next line of F into Line, without its end (LF, CR or CR LF). Meeting the end of F
+// sets F's end-of-file state; read there, Line is empty.
 void ReadLn(std::istream& F, std::string& Line);
 
 } // namespace pardel

@@ -1,4 +1,4 @@
-#include "Pardel_descriptor.h"
+#include "dsc_test_helpers.h"
 #include "urandom.h"
 
 #include <gtest/gtest.h>
@@ -10,50 +10,22 @@
 #include <vector>
 
 using namespace pardel;
+using namespace dsctest;
 
 namespace {
 
 const std::string dir = PARDEL_FIXTURES "/";
 
-struct Entry {
-  int32_t idx;
-  double val;
-  std::string name;
-  bool operator==(const Entry&) const = default;
-};
-using Item = std::vector<Entry>;
-
 std::vector<Item> ItemsOf(const LRSMFv2& set) {
   std::vector<Item> out;
-  for (int i = 0; i < set.Count(); ++i) {
-    Item item;
-    for (const RDsc& e : set.Items(i)) item.push_back({e.Idx, e.Val, e.Nme});
-    out.push_back(item);
-  }
+  for (int i = 0; i < set.Count(); ++i) out.push_back(EntriesOf(set.Items(i)));
   return out;
-}
-
-std::unique_ptr<LRDsc> Vector(const Item& entries, double label = UnknownLabel) {
-  auto v = std::make_unique<LRDsc>();
-  v->Label = label;
-  for (const Entry& e : entries) v->Add({e.idx, e.val, e.name});
-  return v;
 }
 
 TStringList List(std::vector<std::string> lines) {
   TStringList l;
   l.Lines = std::move(lines);
   return l;
-}
-
-// The text of the error that f raises, "" when it raises none.
-template <class F> std::string ErrorOf(F f) {
-  try {
-    f();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "";
 }
 
 std::string TempPath(const std::string& name) {
@@ -176,8 +148,8 @@ TEST(LRSMFv2, ReaderErrorTexts) {
 
 TEST(LRSMFv2, WriteSVMAndReadBack) {
   LRSMFv2 set;
-  set.Add(Vector({{1, 0.5, "alpha"}, {2, 0, "beta"}, {3, 2, "gamma"}}, 1));
-  set.Add(Vector({{2, 1.0 / 3, "BETA"}}));
+  set.Add(NewVector({{1, 0.5, "alpha"}, {2, 0, "beta"}, {3, 2, "gamma"}}, 1));
+  set.Add(NewVector({{2, 1.0 / 3, "BETA"}}));
   const std::string data = TempPath("out.svm"), header = TempPath("out.hdr");
   set.WriteSVM(data, header);
   TStringList written;
@@ -195,7 +167,7 @@ TEST(LRSMFv2, WriteSVMAndReadBack) {
 TEST(LRSMFv2, WriteSVMGapsAndErrors) {
   const std::string data = TempPath("gap.svm"), header = TempPath("gap.hdr");
   LRSMFv2 gaps;
-  gaps.Add(Vector({{1, 1, "a"}, {3, 1, "c"}}));
+  gaps.Add(NewVector({{1, 1, "a"}, {3, 1, "c"}}));
   gaps.WriteSVM(data, header);
   TStringList h;
   h.LoadFromFile(header);
@@ -204,13 +176,13 @@ TEST(LRSMFv2, WriteSVMGapsAndErrors) {
   EXPECT_EQ(ErrorOf([&] { back.ReadSVM(data, header); }), "List index (0) out of bounds");
 
   LRSMFv2 zero;
-  zero.Add(Vector({{0, 1, "z"}}));
+  zero.Add(NewVector({{0, 1, "z"}}));
   EXPECT_EQ(ErrorOf([&] { zero.WriteSVM(data, header); }), "List index (-1) out of bounds");
   LRSMFv2 empty;
-  empty.Add(Vector({}));
+  empty.Add(NewVector({}));
   EXPECT_EQ(ErrorOf([&] { empty.WriteSVM(data, header); }), "List index (-1) out of bounds");
   LRSMFv2 fine;
-  fine.Add(Vector({{1, 1, "a"}}));
+  fine.Add(NewVector({{1, 1, "a"}}));
   EXPECT_EQ(ErrorOf([&] { fine.WriteSVM(TempPath("no/such/dir.svm"), header); }),
             "Unable to open file \"" + TempPath("no/such/dir.svm") + "\"");
 }
@@ -218,17 +190,17 @@ TEST(LRSMFv2, WriteSVMGapsAndErrors) {
 TEST(LRSMFv2, SMFv2ToStrList) {
   LRSMFv2 set;
   EXPECT_EQ(set.SMFv2ToStrList().Count(), 0);
-  set.Add(Vector({{5, 1, "e"}, {2, 1, "b"}}));
-  set.Add(Vector({{5, 1, "E"}, {0, 1, "zero"}, {3, 1, ""}}));
+  set.Add(NewVector({{5, 1, "e"}, {2, 1, "b"}}));
+  set.Add(NewVector({{5, 1, "E"}, {0, 1, "zero"}, {3, 1, ""}}));
   EXPECT_EQ(set.SMFv2ToStrList().Lines, (std::vector<std::string>{"zero", "b", "E"}));
 }
 
 TEST(LRSMFv2, GetSizeMaxOnlyGrowsUntilClear) {
   LRSMFv2 set;
-  set.Add(Vector({{1, 1, ""}, {2, 1, ""}}));
-  set.Add(Vector({{1, 1, ""}, {2, 1, ""}, {3, 1, ""}}));
+  set.Add(NewVector({{1, 1, ""}, {2, 1, ""}}));
+  set.Add(NewVector({{1, 1, ""}, {2, 1, ""}, {3, 1, ""}}));
   EXPECT_EQ(set.GetSizeMax(false), 3);
-  set.Add(Vector({{1, 1, ""}, {2, 1, ""}, {3, 1, ""}, {4, 1, ""}, {5, 1, ""}}));
+  set.Add(NewVector({{1, 1, ""}, {2, 1, ""}, {3, 1, ""}, {4, 1, ""}, {5, 1, ""}}));
   EXPECT_EQ(set.GetSizeMax(false), 3);
   EXPECT_EQ(set.GetSizeMax(true), 5);
   set.Delete(2);
@@ -246,7 +218,7 @@ TEST(LRSMFv2, ShuffleDraws) {
   // n items draw n - 1 numbers: the next draw tells how many were taken.
   for (int n : {0, 1, 2, 3}) {
     LRSMFv2 set;
-    for (int k = 0; k < n; ++k) set.Add(Vector({}, k));
+    for (int k = 0; k < n; ++k) set.Add(NewVector({}, k));
     SetRandSeed(42);
     set.Shuffle();
     EXPECT_EQ(RandomU32(), outputs[std::max(n - 1, 0)]) << n;
@@ -255,7 +227,7 @@ TEST(LRSMFv2, ShuffleDraws) {
 
 TEST(LRSMFv2, ShuffleOrderForAKnownSeed) {
   LRSMFv2 set;
-  for (int k = 0; k < 6; ++k) set.Add(Vector({}, k));
+  for (int k = 0; k < 6; ++k) set.Add(NewVector({}, k));
   SetRandSeed(7);
   set.Shuffle();
   // Each draw r = floor(g * n / 2^32) moves the item at position r to the end.

@@ -1,4 +1,4 @@
-#include "Pardel_descriptor.h"
+#include "dsc_test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,37 +6,12 @@
 #include <vector>
 
 using namespace pardel;
+using namespace dsctest;
 
 namespace {
-
-struct Entry {
-  int32_t idx;
-  double val;
-  std::string name;
-  bool operator==(const Entry&) const = default;
-};
-
-std::vector<Entry> EntriesOf(const LRDsc& v) {
-  std::vector<Entry> out;
-  for (const RDsc& e : v) out.push_back({e.Idx, e.Val, e.Nme});
-  return out;
+LRDsc Vector(const Item& entries) {
+  return *NewVector(entries);
 }
-
-LRDsc Vector(const std::vector<Entry>& entries) {
-  LRDsc v;
-  for (const Entry& e : entries) v.Add({e.idx, e.val, e.name});
-  return v;
-}
-
-template <class F> std::string ListError(F f) {
-  try {
-    f();
-  } catch (const EListError& e) {
-    return e.what();
-  }
-  return "";
-}
-
 } // namespace
 
 TEST(LRDsc, NewAndClearedVectorsHaveAnUnknownLabel) {
@@ -58,11 +33,11 @@ TEST(LRDsc, NewAndClearedVectorsHaveAnUnknownLabel) {
 TEST(LRDsc, PositionsOutsideTheListRaiseAndChangeNothing) {
   LRDsc v = Vector({{1, 1, "a"}, {2, 2, "b"}});
   const auto before = EntriesOf(v);
-  EXPECT_EQ(ListError([&] { v.GetRDsc(2); }), "List index (2) out of bounds");
-  EXPECT_EQ(ListError([&] { v.SetRDsc(-1, {9, 9, "z"}); }), "List index (-1) out of bounds");
-  EXPECT_EQ(ListError([&] { v.Delete(5); }), "List index (5) out of bounds");
-  EXPECT_EQ(ListError([&] { v.Insert(3, {9, 9, "z"}); }), "List index (3) out of bounds");
-  EXPECT_EQ(ListError([&] { v.Items(2); }), "List index (2) out of bounds");
+  EXPECT_EQ(ErrorOf([&] { v.GetRDsc(2); }), "List index (2) out of bounds");
+  EXPECT_EQ(ErrorOf([&] { v.SetRDsc(-1, {9, 9, "z"}); }), "List index (-1) out of bounds");
+  EXPECT_EQ(ErrorOf([&] { v.Delete(5); }), "List index (5) out of bounds");
+  EXPECT_EQ(ErrorOf([&] { v.Insert(3, {9, 9, "z"}); }), "List index (3) out of bounds");
+  EXPECT_EQ(ErrorOf([&] { v.Items(2); }), "List index (2) out of bounds");
   EXPECT_EQ(EntriesOf(v), before);
 
   v.Insert(2, {9, 9, "z"}); // at the end
@@ -134,7 +109,7 @@ TEST(LRDsc, Addition) {
   v.Addition(v);
   EXPECT_EQ(EntriesOf(v), (std::vector<Entry>{{1, 2, "a"}, {2, 4, "b"}}));
   const LRDsc empty;
-  EXPECT_EQ(ListError([&] { v.Addition(empty); }), "List index (0) out of bounds");
+  EXPECT_EQ(ErrorOf([&] { v.Addition(empty); }), "List index (0) out of bounds");
   EXPECT_EQ(EntriesOf(v), (std::vector<Entry>{{1, 2, "a"}, {2, 4, "b"}}));
 }
 
@@ -166,8 +141,8 @@ TEST(LRDsc, WriteSVMDropsNearZeroValuesButTheLast) {
     EXPECT_EQ(v.WriteSVM(), c.line);
   }
   LRDsc empty;
-  EXPECT_EQ(ListError([&] { empty.WriteSVM(); }), "List index (-1) out of bounds");
-  EXPECT_EQ(ListError([&] { empty.WriteLnSVM(); }), "List index (-1) out of bounds");
+  EXPECT_EQ(ErrorOf([&] { empty.WriteSVM(); }), "List index (-1) out of bounds");
+  EXPECT_EQ(ErrorOf([&] { empty.WriteLnSVM(); }), "List index (-1) out of bounds");
 }
 
 TEST(LRDsc, ReadLnSVMIsStrictAndAppends) {

@@ -1,3 +1,4 @@
+#include "dsc_test_helpers.h"
 #include "ioSVM.h"
 #include "usysutils.h"
 
@@ -10,26 +11,14 @@
 #include <vector>
 
 using namespace pardel;
+using namespace dsctest;
 
 namespace {
 
 const double minusInf = -std::numeric_limits<double>::infinity();
 
-struct Entry {
-  int32_t idx;
-  double val;
-  std::string name;
-  bool operator==(const Entry&) const = default;
-};
-
-std::vector<Entry> EntriesOf(const LRDsc& v) {
-  std::vector<Entry> out;
-  for (const RDsc& e : v) out.push_back({e.Idx, e.Val, e.Nme});
-  return out;
-}
-
-// The error text that reading Line raises; "" when it reads.
-template <class Read> std::string ErrorOf(Read read) {
+// The kind and text of the error that reading raises; "" when it reads.
+template <class Read> std::string KindedErrorOf(Read read) {
   try {
     read();
   } catch (const EListError& e) {
@@ -62,6 +51,7 @@ TEST(ReadLnSVM, LineTable) {
       {"-1.5e-2 +4:-1E2", -0.015, {{4, -100, "Dsc+4"}}},
       {"1 3:1:9", 1, {{3, 1, "Dsc3"}}}, // a third part is ignored
       {"1 \"5:2\"", 1, {{5, 2, "Dsc5"}}},
+      {"1 5:\"2\"", 1, {{5, 2, "Dsc5"}}},
       {"  2  ", 2, {}},
   };
   for (const auto& c : cases) {
@@ -88,7 +78,8 @@ TEST(ReadLnSVM, ErrorTable) {
       {"1 3.0:1", "convert: \"3.0\" is an invalid integer"},
       {"1 99999999999:1", "convert: \"99999999999\" is an invalid integer"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ErrorOf([&] { ReadLnSVM(c.line); }), c.error) << c.line;
+  for (const auto& c : cases)
+    EXPECT_EQ(KindedErrorOf([&] { ReadLnSVM(c.line); }), c.error) << c.line;
 }
 
 TEST(ReadLnSVM, FileFormConvertsValuesStrictly) {
@@ -96,9 +87,10 @@ TEST(ReadLnSVM, FileFormConvertsValuesStrictly) {
   EXPECT_EQ(EntriesOf(*ReadLnSVM(in)), (std::vector<Entry>{{3, 1, "Dsc3"}}));
   EXPECT_EQ(ReadLnSVM(in)->Label, 2);
   EXPECT_EQ(ReadLnSVM(in)->Label, minusInf); // the label stays lenient
-  EXPECT_EQ(ErrorOf([&] { ReadLnSVM(in); }), "convert: \"abc\" is an invalid float");
-  EXPECT_EQ(ErrorOf([&] { ReadLnSVM(in); }), "convert: \"\" is an invalid float");
-  EXPECT_EQ(ErrorOf([&] { ReadLnSVM(in); }), "list: List index (0) out of bounds"); // at the end
+  EXPECT_EQ(KindedErrorOf([&] { ReadLnSVM(in); }), "convert: \"abc\" is an invalid float");
+  EXPECT_EQ(KindedErrorOf([&] { ReadLnSVM(in); }), "convert: \"\" is an invalid float");
+  EXPECT_EQ(KindedErrorOf([&] { ReadLnSVM(in); }),
+            "list: List index (0) out of bounds"); // at the end
 }
 
 TEST(WriteLnSVM, WritesEveryEntryAndANumericLabel) {
@@ -128,7 +120,7 @@ TEST(OpenSVM, MissingFileAndReading) {
   OpenSVM(PARDEL_FIXTURES "/lines.svm", f);
   EXPECT_EQ(ReadLnSVM(f)->Label, 1);
   EXPECT_EQ(ReadLnSVM(f)->Label, 2);
-  EXPECT_EQ(ErrorOf([&] { ReadLnSVM(f); }), "convert: \"x\" is an invalid float");
+  EXPECT_EQ(KindedErrorOf([&] { ReadLnSVM(f); }), "convert: \"x\" is an invalid float");
   CloseSVM(f);
   EXPECT_THROW(CloseSVM(f), EInOutError);
 }
@@ -169,6 +161,8 @@ std::vector<std::string> HostileLines() {
                                            "5:",
                                            "\"3:4\"",
                                            "\"3 :4",
+                                           "3:\"2\"",
+                                           "4:\"1\"\"5\"",
                                            "1e",
                                            ".",
                                            "1:.",
@@ -187,31 +181,61 @@ std::vector<std::string> HostileLines() {
   return lines;
 }
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+// What a line reads to by the string lists' word splitting, word by word: the label and the
+// entries, or the text of the error raised.
+struct Outcome {
+  double label = 0;
+  std::vector<Entry> entries;
+  std::string error;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome ReadByWordLists(const std::string& line) {
+  Outcome out;
+  try {
+    TStringList words, parts;
+    words.SetDelimitedText(line, ' ');
+    if (!TryStrToFloat(words.Get(0), out.label)) out.label = minusInf;
+    for (int i = 1; i < words.Count(); ++i) {
+      parts.SetDelimitedText(words[i], ':');
+      const int32_t idx = StrToInt(parts.Get(0));
+      double val;
+      if (!TryStrToFloat(parts.Get(1), val)) val = 0;
+      out.entries.push_back({idx, val, "Dsc" + parts[0]});
+    }
+  } catch (const std::runtime_error& e) {
+    out = {0, {}, e.what()};
+  }
+  return out;
 }
 
 } // namespace
 
-// Every line either reads or raises one of the reader's documented errors.
+// Every line either reads or raises one of the reader's documented errors, and the reader's
+// one-pass scan agrees with splitting the line and then each word.
 TEST(ReadLnSVM, HostileLinesReadOrRaiseDocumentedErrors) {
   int read = 0, failed = 0;
   for (const std::string& line : HostileLines()) {
+    Outcome got;
     try {
       const auto v = ReadLnSVM(line);
-      for (const RDsc& e : *v) ASSERT_EQ(e.Nme.compare(0, 3, "Dsc"), 0);
+      got = {v->Label, EntriesOf(*v), ""};
       ++read;
     } catch (const EListError& e) {
       const std::string what = e.what();
       ASSERT_TRUE(what == "List index (0) out of bounds" || what == "List index (1) out of bounds")
           << what;
+      got.error = what;
       ++failed;
     } catch (const EConvertError& e) {
-      ASSERT_TRUE(EndsWith(e.what(), "\" is an invalid integer")) << e.what();
+      const std::string what = e.what();
+      ASSERT_EQ(what.substr(what.size() - 23), "\" is an invalid integer");
+      got.error = what;
       ++failed;
     }
+    ASSERT_EQ(got, ReadByWordLists(line)) << line;
   }
-  EXPECT_GT(read, 100);
+  EXPECT_GT(read, 100); // the lines reach both outcomes
   EXPECT_GT(failed, 100);
 
   // The file form meets the same lines through one stream.
