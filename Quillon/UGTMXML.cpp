@@ -80,6 +80,14 @@ void WriteLines(std::ofstream& Out, const TStringList& Lines) {
   }
 }
 
+// " k:r" for one node of an R.svm line.
+void AddNode(std::string& Line, int k, const std::string& Value) {
+  Line += ' ';
+  Line += std::to_string(k);
+  Line += ':';
+  Line += Value;
+}
+
 void RSvmLines(const TGTMBase& Model, TStringList& SL) {
   const auto* classic = dynamic_cast<const TcGTM*>(&Model);
   const int K = Model.K;
@@ -87,15 +95,16 @@ void RSvmLines(const TGTMBase& Model, TStringList& SL) {
     std::string line = classic ? FloatToGeneral(classic->LLn[n], 8) : "?";
     for (int k = 1; k < K; ++k) {
       const double r = Model.R[k][n];
-      if (r > 0.00001) line += " " + std::to_string(k) + ":" + FloatToGeneral(r, 8);
+      if (r > 0.00001) AddNode(line, k, FloatToGeneral(r, 8));
     }
     const double last = Model.R[K][n];
-    line += " " + std::to_string(K) + ":" + (last > 0.00001 ? FloatToGeneral(last, 8) : "0");
+    AddNode(line, K, last > 0.00001 ? FloatToGeneral(last, 8) : "0");
     SL.Add(std::move(line));
   }
 }
 
 void WriteClassicInfo(const TcGTM& Model, const std::string& Base) {
+  const TMatrix WPhi3D = PrincipalCoordinates(Model.MatY, Model.K, Model.D, Model.PC123);
   TStringList SL;
   PrintMat(Model.MatY, "WPhi", 1, Model.K, 1, Model.D, SL);
   SaveLinesToFile(ResultFileName(Base, "WPhi.mat"), SL);
@@ -103,7 +112,6 @@ void WriteClassicInfo(const TcGTM& Model, const std::string& Base) {
   PrintMat(Model.PC123, "PC123", 1, Model.D, 1, 3, SL);
   SaveLinesToFile(ResultFileName(Base, "PC123.mat"), SL);
   SL.Clear();
-  const TMatrix WPhi3D = PrincipalCoordinates(Model.MatY, Model.K, Model.D, Model.PC123);
   PrintMat(WPhi3D, "WPhi3D", 1, Model.K, 1, 3, SL);
   SaveLinesToFile(ResultFileName(Base, "WPhi3D.mat"), SL);
 }
@@ -136,6 +144,10 @@ void TGTMXML::WriteGTMModel(const TGTMBase& Model, const std::string& FileName) 
   if (full) SetInt(Root_, "Preprocess", full->Preprocess);
   TStringList SL;
   if (classic) {
+    if (classic->Mean.High() < Model.D || classic->SD.High() < Model.D ||
+        classic->PC123.High() < Model.D || classic->PC123.ColHigh() < 3)
+      throw EGTMError("ERROR: the model holds no column statistics or principal axes for its " +
+                      std::to_string(Model.D) + " descriptors; no model file is written.");
     PrintVec(classic->Mean, 1, Model.D, SL);
     AppendElement("Mean", SL);
     SetInt(Current_, "D", Model.D);
@@ -308,6 +320,9 @@ void SaveLinesToFile(const std::string& FileName, const TStringList& Lines) {
 }
 
 TMatrix PrincipalCoordinates(const TMatrix& X, int Count, int D, const TMatrix& PC123) {
+  if (PC123.High() < D || PC123.ColHigh() < 3)
+    throw EGTMError("ERROR: the model holds no principal axes (PC123) for its " +
+                    std::to_string(D) + " descriptors.");
   TMatrix P;
   DimMatrix(P, Count, 3);
   for (int r = 1; r <= Count; ++r)

@@ -35,7 +35,8 @@ public:
   TGTMXML() = default;
 
   // Builds the document of the model and writes it to FileName, replacing any file there.
-  // A second write on the same object is refused (the document already has its root).
+  // A second write on the same object is refused (the document already has its root), and so
+  // is a classic model without its column statistics and principal axes.
   void WriteGTMModel(const TGTMBase& Model, const std::string& FileName);
   // Counts, parameters and matrices of a classic, incremental or plain dense model.
   void ReadGTMModel(TGTMFull& Model, const std::string& FileName);
@@ -72,7 +73,8 @@ void AppendLinesToFile(const std::string& FileName, const TStringList& Lines);
 void SaveLinesToFile(const std::string& FileName, const TStringList& Lines);
 
 // Rows 1..Count of X (columns 1..D) on the three principal axes: the Count x 3 matrix with
-// [r][j] = sum over d of PC123[d][j] * X[r][d].
+// [r][j] = sum over d of PC123[d][j] * X[r][d]. Refused when PC123 does not cover D x 3
+// (a model file without that element).
 TMatrix PrincipalCoordinates(const TMatrix& X, int Count, int D, const TMatrix& PC123);
 
 // The result files of a model: R.mat (when WriteRMatrix), R.svm, Prj.mat, and for a classic

@@ -24,22 +24,13 @@ std::unique_ptr<TGTMBase> TcGTM::Create() {
   return std::make_unique<TcGTM>();
 }
 
-void TcGTM::FitScratch() {
-  if (Kp_ == gtmk::Padded(K) && Dp_ == gtmk::Padded(D) &&
-      YT_.size() == static_cast<size_t>(D) * Kp_ && WT_.size() == static_cast<size_t>(M) * Dp_)
-    return;
-  Kp_ = gtmk::Padded(K);
-  Dp_ = gtmk::Padded(D);
-  YT_.assign(static_cast<size_t>(D) * Kp_, 0.0);
-  WT_.assign(static_cast<size_t>(M) * Dp_, 0.0);
-}
-
 void TcGTM::UpdateMatY() {
-  FitScratch();
+  const int Dp = gtmk::Padded(D);
+  WT_.assign(static_cast<size_t>(M) * Dp, 0.0);
   for (int d = 1; d <= D; ++d)
-    for (int m = 1; m <= M; ++m) WT_[(m - 1) * Dp_ + d - 1] = W[d][m];
+    for (int m = 1; m <= M; ++m) WT_[(m - 1) * Dp + d - 1] = W[d][m];
   ForBlocks(K, 16,
-            [&](int k0, int k1) { gtmk::NodeImages(Phi, WT_.data(), Dp_, M, D, MatY, k0, k1); });
+            [&](int k0, int k1) { gtmk::NodeImages(Phi, WT_.data(), Dp, M, D, MatY, k0, k1); });
 }
 
 void TcGTM::CompDist2() {
@@ -47,12 +38,10 @@ void TcGTM::CompDist2() {
 }
 
 void TcGTM::CompDist2Rows(int First, int Last) {
-  FitScratch();
-  for (int k = 1; k <= K; ++k)
-    for (int d = 1; d <= D; ++d) YT_[(d - 1) * Kp_ + k - 1] = MatY[k][d];
+  gtmk::PackNodeImages(MatY, K, D, YT_);
   const int skip = First - 1;
   ForBlocks(Last - First + 1, 16, [&](int n0, int n1) {
-    gtmk::Dist2Rows(Z, YT_.data(), Kp_, D, K, Dist2, skip + n0, skip + n1);
+    gtmk::Dist2Rows(Z, YT_, D, K, Dist2, skip + n0, skip + n1);
   });
 }
 
@@ -71,7 +60,8 @@ void TcGTM::Init() {
   FitMatrix(A, M, M);
   FitMatrix(L, M, M);
   FitVector(LLn, N);
-  FitScratch();
+  FitMatrix(RhsRows_, D, M);
+  FitMatrix(SolRows_, D, M);
 }
 
 void TcGTM::Init(int n) {
@@ -103,17 +93,8 @@ void TcGTM::InitB(const TMatrix& X, int n) {
 }
 
 void TcGTM::Expectation() {
-  ForBlocks(N, gtmk::Lanes,
+  ForBlocks(N, 4 * gtmk::Lanes,
             [&](int n0, int n1) { gtmk::ResponsibilityRows(Dist2, beta, K, R, n0, n1); });
-}
-
-double TcGTM::WeightedDistanceSum() const {
-  double s = 0;
-  for (int n = 1; n <= N; ++n) {
-    const double* d2 = Dist2[n];
-    for (int k = 1; k <= K; ++k) s += d2[k] * R[k][n];
-  }
-  return s;
 }
 
 void TcGTM::Maximization() {
@@ -121,7 +102,7 @@ void TcGTM::Maximization() {
   SolveWeights();
   UpdateMatY();
   CompDist2();
-  beta = static_cast<double>(N * D) / WeightedDistanceSum();
+  beta = static_cast<double>(N * D) / gtmk::WeightedDistanceSum(Dist2, R, N, K);
   ++nIter;
 }
 
@@ -132,11 +113,17 @@ void TcGTM::SolveWeights() {
   if (MathErr() == KernelNotPositiveDefinite)
     throw EGTMError("ERROR Maximization: the regularised normal matrix is not positive "
                     "definite (Cholesky factorisation failed); training stopped.");
-  for (int d = 1; d <= D; ++d) {
-    gtmk::RightHandSide(B, Phi, K, M, d, Rhs);
-    SolvCh(L, 1, M, Rhs, Sol);
-    for (int m = 1; m <= M; ++m) W[d][m] = Sol[m];
-  }
+  // One solve per descriptor, each in its own rows of the scratch; Rhs and Sol keep the last.
+  ForBlocks(D, 1, [&](int d0, int d1) {
+    for (int d = d0; d < d1; ++d) {
+      const TVector rhs = RhsRows_.Row(d), sol = SolRows_.Row(d);
+      gtmk::RightHandSide(B, Phi, K, M, d, rhs);
+      SolvCh(L, 1, M, rhs, sol);
+      for (int m = 1; m <= M; ++m) W[d][m] = sol[m];
+    }
+  });
+  std::copy(RhsRows_[D], RhsRows_[D] + M + 1, Rhs.Data());
+  std::copy(SolRows_[D], SolRows_[D] + M + 1, Sol.Data());
 }
 
 double TcGTM::LogLikelyhood() {

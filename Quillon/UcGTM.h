@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UGTMFull.h"
+#include "ugtmkernels.h"
 
 #include <vector>
 
@@ -58,12 +59,9 @@ protected:
   void SolveWeights();
 
 private:
-  void FitScratch();
-  double WeightedDistanceSum() const;
-
-  int Kp_ = 0, Dp_ = 0;
-  std::vector<double> YT_; // node images transposed for the distance loop
-  std::vector<double> WT_; // weights transposed for the node images
+  TMatrix RhsRows_, SolRows_; // the weight solves of all descriptors, run side by side
+  gtmk::TAlignedVector YT_;   // node images packed for the distance loop
+  std::vector<double> WT_;    // weights transposed for the node images
 };
 
 } // namespace pardel

@@ -1,3 +1,7 @@
+// The vector helpers here and in uexp.h take and return 64-byte vectors; they are always
+// inlined, so no call ever passes one, and the ABI note for such parameters does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "ugtmkernels.h"
 
 #include "uexp.h"
@@ -39,18 +43,39 @@ PARDEL_INLINE v8d ExpV(v8d x) {
   return y * (v8d)(((v8l)shifted + 1023) << 52);
 }
 
+PARDEL_INLINE bool AllLanes(v8l Mask) {
+  bool all = true;
+  for (int l = 0; l < Lanes; ++l) all = all && Mask[l];
+  return all;
+}
+
+PARDEL_INLINE bool AllZero(v8d v) {
+  return AllLanes(v == 0.0);
+}
+
+// Terms below the cut-off are 0; a vector whose lanes are all cut needs no exponential.
 PARDEL_INLINE v8d CutExpV(v8d t) {
-  return t < Cutoff ? Splat(0.0) : ExpV(t);
+  const v8l cut = t < Cutoff;
+  if (AllLanes(cut)) return Splat(0.0);
+  return cut ? Splat(0.0) : ExpV(t);
 }
 PARDEL_INLINE double CutExp(double t) {
   return t < Cutoff ? 0.0 : GTMExp(t);
 }
 
-// Scratch of one thread: eight rows of node terms, node-major (buf[k * 8 + j] for row j).
-double* RowBuffer(int K) {
-  thread_local std::vector<double> buf;
-  const size_t need = static_cast<size_t>(Padded(K)) * Lanes;
-  if (buf.size() < need) buf.assign(need, 0.0);
+#define PARDEL_TARGET(isa) __attribute__((target(isa)))
+
+// The widest of three builds of a loop that this machine runs.
+template <class F> F Dispatch(F Avx512, F Avx2, F Plain) {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return Avx512;
+  return __builtin_cpu_supports("avx2") ? Avx2 : Plain;
+}
+
+// Scratch of one thread, allocated once and reused by every later call.
+double* Scratch(size_t Size) {
+  thread_local TAlignedVector buf;
+  if (buf.size() < Size) buf.assign(Size, 0.0);
   return buf.data();
 }
 
@@ -92,6 +117,27 @@ PARDEL_INLINE void PutLanes(double* buf, int k, int j, v8d v) {
   for (int l = 0; l < Lanes; ++l) buf[(k + l) * Lanes + j] = v[l];
 }
 
+// Transposes eight rows of eight values: afterwards c[j][i] holds what c[i][j] held.
+PARDEL_INLINE void Transpose(v8d* c) {
+  const v8l lo1 = {0, 8, 2, 10, 4, 12, 6, 14}, hi1 = {1, 9, 3, 11, 5, 13, 7, 15};
+  const v8l lo2 = {0, 1, 8, 9, 4, 5, 12, 13}, hi2 = {2, 3, 10, 11, 6, 7, 14, 15};
+  const v8l lo3 = {0, 1, 2, 3, 8, 9, 10, 11}, hi3 = {4, 5, 6, 7, 12, 13, 14, 15};
+  v8d t[Lanes], u[Lanes];
+  for (int i = 0; i < Lanes; i += 2) {
+    t[i] = __builtin_shuffle(c[i], c[i + 1], lo1);
+    t[i + 1] = __builtin_shuffle(c[i], c[i + 1], hi1);
+  }
+  for (int i = 0; i < Lanes; i += 4)
+    for (int h = 0; h < 2; ++h) {
+      u[i + h] = __builtin_shuffle(t[i + h], t[i + h + 2], lo2);
+      u[i + h + 2] = __builtin_shuffle(t[i + h], t[i + h + 2], hi2);
+    }
+  for (int h = 0; h < 4; ++h) {
+    c[h] = __builtin_shuffle(u[h], u[h + 4], lo3);
+    c[h + 4] = __builtin_shuffle(u[h], u[h + 4], hi3);
+  }
+}
+
 // Per-lane sums of the node terms in ascending node order.
 PARDEL_INLINE v8d LaneSums(const double* buf, int K) {
   v8d s = Splat(0.0);
@@ -122,33 +168,35 @@ PARDEL_INLINE double LikelihoodTerms(const double* d2, int K, double beta, doubl
   return dmin;
 }
 
-} // namespace
-
-PARDEL_CLONES void Dist2Rows(const TMatrix& Z, const double* YT, int Kp, int D, int K,
-                             const TMatrix& Dist2, int n0, int n1) {
-  constexpr int Rows = 4;
-  constexpr int Tile = 256; // nodes whose images stay in the core's cache for a pass
-  for (int kt = 0; kt < K; kt += Tile) {
-    const int ke = std::min(K, kt + Tile);
+// Squared distances of rows n0..n1-1 to every node, Rows data rows against each group of
+// eight nodes; the node groups are taken in tiles that stay in the core's cache.
+template <int Rows>
+PARDEL_INLINE void Dist2Tiles(const TMatrix& Z, const double* Y, int D, int K, const TMatrix& Dist2,
+                              int n0, int n1) {
+  constexpr int TileGroups = 32;
+  const int groups = (K + Lanes - 1) / Lanes;
+  for (int gt = 0; gt < groups; gt += TileGroups) {
+    const int ge = std::min(groups, gt + TileGroups);
     for (int n = n0; n < n1; n += Rows) {
       const int nr = std::min(Rows, n1 - n);
       const double* z[Rows];
       for (int r = 0; r < Rows; ++r) z[r] = Z[n + std::min(r, nr - 1)] + 1;
-      for (int k = kt; k < ke; k += Lanes) {
-        v8d a0 = Splat(0.0), a1 = a0, a2 = a0, a3 = a0;
-        const double* y = YT + k;
-        for (int d = 0; d < D; ++d, y += Kp) {
-          const v8d yv = Load(y);
-          const v8d t0 = yv - z[0][d], t1 = yv - z[1][d], t2 = yv - z[2][d], t3 = yv - z[3][d];
-          a0 += t0 * t0;
-          a1 += t1 * t1;
-          a2 += t2 * t2;
-          a3 += t3 * t3;
+      for (int g = gt; g < ge; ++g) {
+        const double* y = Y + static_cast<size_t>(g) * D * Lanes;
+        v8d acc[Rows];
+#pragma GCC unroll 8
+        for (int r = 0; r < Rows; ++r) acc[r] = Splat(0.0);
+        for (int d = 0; d < D; ++d) {
+          const v8d yv = Load(y + d * Lanes);
+#pragma GCC unroll 8
+          for (int r = 0; r < Rows; ++r) {
+            const v8d t = yv - z[r][d];
+            acc[r] += t * t;
+          }
         }
-        const v8d acc[Rows] = {a0, a1, a2, a3};
-        const int kn = std::min(Lanes, K - k);
+        const int kn = std::min(Lanes, K - g * Lanes);
         for (int r = 0; r < nr; ++r) {
-          double* out = Dist2[n + r] + 1 + k;
+          double* out = Dist2[n + r] + 1 + g * Lanes;
           if (kn == Lanes)
             Store(out, acc[r]);
           else
@@ -159,29 +207,205 @@ PARDEL_CLONES void Dist2Rows(const TMatrix& Z, const double* YT, int Kp, int D, 
   }
 }
 
+using TDist2Fn = void (*)(const TMatrix&, const double*, int, int, const TMatrix&, int, int);
+
+PARDEL_TARGET("avx512f")
+void Dist2Avx512(const TMatrix& Z, const double* Y, int D, int K, const TMatrix& Dist2, int n0,
+                 int n1) {
+  Dist2Tiles<8>(Z, Y, D, K, Dist2, n0, n1);
+}
+PARDEL_TARGET("avx2")
+void Dist2Avx2(const TMatrix& Z, const double* Y, int D, int K, const TMatrix& Dist2, int n0,
+               int n1) {
+  Dist2Tiles<4>(Z, Y, D, K, Dist2, n0, n1);
+}
+void Dist2Plain(const TMatrix& Z, const double* Y, int D, int K, const TMatrix& Dist2, int n0,
+                int n1) {
+  Dist2Tiles<2>(Z, Y, D, K, Dist2, n0, n1);
+}
+
+// Rows of a block of weighted sums share one copy of their data values, packed so that
+// the eight descriptors of a chunk of each row lie side by side.
+constexpr int SumTile = 512;
+
+// Packs rows First..First+Count-1; false when one of their values is not finite.
+PARDEL_INLINE bool PackRows(const TMatrix& Z, int D, int Chunks, int First, int Count, double* P) {
+  bool finite = true;
+  for (int n = 0; n < Count; ++n) {
+    const double* z = Z[First + n] + 1;
+    for (int c = 0; c < Chunks; ++c)
+      for (int l = 0; l < Lanes; ++l) {
+        const int d = c * Lanes + l;
+        const double v = d < D ? z[d] : 0.0;
+        finite = finite && std::isfinite(v);
+        P[(static_cast<size_t>(c) * SumTile + n) * Lanes + l] = v;
+      }
+  }
+  return finite;
+}
+
+// The rows of the tile that add anything for nodes kb..kb+kr-1. A zero responsibility times
+// a finite value adds a zero, which leaves every sum as it is, so such rows are skipped when
+// the tile's values are all finite.
+PARDEL_INLINE int ActiveRows(const double* const* r, int kr, int Count, bool Finite, int* Rows) {
+  int m = 0;
+  for (int n = 0; n < Count; ++n) {
+    bool any = !Finite;
+    for (int i = 0; i < kr; ++i) any = any || r[i][n] != 0.0;
+    Rows[m] = n;
+    m += any;
+  }
+  return m;
+}
+
+// Loads and stores of the first Count lanes, whole vectors when Count covers them all.
+PARDEL_INLINE v8d LoadPart(const double* p, int Count) {
+  if (Count >= Lanes) return Load(p);
+  v8d v = Splat(0.0);
+  for (int l = 0; l < Count; ++l) v[l] = p[l];
+  return v;
+}
+
+PARDEL_INLINE void StorePart(double* p, v8d v, int Count) {
+  if (Count >= Lanes) return Store(p, v);
+  for (int l = 0; l < Count; ++l) p[l] = v[l];
+}
+
+// Adds the tile's terms to B[kb + i][chunks c..c+Chunk-1] for the nodes i < Nodes, in row
+// order; r[i] points at the tile's responsibilities of node kb + i.
+template <int Nodes, int Chunk>
+PARDEL_INLINE void SumChunks(const double* P, const double* const* r, const int* Rows, int Count,
+                             int D, int kb, int kr, int c, const TMatrix& B) {
+  v8d acc[Nodes][Chunk];
+#pragma GCC unroll 8
+  for (int i = 0; i < Nodes; ++i)
+#pragma GCC unroll 8
+    for (int v = 0; v < Chunk; ++v) {
+      const int d = (c + v) * Lanes;
+      acc[i][v] = LoadPart(B[kb + std::min(i, kr - 1)] + 1 + d, std::min(Lanes, D - d));
+    }
+  for (int a = 0; a < Count; ++a) {
+    const int n = Rows[a];
+    v8d z[Chunk];
+#pragma GCC unroll 8
+    for (int v = 0; v < Chunk; ++v)
+      z[v] = Load(P + (static_cast<size_t>(c + v) * SumTile + n) * Lanes);
+#pragma GCC unroll 8
+    for (int i = 0; i < Nodes; ++i) {
+      const double ri = r[i][n];
+#pragma GCC unroll 8
+      for (int v = 0; v < Chunk; ++v) acc[i][v] += z[v] * ri;
+    }
+  }
+  for (int i = 0; i < kr; ++i)
+    for (int v = 0; v < Chunk; ++v) {
+      const int d = (c + v) * Lanes;
+      StorePart(B[kb + i] + 1 + d, acc[i][v], std::min(Lanes, D - d));
+    }
+}
+
+template <int Nodes, int Chunk>
+PARDEL_INLINE void WeightedSumTiles(const TMatrix& R, const TMatrix& Z, int N, int D,
+                                    const TMatrix& B, const TVector& G, int k0, int k1) {
+  const int chunks = (D + Lanes - 1) / Lanes;
+  double* P = Scratch(static_cast<size_t>(chunks) * SumTile * Lanes);
+  int rows[SumTile];
+  for (int k = k0; k < k1; ++k) {
+    G[k] = 0;
+    std::fill(B[k] + 1, B[k] + 1 + D, 0.0);
+  }
+  for (int nt = 1; nt <= N; nt += SumTile) {
+    const int count = std::min(SumTile, N + 1 - nt);
+    const bool finite = PackRows(Z, D, chunks, nt, count, P);
+    for (int kb = k0; kb < k1; kb += Nodes) {
+      const int kr = std::min(Nodes, k1 - kb);
+      const double* r[Nodes];
+      for (int i = 0; i < Nodes; ++i) r[i] = R[kb + std::min(i, kr - 1)] + nt;
+      for (int i = 0; i < kr; ++i) {
+        double g = G[kb + i];
+        for (int n = 0; n < count; ++n) g += r[i][n];
+        G[kb + i] = g;
+      }
+      const int active = ActiveRows(r, kr, count, finite, rows);
+      int c = 0;
+      for (; c + Chunk <= chunks; c += Chunk)
+        SumChunks<Nodes, Chunk>(P, r, rows, active, D, kb, kr, c, B);
+      for (; c < chunks; ++c) SumChunks<Nodes, 1>(P, r, rows, active, D, kb, kr, c, B);
+    }
+  }
+}
+
+using TSumsFn = void (*)(const TMatrix&, const TMatrix&, int, int, const TMatrix&, const TVector&,
+                         int, int);
+
+PARDEL_TARGET("avx512f")
+void SumsAvx512(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B,
+                const TVector& G, int k0, int k1) {
+  WeightedSumTiles<4, 2>(R, Z, N, D, B, G, k0, k1);
+}
+PARDEL_TARGET("avx2")
+void SumsAvx2(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B, const TVector& G,
+              int k0, int k1) {
+  WeightedSumTiles<4, 1>(R, Z, N, D, B, G, k0, k1);
+}
+void SumsPlain(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B, const TVector& G,
+               int k0, int k1) {
+  WeightedSumTiles<2, 1>(R, Z, N, D, B, G, k0, k1);
+}
+
+} // namespace
+
+void PackNodeImages(const TMatrix& MatY, int K, int D, TAlignedVector& Packed) {
+  Packed.assign(static_cast<size_t>(Padded(K)) * D, 0.0);
+  for (int k = 0; k < K; ++k) {
+    double* p = Packed.data() + static_cast<size_t>(k / Lanes) * D * Lanes + k % Lanes;
+    const double* y = MatY[k + 1] + 1;
+    for (int d = 0; d < D; ++d) p[d * Lanes] = y[d];
+  }
+}
+
+void Dist2Rows(const TMatrix& Z, const TAlignedVector& Packed, int D, int K, const TMatrix& Dist2,
+               int n0, int n1) {
+  static const TDist2Fn impl = Dispatch<TDist2Fn>(Dist2Avx512, Dist2Avx2, Dist2Plain);
+  impl(Z, Packed.data(), D, K, Dist2, n0, n1);
+}
+
+// A block of rows takes Groups lane groups, so that each row of R receives several vectors
+// at once.
 PARDEL_CLONES void ResponsibilityRows(const TMatrix& Dist2, double beta, int K, const TMatrix& R,
                                       int n0, int n1) {
-  double* buf = RowBuffer(K);
-  for (int n = n0; n < n1; n += Lanes) {
-    const int nr = std::min(Lanes, n1 - n);
-    for (int j = 0; j < nr; ++j) ResponsibilityTerms(Dist2[n + j] + 1, K, beta, buf, j);
-    const v8d s = LaneSums(buf, K);
-    const auto zero = s == 0.0;
+  constexpr int Groups = 4;
+  const size_t stride = static_cast<size_t>(K) * Lanes;
+  double* buf = Scratch(stride * Groups);
+  for (int n = n0; n < n1; n += Groups * Lanes) {
+    const int nr = std::min(Groups * Lanes, n1 - n);
+    const int groups = (nr + Lanes - 1) / Lanes;
+    for (int j = 0; j < nr; ++j)
+      ResponsibilityTerms(Dist2[n + j] + 1, K, beta, buf + (j / Lanes) * stride, j % Lanes);
+    v8d s[Groups];
+    bool ordered[Groups]; // no NaN sum: a vector of zeros then stays zeros (0 / s is 0)
+    for (int g = 0; g < groups; ++g) {
+      s[g] = LaneSums(buf + g * stride, K);
+      ordered[g] = AllLanes(s[g] == s[g]);
+    }
     for (int k = 0; k < K; ++k) {
-      v8d v = Load(buf + k * Lanes) / s;
-      v = zero ? Splat(0.0) : v;
       double* out = R[k + 1] + n;
-      if (nr == Lanes)
-        Store(out, v);
-      else
-        for (int j = 0; j < nr; ++j) out[j] = v[j];
+      for (int g = 0; g < groups; ++g) {
+        v8d v = Load(buf + g * stride + k * Lanes);
+        if (!(AllZero(v) && ordered[g])) v = s[g] == 0.0 ? Splat(0.0) : v / s[g];
+        const int count = std::min(Lanes, nr - g * Lanes);
+        if (count == Lanes)
+          Store(out + g * Lanes, v);
+        else
+          StorePart(out + g * Lanes, v, count);
+      }
     }
   }
 }
 
 PARDEL_CLONES void LogLikelihoodRows(const TMatrix& Dist2, double beta, int K, double Base,
                                      const TVector& LLn, int n0, int n1) {
-  double* buf = RowBuffer(K);
+  double* buf = Scratch(static_cast<size_t>(K) * Lanes);
   double dmin[Lanes];
   for (int n = n0; n < n1; n += Lanes) {
     const int nr = std::min(Lanes, n1 - n);
@@ -191,47 +415,33 @@ PARDEL_CLONES void LogLikelihoodRows(const TMatrix& Dist2, double beta, int K, d
   }
 }
 
-PARDEL_CLONES void WeightedSums(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B,
-                                const TVector& G, int k0, int k1) {
-  constexpr int Nodes = 4;
-  constexpr int Tile = 128; // data rows whose values stay in the core's cache for a pass
-  for (int k = k0; k < k1; ++k) {
-    G[k] = 0;
-    std::fill(B[k] + 1, B[k] + 1 + D, 0.0);
-  }
-  for (int nt = 1; nt <= N; nt += Tile) {
-    const int ne = std::min(N + 1, nt + Tile);
-    for (int kb = k0; kb < k1; kb += Nodes) {
-      const int kr = std::min(Nodes, k1 - kb);
-      const double* r[Nodes];
-      for (int i = 0; i < Nodes; ++i) r[i] = R[kb + std::min(i, kr - 1)];
-      for (int i = 0; i < kr; ++i) {
-        double g = G[kb + i];
-        for (int n = nt; n < ne; ++n) g += r[i][n];
-        G[kb + i] = g;
+void WeightedSums(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B,
+                  const TVector& G, int k0, int k1) {
+  static const TSumsFn impl = Dispatch<TSumsFn>(SumsAvx512, SumsAvx2, SumsPlain);
+  impl(R, Z, N, D, B, G, k0, k1);
+}
+
+PARDEL_CLONES double WeightedDistanceSum(const TMatrix& Dist2, const TMatrix& R, int N, int K) {
+  const int Kp = Padded(K);
+  double* prod = Scratch(static_cast<size_t>(Kp) * Lanes);
+  double s = 0;
+  for (int nb = 1; nb <= N; nb += Lanes) {
+    const int nr = std::min(Lanes, N + 1 - nb);
+    int k = 0;
+    if (nr == Lanes)
+      for (; k + Lanes <= K; k += Lanes) {
+        v8d c[Lanes];
+        for (int i = 0; i < Lanes; ++i) c[i] = Load(R[k + 1 + i] + nb);
+        Transpose(c);
+        for (int j = 0; j < Lanes; ++j)
+          Store(prod + j * Kp + k, Load(Dist2[nb + j] + 1 + k) * c[j]);
       }
-      int d = 1;
-      for (; d + Lanes - 1 <= D; d += Lanes) {
-        v8d a0 = Load(B[kb] + d), a1 = Load(B[kb + std::min(1, kr - 1)] + d),
-            a2 = Load(B[kb + std::min(2, kr - 1)] + d), a3 = Load(B[kb + std::min(3, kr - 1)] + d);
-        for (int n = nt; n < ne; ++n) {
-          const v8d z = Load(Z[n] + d);
-          a0 += z * r[0][n];
-          a1 += z * r[1][n];
-          a2 += z * r[2][n];
-          a3 += z * r[3][n];
-        }
-        const v8d acc[Nodes] = {a0, a1, a2, a3};
-        for (int i = 0; i < kr; ++i) Store(B[kb + i] + d, acc[i]);
-      }
-      for (; d <= D; ++d)
-        for (int i = 0; i < kr; ++i) {
-          double b = B[kb + i][d];
-          for (int n = nt; n < ne; ++n) b += Z[n][d] * r[i][n];
-          B[kb + i][d] = b;
-        }
-    }
+    for (; k < K; ++k)
+      for (int j = 0; j < nr; ++j) prod[j * Kp + k] = Dist2[nb + j][k + 1] * R[k + 1][nb + j];
+    for (int j = 0; j < nr; ++j)
+      for (int kk = 0; kk < K; ++kk) s += prod[j * Kp + kk];
   }
+  return s;
 }
 
 PARDEL_CLONES void NormalRows(const TMatrix& Phi, const TVector& G, int K, int M, const TMatrix& A,
