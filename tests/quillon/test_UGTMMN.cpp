@@ -155,7 +155,7 @@ TEST(MultinomialInit, OneTraitHasNoAutomaticWidth) {
   TuGTMMN model;
   model.N = 2;
   model.D = 20;
-  EXPECT_EQ(ErrorOf<EGTMError>([&] { model.Init(25, 1, -1); }),
+  EXPECT_EQ(MessageOf<EGTMError>([&] { model.Init(25, 1, -1); }),
             "ERROR TuGTMMN.Init: the automatic RBF width needs at least two traits (M = 1).");
   model.Init(25, 1, 0.5); // a given width needs no second trait
   EXPECT_EQ(model.sigma, 0.5);
@@ -267,9 +267,9 @@ TEST(Multinomial, CellsOutsideTheModelAreRefused) {
     const std::string message = "ERROR TuGTMMN: the cell at row " + std::to_string(r) +
                                 " and descriptor " + std::to_string(c) +
                                 " lies outside the 1 rows and 2 descriptors of the model.";
-    EXPECT_EQ(ErrorOf<EGTMError>([&] { model.Expectation(); }), message);
-    EXPECT_EQ(ErrorOf<EGTMError>([&] { model.Maximization(); }), message);
-    EXPECT_EQ(ErrorOf<EGTMError>([&] { model.LogLikelyhood(); }), message);
+    EXPECT_EQ(MessageOf<EGTMError>([&] { model.Expectation(); }), message);
+    EXPECT_EQ(MessageOf<EGTMError>([&] { model.Maximization(); }), message);
+    EXPECT_EQ(MessageOf<EGTMError>([&] { model.LogLikelyhood(); }), message);
   }
 }
 
