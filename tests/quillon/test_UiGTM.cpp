@@ -195,6 +195,7 @@ TEST(IncrementalSteps, RowsOutsideTheIncrementAreRefused) {
 }
 
 TEST(IncrementalTraining, ReachesTheClassicLikelihood) {
+  SetRandSeed(3); // both maps start from the same principal components
   TcGTM classic;
   {
     TTextReader reader(Clusters);
@@ -209,6 +210,7 @@ TEST(IncrementalTraining, ReachesTheClassicLikelihood) {
     llClassic = classic.LogLikelyhood();
   }
   TiGTM incremental;
+  SetRandSeed(3);
   TrainedFullStep(incremental, 16, 4, 12);
   for (int i = 0; i < 40; ++i) Pass(incremental);
   incremental.CompDist2(); // every row's distance to the final map
