@@ -58,14 +58,6 @@ void FillRows(const std::vector<TEntries>& Rows, int D, TMatrix& X) {
   }
 }
 
-void SkipLines(TTextReader& Reader, int First) {
-  for (int skipped = 0; skipped < First && !Reader.Eof(); ++skipped) Reader.ReadLine();
-}
-
-int LineLimit(int First, int Last) {
-  return Last > 0 ? Last - First : -1;
-}
-
 } // namespace
 
 std::unique_ptr<TGTMBase> TGTMFull::Create() {

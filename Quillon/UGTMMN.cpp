@@ -12,11 +12,11 @@
 #include <iostream>
 #include <string>
 
-namespace pardel {
-
 // The loops below vectorise across independent outputs (nodes, traits) and keep the order
 // of every sum, so the machine's vector width and the thread count do not change a bit.
 #define PARDEL_MN_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+
+namespace pardel {
 
 namespace {
 

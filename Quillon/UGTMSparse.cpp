@@ -45,14 +45,6 @@ template <class F> int ReadLines(TTextReader& Reader, int nMax, const F& Add) {
   return lines;
 }
 
-void SkipLines(TTextReader& Reader, int First) {
-  for (int skipped = 0; skipped < First && !Reader.Eof(); ++skipped) Reader.ReadLine();
-}
-
-int LineLimit(int First, int Last) {
-  return Last > 0 ? Last - First : -1;
-}
-
 } // namespace
 
 std::unique_ptr<TGTMBase> TGTMSparse::Create() {

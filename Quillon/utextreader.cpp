@@ -52,4 +52,12 @@ void TTextReader::Reset() {
   Pos_ = Len_ = 0;
 }
 
+void SkipLines(TTextReader& Reader, int First) {
+  for (int skipped = 0; skipped < First && !Reader.Eof(); ++skipped) Reader.ReadLine();
+}
+
+int LineLimit(int First, int Last) {
+  return Last > 0 ? Last - First : -1;
+}
+
 } // namespace pardel

@@ -33,4 +33,10 @@ private:
   size_t Len_ = 0;
 };
 
+// Reads and drops lines until First lines are dropped or the end is reached.
+void SkipLines(TTextReader& Reader, int First);
+// The line limit of the readers' range forms, which read the lines First + 1 .. Last:
+// Last - First, or -1 (every remaining line) when Last <= 0.
+int LineLimit(int First, int Last);
+
 } // namespace pardel

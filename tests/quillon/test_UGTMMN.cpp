@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <tuple>
@@ -37,12 +36,6 @@ void TwoNodeModel(TuGTMMN& Model, const std::vector<std::tuple<int, int, double>
   Model.Phi[1][2] = Model.Phi[2][1] = 0;
   Model.W[1][1] = Model.W[2][2] = 0.8;
   Model.W[1][2] = Model.W[2][1] = 0.2;
-}
-
-bool SameBits(const TMatrix& A, const TMatrix& B, int Rows, int Cols) {
-  for (int i = 1; i <= Rows; ++i)
-    if (std::memcmp(A[i] + 1, B[i] + 1, sizeof(double) * Cols) != 0) return false;
-  return true;
 }
 
 // The three steps written as plainly as their formulas read, for comparison.
@@ -162,7 +155,7 @@ TEST(MultinomialInit, OneTraitHasNoAutomaticWidth) {
   TuGTMMN model;
   model.N = 2;
   model.D = 20;
-  EXPECT_EQ(ErrorOf<EGTMError>([&] { model.Init(25, 1, -1); }),
+  EXPECT_EQ(MessageOf<EGTMError>([&] { model.Init(25, 1, -1); }),
             "ERROR TuGTMMN.Init: the automatic RBF width needs at least two traits (M = 1).");
   model.Init(25, 1, 0.5); // a given width needs no second trait
   EXPECT_EQ(model.sigma, 0.5);
@@ -274,9 +267,9 @@ TEST(Multinomial, CellsOutsideTheModelAreRefused) {
     const std::string message = "ERROR TuGTMMN: the cell at row " + std::to_string(r) +
                                 " and descriptor " + std::to_string(c) +
                                 " lies outside the 1 rows and 2 descriptors of the model.";
-    EXPECT_EQ(ErrorOf<EGTMError>([&] { model.Expectation(); }), message);
-    EXPECT_EQ(ErrorOf<EGTMError>([&] { model.Maximization(); }), message);
-    EXPECT_EQ(ErrorOf<EGTMError>([&] { model.LogLikelyhood(); }), message);
+    EXPECT_EQ(MessageOf<EGTMError>([&] { model.Expectation(); }), message);
+    EXPECT_EQ(MessageOf<EGTMError>([&] { model.Maximization(); }), message);
+    EXPECT_EQ(MessageOf<EGTMError>([&] { model.LogLikelyhood(); }), message);
   }
 }
 

@@ -29,7 +29,7 @@ std::string Lines(int Count, const std::string& Line) {
 } // namespace
 
 TEST(SparseTrainingReader, RowsInLineOrderAndDescriptorsFromEveryIndex) {
-  TScratchDir dir;
+  TTempDir dir;
   const std::string file = dir.Write("three.svm", "1 5:1 2:3\r\n2 1:2\r3");
   TGTMSparse model;
   model.ReadMols(file, 0, -1);
@@ -54,7 +54,7 @@ TEST(SparseTrainingReader, LineLimitsAndRanges) {
       {-1, 0, 2, 2, 1}, {-1, 0, 0, 1, 1}, {-1, 0, -1, 5, 1},
       {2, 4, 0, 2, 3},  {2, 0, 0, 3, 3},  {4, -1, 0, 1, 5},
   };
-  TScratchDir dir;
+  TTempDir dir;
   const std::string file = dir.Write("five.svm", "0 1:1\n0 1:2\n0 1:3\n0 1:4\n0 1:5\n");
   for (const TCase& c : cases) {
     TGTMSparse model;
@@ -70,10 +70,10 @@ TEST(SparseTrainingReader, LineLimitsAndRanges) {
 }
 
 TEST(SparseTrainingReader, ParserErrorKeepsEarlierCells) {
-  TScratchDir dir;
+  TTempDir dir;
   const std::string file = dir.Write("bad.svm", "1 1:1 2:2\n1 3\n1 4:4\n");
   TGTMSparse model;
-  EXPECT_EQ(ErrorOf<EListError>([&] { model.ReadMols(file, 0, -1); }),
+  EXPECT_EQ(MessageOf<EListError>([&] { model.ReadMols(file, 0, -1); }),
             "List index (1) out of bounds");
   EXPECT_EQ(model.S.Count(), 2);
 }
@@ -94,14 +94,14 @@ TEST(SparseReaders, RefuseWhatTheDenseMatricesCannotHold) {
        "ERROR: dataset size (32768) over the maximum allowed (32767)"},
       {Lines(32770, "1 1:1"), true, "ERROR: dataset size (32770) over the maximum allowed (32767)"},
   };
-  TScratchDir dir;
+  TTempDir dir;
   for (const TCase& c : cases) {
     const std::string file = dir.Write("limits.svm", c.Text);
     TGTMSparse model;
     model.D = 4;
     TSMatrix rows;
     int n = 0;
-    const std::string message = ErrorOf<EGTMError>([&] {
+    const std::string message = MessageOf<EGTMError>([&] {
       if (c.Projection)
         model.ReadMols(file, rows, n, 0, -1);
       else
@@ -121,14 +121,14 @@ TEST(SparseReaders, MissingFile) {
   TSMatrix rows;
   int n = 0;
   const std::string name = "/no/such/file.svm";
-  EXPECT_EQ(ErrorOf<EFOpenError>([&] { model.ReadMols(name, 0, -1); }),
+  EXPECT_EQ(MessageOf<EFOpenError>([&] { model.ReadMols(name, 0, -1); }),
             "Unable to open file \"/no/such/file.svm\"");
-  EXPECT_EQ(ErrorOf<EFOpenError>([&] { model.ReadMols(name, rows, n, 0, -1); }),
+  EXPECT_EQ(MessageOf<EFOpenError>([&] { model.ReadMols(name, rows, n, 0, -1); }),
             "Unable to open file \"/no/such/file.svm\"");
 }
 
 TEST(SparseProjectionReader, DropsNewDescriptorsWithAWarning) {
-  TScratchDir dir;
+  TTempDir dir;
   TGTMSparse model;
   model.D = 4;
   TSMatrix rows;
@@ -156,7 +156,7 @@ TEST(SparseProjectionReader, CountIsTheLastRowHoldingACell) {
       {"1 1:1\n1 2:1\n", 2, -7},       // the reader is already at the end
       {"1 1:1\n1 2:1\n1 3:1\n", 1, 2}, // rows count from the first line read
   };
-  TScratchDir dir;
+  TTempDir dir;
   for (const TCase& c : cases) {
     TGTMSparse model;
     model.D = 4;
@@ -202,7 +202,7 @@ TEST(SparseInit, OneDescriptorAndOneTraitHaveNoBand) {
   TGTMSparse model;
   model.D = 1;
   model.N = 1;
-  EXPECT_EQ(ErrorOf<EGTMError>([&] { model.Init(4, 1, 1.0); }),
+  EXPECT_EQ(MessageOf<EGTMError>([&] { model.Init(4, 1, 1.0); }),
             "ERROR TGTMSparse.Init: the initial weights need more than one descriptor or more "
             "than one trait (D = 1 and M = 1).");
   model.Init(4, 2, 1.0); // D = 1, M = 2: the band spans one step

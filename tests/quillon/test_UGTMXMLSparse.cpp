@@ -7,18 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace pardel;
 
 namespace {
-
-std::string TextOf(const std::string& FileName) {
-  std::ifstream in(FileName, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A multinomial model of 2 descriptors, 2 nodes and 1 trait, with an element of another
 // name that the sparse reader passes over.
@@ -45,7 +38,7 @@ std::string Replace(std::string Text, const std::string& From, const std::string
 } // namespace
 
 TEST(SparseModelFile, MultinomialModelWrittenAndReadBack) {
-  TScratchDir dir;
+  TTempDir dir;
   TuGTMMN model;
   const std::string data = dir.Write("counts.svm", "1 1:3 2:1\n1 2:2 3:5\n1 3:1 1:1 4:2\n");
   model.ReadMols(data, 0, -1);
@@ -56,7 +49,7 @@ TEST(SparseModelFile, MultinomialModelWrittenAndReadBack) {
   const std::string file = dir.File("mn.xml");
   TGTMXML().WriteGTMModel(model, file);
 
-  const std::string text = TextOf(file);
+  const std::string text = ReadAll(file);
   EXPECT_NE(text.find("<GTM Type=\"MULTINOMIAL\" N=\"3\" D=\"4\" nIter=\"1\">"), std::string::npos);
   EXPECT_NE(text.find("<Manifold K=\"9\" M=\"4\" D=\"4\" sigma=\"0.80000\">0.00000,"),
             std::string::npos);
@@ -81,12 +74,12 @@ TEST(SparseModelFile, MultinomialModelWrittenAndReadBack) {
 
   // The dense reader wants a pre-processing code, which a multinomial file does not hold.
   TcGTM dense;
-  EXPECT_EQ(ErrorOf<EConvertError>([&] { TGTMXML().ReadGTMModel(dense, file); }),
+  EXPECT_EQ(MessageOf<EConvertError>([&] { TGTMXML().ReadGTMModel(dense, file); }),
             "\"\" is an invalid integer");
 }
 
 TEST(SparseModelFile, ReadsStrictlyAndSkipsOtherElementsSilently) {
-  TScratchDir dir;
+  TTempDir dir;
   TuGTMMN model;
   const std::string out =
       StdoutOf([&] { TGTMXML().ReadGTMModel(model, dir.Write("m.xml", SmallModel)); });
@@ -129,7 +122,7 @@ TEST(SparseModelFile, RefusesMalformedFiles) {
       {"<Extra>1,2</Extra>", "<!-- a note -->", "Invalid type cast"},
       {SmallModel, latentFirst, "ERROR TGTMBase.DimMatM: number of traits M not set."},
   };
-  TScratchDir dir;
+  TTempDir dir;
   for (const TCase& c : cases) {
     const std::string file = dir.Write("bad.xml", Replace(SmallModel, c.From, c.To));
     TuGTMMN model;

@@ -8,16 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace pardel;
 
 namespace {
 
-const std::string Clusters = PARDEL_FIXTURES "/clusters.svm";
+const std::string Clusters = Fixture("clusters.svm");
 
 // Sixty rows of five descriptors in three clusters, set up with K nodes, M traits and
 // increments of b rows, after the full E-step, log-likelihood and M-step.
@@ -66,12 +63,6 @@ TMatrix CopyOf(const TMatrix& X) {
   return C;
 }
 
-bool SameBits(const TMatrix& A, const TMatrix& B, int Rows, int Cols) {
-  for (int i = 1; i <= Rows; ++i)
-    if (std::memcmp(A[i] + 1, B[i] + 1, sizeof(double) * Cols) != 0) return false;
-  return true;
-}
-
 } // namespace
 
 TEST(IncrementalInit, SizesTheIncrementMatrices) {
@@ -109,7 +100,7 @@ TEST(IncrementalSteps, StatisticsFollowTheChangeOfResponsibilities) {
 TEST(IncrementalSteps, UnchangedResponsibilitiesKeepWeightsAndBeta) {
   // Two tight clusters far apart: after a few full steps every responsibility is exactly 0
   // or 1 and stays so; without regularisation the normal matrix does not depend on beta.
-  TScratchDir dir;
+  TTempDir dir;
   std::string text;
   for (int i = 0; i < 12; ++i) {
     const double c = i % 2 ? 10 : 0, e = 0.001 * (i % 5);
@@ -194,16 +185,17 @@ TEST(IncrementalSteps, RowsOutsideTheIncrementAreRefused) {
     const std::string message = "ERROR TiGTM: the increment of rows " + std::to_string(first) +
                                 ".." + std::to_string(last) +
                                 " must lie within rows 1..10 and hold at most 3 rows.";
-    EXPECT_EQ(ErrorOf<EGTMError>([&] { model.Expectation(first, last); }), message);
-    EXPECT_EQ(ErrorOf<EGTMError>([&] { model.Maximization(first, last); }), message);
-    EXPECT_EQ(ErrorOf<EGTMError>([&] { model.CompDist2(first, last); }), message);
+    EXPECT_EQ(MessageOf<EGTMError>([&] { model.Expectation(first, last); }), message);
+    EXPECT_EQ(MessageOf<EGTMError>([&] { model.Maximization(first, last); }), message);
+    EXPECT_EQ(MessageOf<EGTMError>([&] { model.CompDist2(first, last); }), message);
   }
-  EXPECT_EQ(ErrorOf<EGTMError>([&] { model.LogLikelyhood(0, 3); }),
+  EXPECT_EQ(MessageOf<EGTMError>([&] { model.LogLikelyhood(0, 3); }),
             "ERROR TiGTM: the rows 0..3 must lie within rows 1..10.");
-  EXPECT_EQ(ErrorOf<EGTMError>([&] { model.LogLikelyhood(1, 10); }), "no error");
+  EXPECT_EQ(MessageOf<EGTMError>([&] { model.LogLikelyhood(1, 10); }), "no error");
 }
 
 TEST(IncrementalTraining, ReachesTheClassicLikelihood) {
+  SetRandSeed(3); // both maps start from the same principal components
   TcGTM classic;
   {
     TTextReader reader(Clusters);
@@ -218,6 +210,7 @@ TEST(IncrementalTraining, ReachesTheClassicLikelihood) {
     llClassic = classic.LogLikelyhood();
   }
   TiGTM incremental;
+  SetRandSeed(3);
   TrainedFullStep(incremental, 16, 4, 12);
   for (int i = 0; i < 40; ++i) Pass(incremental);
   incremental.CompDist2(); // every row's distance to the final map
@@ -225,11 +218,9 @@ TEST(IncrementalTraining, ReachesTheClassicLikelihood) {
   EXPECT_NEAR(llIncremental, llClassic, 0.01 * std::abs(llClassic));
 
   // It is stored as a classic model.
-  TScratchDir dir;
+  TTempDir dir;
   TGTMXML().WriteGTMModel(incremental, dir.File("i.xml"));
-  std::ifstream in(dir.File("i.xml"));
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_NE(text.find("<GTM Type=\"BISHOP\""), std::string::npos);
+  EXPECT_NE(ReadAll(dir.File("i.xml")).find("<GTM Type=\"BISHOP\""), std::string::npos);
 }
 
 TEST(IncrementalTraining, ThreadCountDoesNotChangeABit) {
