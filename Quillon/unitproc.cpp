@@ -6,7 +6,9 @@
 #include "unumtext.h"
 #include "usysutils.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace pardel {
@@ -178,16 +180,19 @@ void SetTrainDefaults(TRGtmOptions& Options) {
     if (Options.RbfWidth == -1) Options.RbfWidth = 5.64 / std::sqrt(Options.SampleCount);
   } else {
     if (Options.RbfWidth == -1) Options.RbfWidth = 2 * std::sqrt(4.0 / Options.TraitCount);
-    Options.SampleCount = 25 * Options.TraitCount;
+    // 25 M held within 32 bits; counts that large are refused with the options block.
+    Options.SampleCount =
+        static_cast<int32_t>(std::clamp<int64_t>(25LL * Options.TraitCount, INT32_MIN, INT32_MAX));
   }
   if (Options.Regularization == -1) Options.Regularization = 1.0;
 }
 
 void WriteTrainOptions(const TRGtmOptions& Options, TRunLog& Log) {
   Options.WriteOptions(Log);
-  if (Options.SampleCount < 1) {
+  if (Options.SampleCount < 1 || Options.SampleCount > MaxBound) {
     const std::string line = "ERROR: invalid setup. The number of samples (" +
-                             std::to_string(Options.SampleCount) + ") must be at least 1.";
+                             std::to_string(Options.SampleCount) + ") must be 1 to " +
+                             std::to_string(MaxBound) + ".";
     Log.Add(line);
     throw EGTMOptionsError(line);
   }

@@ -77,7 +77,7 @@ void ReadMols(const std::string& FileName, TSMatrix& Rows, int First, int Last);
 // Fills the automatic width, the number of samples and the regularisation of a training run.
 void SetTrainDefaults(TRGtmOptions& Options);
 // The options block of a training run; an invalid set-up is logged and raised as
-// EGTMOptionsError, a map without samples included.
+// EGTMOptionsError, a number of samples outside 1..32767 included.
 void WriteTrainOptions(const TRGtmOptions& Options, TRunLog& Log);
 // Runs the driver of the options' kind of run and block size.
 void RunDriver(const TRGtmOptions& Options, TRunLog& Log);

@@ -170,16 +170,28 @@ TEST(TrainDefaults, FillWidthSamplesAndRegularization) {
   }
 }
 
-TEST(TrainDefaults, MapWithoutSamplesIsRefusedAfterTheOptionsBlock) {
-  TRGtmOptions o;
-  o.SampleCount = -3;
-  o.TraitCount = 0;
-  SetTrainDefaults(o);
+TEST(TrainDefaults, SampleCountsThatNoMapHoldsAreRefusedAfterTheOptionsBlock) {
+  struct Case {
+    int K, M;
+    std::string Samples;
+  };
+  // No samples; more than a matrix holds; 25 M beyond 32 bits.
+  for (const Case& c :
+       {Case{-3, 0, "0"}, Case{40000, 1, "40000"}, Case{-1, 100000000, "2147483647"}}) {
+    TRGtmOptions o;
+    o.SampleCount = c.K;
+    o.TraitCount = c.M;
+    SetTrainDefaults(o);
+    TStringLog log;
+    EXPECT_THROW(WriteTrainOptions(o, log), EGTMOptionsError);
+    EXPECT_EQ(log.Lines.back(), "ERROR: invalid setup. The number of samples (" + c.Samples +
+                                    ") must be 1 to 32767.");
+    EXPECT_EQ(log.CountStarting("***********************BEGIN COMPUTATIONS"), 1);
+  }
+  TRGtmOptions largest;
+  largest.SampleCount = 32767;
   TStringLog log;
-  EXPECT_THROW(WriteTrainOptions(o, log), EGTMOptionsError);
-  EXPECT_EQ(log.Lines.back(),
-            "ERROR: invalid setup. The number of samples (0) must be at least 1.");
-  EXPECT_EQ(log.CountStarting("***********************BEGIN COMPUTATIONS"), 1);
+  EXPECT_NO_THROW(WriteTrainOptions(largest, log));
 }
 
 TEST(RunDriver, UnknownKindIsRefused) {

@@ -280,8 +280,8 @@ private slots:
            "nodes (4).";
     QTest::newRow("no samples") << 1 << "0"
                                 << "0"
-                                << "ERROR: invalid setup. The number of samples (0) must be at "
-                                   "least 1.";
+                                << "ERROR: invalid setup. The number of samples (0) must be 1 to "
+                                   "32767.";
   }
 
   void refusedSetUps() {
