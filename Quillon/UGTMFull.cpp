@@ -1,0 +1,226 @@
+#include "UGTMFull.h"
+
+#include "ioSVM.h"
+#include "upca.h"
+#include "usvd.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pardel {
+
+namespace {
+
+constexpr int MaxRows = 32767;
+constexpr int MaxAttributes = 32767;
+
+// The entries of one parsed line, kept compactly until the data matrix is sized.
+using TEntries = std::vector<std::pair<int32_t, double>>;
+
+// Reads lines as the dense readers do: stops at the end of the file, or once nMax lines have
+// been read when nMax >= 0 (the test follows each line, so nMax = 0 reads one). LastMax
+// receives the largest index that ends a line (0 when none does).
+std::vector<TEntries> ReadRows(TTextReader& Reader, int nMax, int& LastMax) {
+  std::vector<TEntries> rows;
+  LastMax = 0;
+  while (!Reader.Eof()) {
+    const std::unique_ptr<LRDsc> v = ReadLnSVM(Reader.ReadLine());
+    TEntries& e = rows.emplace_back();
+    e.reserve(v->Count());
+    for (const RDsc& r : *v) e.emplace_back(r.Idx, r.Val);
+    if (!e.empty() && e.back().first > LastMax) LastMax = e.back().first;
+    const int count = static_cast<int>(rows.size());
+    if (nMax < 0 ? Reader.Eof() : count >= nMax) break;
+  }
+  return rows;
+}
+
+void CheckSizes(size_t Rows, int Attributes) {
+  if (Rows > MaxRows)
+    throw EGTMError("ERROR: dataset size (" + std::to_string(Rows) +
+                    ") over the maximum allowed (" + std::to_string(MaxRows) + ")");
+  if (Attributes > MaxAttributes)
+    throw EGTMError("ERROR: number of attributes (" + std::to_string(Attributes) +
+                    ") over the maximum allowed (" + std::to_string(MaxAttributes) + ")");
+}
+
+// A fresh n x D matrix of zeros holding the entries whose index lies in 0..D; the others
+// have no column here.
+void FillRows(const std::vector<TEntries>& Rows, int D, TMatrix& X) {
+  DimMatrix(X, -1, -1);
+  DimMatrix(X, static_cast<int>(Rows.size()), D);
+  for (size_t i = 0; i < Rows.size(); ++i) {
+    double* x = X[static_cast<int>(i) + 1];
+    for (const auto& [idx, val] : Rows[i])
+      if (idx >= 0 && idx <= D) x[idx] = val;
+  }
+}
+
+} // namespace
+
+std::unique_ptr<TGTMBase> TGTMFull::Create() {
+  return std::make_unique<TGTMFull>();
+}
+
+void TGTMFull::DimMean() {
+  if (D == 0) throw EGTMError("ERROR TGTMFull.DimMean: input space dimension D not set.");
+  DimVector(Mean, D);
+}
+
+void TGTMFull::DimMean(int Ub) {
+  DimVector(Mean, Ub);
+}
+
+void TGTMFull::DimSD() {
+  if (D == 0) throw EGTMError("ERROR TGTMFull.DimSD: input space dimension D not set.");
+  DimVector(SD, D);
+}
+
+void TGTMFull::DimSD(int Ub) {
+  DimVector(SD, Ub);
+}
+
+void TGTMFull::DimPC123() {
+  if (D == 0) throw EGTMError("ERROR TGTMFull.DimPC123: input space dimension D not set.");
+  DimMatrix(PC123, D, 3);
+}
+
+void TGTMFull::DimPC123(int Ub1, int Ub2) {
+  DimMatrix(PC123, Ub1, Ub2);
+}
+
+void TGTMFull::Init() {
+  TGTMBase::Init();
+  DimR();
+}
+
+void TGTMFull::Init(int K, int M, double sigma) {
+  TGTMBase::Init(K, M, sigma);
+  DimR();
+  if (!ModelLoaded) InitFromPrincipalComponents();
+}
+
+void TGTMFull::Project() {
+  TGTMBase::Project();
+}
+
+void TGTMFull::Project(const TMatrix&, int) {
+  throw EAbstractError();
+}
+
+void TGTMFull::ReadMols(TTextReader& Reader, int nMax) {
+  N = 0;
+  D = 0;
+  int lastMax = 0;
+  const std::vector<TEntries> rows = ReadRows(Reader, nMax, lastMax);
+  CheckSizes(rows.size(), lastMax);
+  N = static_cast<int>(rows.size());
+  D = lastMax;
+  FillRows(rows, D, Data);
+  DimMatrix(Z, -1, -1);
+  DimMatrix(Z, N, D);
+  if (!ModelLoaded) {
+    DimMean();
+    DimSD();
+    VecMean(Data, 1, N, D, Mean);
+    VecSD(Data, 1, N, D, Mean, SD);
+  } else if (Mean.High() < D || SD.High() < D) {
+    throw EGTMError("ERROR: the data have " + std::to_string(D) +
+                    " attributes, more than the loaded model scales.");
+  }
+  ScaleVar(Data, 1, N, D, Mean, SD, Z, Preprocess);
+}
+
+void TGTMFull::ReadMols(TTextReader& Reader, int First, int Last) {
+  SkipLines(Reader, First);
+  ReadMols(Reader, LineLimit(First, Last));
+}
+
+void TGTMFull::ReadMols(const std::string& FileName, int First, int Last) {
+  TTextReader reader(FileName);
+  ReadMols(reader, First, Last);
+}
+
+void TGTMFull::ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int nMax) {
+  int lastMax = 0;
+  const std::vector<TEntries> rows = ReadRows(Reader, nMax, lastMax);
+  n = static_cast<int>(rows.size());
+  DimMatrix(Rows, -1, -1);
+  CheckSizes(rows.size(), D);
+  if (Mean.High() < D || SD.High() < D)
+    throw EGTMError("ERROR: the model holds no column means and scales for its " +
+                    std::to_string(D) + " attributes.");
+  TMatrix raw;
+  FillRows(rows, D, raw);
+  DimMatrix(Rows, n, D);
+  ScaleVar(raw, 1, n, D, Mean, SD, Rows);
+}
+
+void TGTMFull::ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int First, int Last) {
+  SkipLines(Reader, First);
+  ReadMols(Reader, Rows, n, LineLimit(First, Last));
+}
+
+void TGTMFull::ReadMols(const std::string& FileName, TMatrix& Rows, int& n, int First, int Last) {
+  TTextReader reader(FileName);
+  ReadMols(reader, Rows, n, First, Last);
+}
+
+void TGTMFull::InitFromPrincipalComponents() {
+  // Loadings on the first three axes of Z, each scaled by the root of its eigenvalue.
+  TVector e;
+  NIPALS(PC123, e, 3, Z, 1, N, D, 1E-16, 1000);
+  for (int c = 1; c <= 3; ++c) {
+    const double root = std::sqrt(e[c]);
+    for (int d = 1; d <= D; ++d) PC123[d][c] = root * PC123[d][c];
+  }
+  // Images of the nodes when the latent square lies on the span of the first two axes.
+  TMatrix A;
+  DimMatrix(A, D, K);
+  for (int d = 1; d <= D; ++d)
+    for (int k = 1; k <= K; ++k) A[d][k] = PC123[d][1] * MatX[k][1] + PC123[d][2] * MatX[k][2];
+  // Pseudo-inverse of the basis.
+  TMatrix U, V, P;
+  TVector S;
+  DimMatrix(U, K, M);
+  for (int k = 1; k <= K; ++k)
+    for (int m = 1; m <= M; ++m) U[k][m] = Phi[k][m];
+  DimVector(S, M);
+  DimMatrix(V, M, M);
+  SV_Decomp(U, 1, K, M, S, V);
+  if (MathErr() == KernelNonConvergence)
+    throw EGTMError("ERROR Init: Non-convergence (inverse matrix)!");
+  if (MathErr() == KernelBadDimension)
+    throw EGTMError("ERROR Init: BUG!! nrows=" + std::to_string(K) +
+                    "< ncols=" + std::to_string(M) +
+                    ". SVD not defined. Number of nodes should be larger than number of RBF.");
+  SV_SetZero(S, 1, M, 1E-18);
+  DimMatrix(P, M, K);
+  InvSVD(U, S, V, 1, K, M, P);
+  // Weights: the least-squares fit of the node images by the basis.
+  for (int d = 1; d <= D; ++d)
+    for (int m = 1; m <= M; ++m) {
+      double w = 0;
+      for (int k = 1; k <= K; ++k) w += A[d][k] * P[m][k];
+      W[d][m] = w;
+    }
+  // Inverse variance from the spacing of the first two node images, at least the third
+  // eigenvalue.
+  double s = 0;
+  if (K >= 2) { // a map of one node has no spacing: only the eigenvalue counts
+    for (int d = 1; d <= D; ++d) {
+      const double diff = A[d][1] - A[d][2];
+      s += diff * diff;
+    }
+    s = 0.25 * s;
+  }
+  if (s < e[3]) s = e[3];
+  if (!(s > 0))
+    throw EGTMError("ERROR Init: the data have no spread (all rows equal), so the noise "
+                    "variance cannot be initialised.");
+  beta = 1 / s;
+}
+
+} // namespace pardel
