@@ -362,11 +362,17 @@ PARDEL_INLINE void WeightedSumTiles(const TMatrix& R, const TMatrix& Z, int N, i
   for (int nt = 1; nt <= N; nt += SumTile) {
     const int count = std::min(SumTile, N + 1 - nt);
     const bool finite = PackRows(Z, D, chunks, nt, count, P);
-    for (int k = k0; k < k1; ++k) {
-      const double* r = R[k] + nt;
-      double g = G[k];
-      for (int n = 0; n < count; ++n) g += r[n];
-      G[k] = g;
+    for (int k = k0; k < k1; k += 4) { // four node totals side by side, each in row order
+      const int nodes = std::min(4, k1 - k);
+      double g[4] = {};
+      const double* r[4];
+      for (int i = 0; i < 4; ++i) {
+        r[i] = R[k + std::min(i, nodes - 1)] + nt;
+        g[i] = G[k + std::min(i, nodes - 1)];
+      }
+      for (int n = 0; n < count; ++n)
+        for (int i = 0; i < 4; ++i) g[i] += r[i][n];
+      for (int i = 0; i < nodes; ++i) G[k + i] = g[i];
     }
     for (int k = k0; k < k1; k += Shared) {
       const int nodes = std::min(Shared, k1 - k);
