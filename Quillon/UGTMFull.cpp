@@ -4,7 +4,9 @@
 #include "upca.h"
 #include "usvd.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,25 +18,52 @@ namespace {
 constexpr int MaxRows = 32767;
 constexpr int MaxAttributes = 32767;
 
-// The entries of one parsed line, kept compactly until the data matrix is sized.
-using TEntries = std::vector<std::pair<int32_t, double>>;
+// The entries of the lines read, kept compactly until the data matrix is sized, in large
+// blocks that go back to the system as soon as the read is done.
+class TRowStore {
+public:
+  struct TEntry {
+    int32_t Idx;
+    double Val;
+  };
+  struct TRow {
+    const TEntry* First;
+    int Count;
+  };
+  std::vector<TRow> Rows;
+
+  void Add(const LRDsc& V) {
+    const size_t need = static_cast<size_t>(V.Count());
+    if (Blocks_.empty() || Used_ + need > Size_) {
+      Size_ = std::max<size_t>(BlockEntries, need);
+      Blocks_.push_back(std::make_unique<TEntry[]>(Size_));
+      Used_ = 0;
+    }
+    TEntry* e = Blocks_.back().get() + Used_;
+    for (const RDsc& r : V) *e++ = {r.Idx, r.Val};
+    Rows.push_back({Blocks_.back().get() + Used_, V.Count()});
+    Used_ += need;
+  }
+
+private:
+  static constexpr size_t BlockEntries = size_t{1} << 20;
+  std::vector<std::unique_ptr<TEntry[]>> Blocks_;
+  size_t Used_ = 0, Size_ = 0;
+};
 
 // Reads lines as the dense readers do: stops at the end of the file, or once nMax lines have
 // been read when nMax >= 0 (the test follows each line, so nMax = 0 reads one). LastMax
 // receives the largest index that ends a line (0 when none does).
-std::vector<TEntries> ReadRows(TTextReader& Reader, int nMax, int& LastMax) {
-  std::vector<TEntries> rows;
+void ReadRows(TTextReader& Reader, int nMax, TRowStore& Store, int& LastMax) {
   LastMax = 0;
   while (!Reader.Eof()) {
     const std::unique_ptr<LRDsc> v = ReadLnSVM(Reader.ReadLine());
-    TEntries& e = rows.emplace_back();
-    e.reserve(v->Count());
-    for (const RDsc& r : *v) e.emplace_back(r.Idx, r.Val);
-    if (!e.empty() && e.back().first > LastMax) LastMax = e.back().first;
-    const int count = static_cast<int>(rows.size());
+    Store.Add(*v);
+    if (v->Count() > 0 && v->Items(v->Count() - 1)->Idx > LastMax)
+      LastMax = v->Items(v->Count() - 1)->Idx;
+    const int count = static_cast<int>(Store.Rows.size());
     if (nMax < 0 ? Reader.Eof() : count >= nMax) break;
   }
-  return rows;
 }
 
 void CheckSizes(size_t Rows, int Attributes) {
@@ -48,13 +77,14 @@ void CheckSizes(size_t Rows, int Attributes) {
 
 // A fresh n x D matrix of zeros holding the entries whose index lies in 0..D; the others
 // have no column here.
-void FillRows(const std::vector<TEntries>& Rows, int D, TMatrix& X) {
+void FillRows(const TRowStore& Store, int D, TMatrix& X) {
   DimMatrix(X, -1, -1);
-  DimMatrix(X, static_cast<int>(Rows.size()), D);
-  for (size_t i = 0; i < Rows.size(); ++i) {
+  DimMatrix(X, static_cast<int>(Store.Rows.size()), D);
+  for (size_t i = 0; i < Store.Rows.size(); ++i) {
     double* x = X[static_cast<int>(i) + 1];
-    for (const auto& [idx, val] : Rows[i])
-      if (idx >= 0 && idx <= D) x[idx] = val;
+    const TRowStore::TRow& row = Store.Rows[i];
+    for (int j = 0; j < row.Count; ++j)
+      if (row.First[j].Idx >= 0 && row.First[j].Idx <= D) x[row.First[j].Idx] = row.First[j].Val;
   }
 }
 
@@ -114,11 +144,14 @@ void TGTMFull::ReadMols(TTextReader& Reader, int nMax) {
   N = 0;
   D = 0;
   int lastMax = 0;
-  const std::vector<TEntries> rows = ReadRows(Reader, nMax, lastMax);
-  CheckSizes(rows.size(), lastMax);
-  N = static_cast<int>(rows.size());
-  D = lastMax;
-  FillRows(rows, D, Data);
+  {
+    TRowStore rows;
+    ReadRows(Reader, nMax, rows, lastMax);
+    CheckSizes(rows.Rows.size(), lastMax);
+    N = static_cast<int>(rows.Rows.size());
+    D = lastMax;
+    FillRows(rows, D, Data);
+  }
   DimMatrix(Z, -1, -1);
   DimMatrix(Z, N, D);
   if (!ModelLoaded) {
@@ -145,10 +178,11 @@ void TGTMFull::ReadMols(const std::string& FileName, int First, int Last) {
 
 void TGTMFull::ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int nMax) {
   int lastMax = 0;
-  const std::vector<TEntries> rows = ReadRows(Reader, nMax, lastMax);
-  n = static_cast<int>(rows.size());
+  TRowStore rows;
+  ReadRows(Reader, nMax, rows, lastMax);
+  n = static_cast<int>(rows.Rows.size());
   DimMatrix(Rows, -1, -1);
-  CheckSizes(rows.size(), D);
+  CheckSizes(rows.Rows.size(), D);
   if (Mean.High() < D || SD.High() < D)
     throw EGTMError("ERROR: the model holds no column means and scales for its " +
                     std::to_string(D) + " attributes.");

@@ -253,8 +253,8 @@ void Dist2Plain(const TMatrix& Z, const double* Y, int D, int K, const TMatrix& 
   Dist2Tiles<2>(Z, Y, D, K, Dist2, n0, n1);
 }
 
-// Rows of a block of weighted sums share one copy of their data values, packed so that
-// the eight descriptors of a chunk of each row lie side by side.
+// Rows of a tile of weighted sums share one copy of their data values: row n of the tile
+// holds its descriptors padded to whole vectors, at P + n * Chunks * 8.
 constexpr int SumTile = 512;
 
 // Packs rows First..First+Count-1; false when one of their values is not finite.
@@ -262,25 +262,25 @@ PARDEL_INLINE bool PackRows(const TMatrix& Z, int D, int Chunks, int First, int 
   bool finite = true;
   for (int n = 0; n < Count; ++n) {
     const double* z = Z[First + n] + 1;
-    for (int c = 0; c < Chunks; ++c)
-      for (int l = 0; l < Lanes; ++l) {
-        const int d = c * Lanes + l;
-        const double v = d < D ? z[d] : 0.0;
-        finite = finite && std::isfinite(v);
-        P[(static_cast<size_t>(c) * SumTile + n) * Lanes + l] = v;
-      }
+    double* p = P + static_cast<size_t>(n) * Chunks * Lanes;
+    for (int d = 0; d < Chunks * Lanes; ++d) {
+      const double v = d < D ? z[d] : 0.0;
+      finite = finite && std::isfinite(v);
+      p[d] = v;
+    }
   }
   return finite;
 }
 
-// The rows of the tile that add anything for nodes kb..kb+kr-1. A zero responsibility times
-// a finite value adds a zero, which leaves every sum as it is, so such rows are skipped when
-// the tile's values are all finite.
-PARDEL_INLINE int ActiveRows(const double* const* r, int kr, int Count, bool Finite, int* Rows) {
+// The rows of the tile that add anything for nodes r[0..Nodes-1]. A zero responsibility
+// times a finite value adds a zero, which leaves every sum as it is, so such rows are
+// skipped when the tile's values are all finite.
+template <int Nodes>
+PARDEL_INLINE int ActiveRows(const double* const* r, int Count, bool Finite, int* Rows) {
   int m = 0;
   for (int n = 0; n < Count; ++n) {
     bool any = !Finite;
-    for (int i = 0; i < kr; ++i) any = any || r[i][n] != 0.0;
+    for (int i = 0; i < Nodes; ++i) any = any || r[i][n] != 0.0;
     Rows[m] = n;
     m += any;
   }
@@ -291,54 +291,70 @@ PARDEL_INLINE int ActiveRows(const double* const* r, int kr, int Count, bool Fin
 PARDEL_INLINE v8d LoadPart(const double* p, int Count) {
   if (Count >= Lanes) return Load(p);
   v8d v = Splat(0.0);
-  for (int l = 0; l < Count; ++l) v[l] = p[l];
+  for (int l = 0; l < Lanes; ++l)
+    if (l < Count) v[l] = p[l];
   return v;
 }
 
 PARDEL_INLINE void StorePart(double* p, v8d v, int Count) {
   if (Count >= Lanes) return Store(p, v);
-  for (int l = 0; l < Count; ++l) p[l] = v[l];
+  for (int l = 0; l < Lanes; ++l)
+    if (l < Count) p[l] = v[l];
 }
 
-// Adds the tile's terms to B[kb + i][chunks c..c+Chunk-1] for the nodes i < Nodes, in row
-// order; r[i] points at the tile's responsibilities of node kb + i.
-template <int Nodes, int Chunk>
-PARDEL_INLINE void SumChunks(const double* P, const double* const* r, const int* Rows, int Count,
-                             int D, int kb, int kr, int c, const TMatrix& B) {
-  v8d acc[Nodes][Chunk];
-#pragma GCC unroll 8
+// Adds the tile's terms of the active rows to B[k][chunks c..c+Count-1] for the nodes k of
+// b[0..Nodes-1] (responsibilities r[i]), in row order; each value loaded serves every node.
+template <int Nodes, int Count>
+PARDEL_INLINE void SumChunks(const double* P, int Chunks, const double* const* r, const int* Rows,
+                             int Active, int D, int c, double* const* b) {
+  v8d acc[Nodes][Count];
+#pragma GCC unroll 32
   for (int i = 0; i < Nodes; ++i)
-#pragma GCC unroll 8
-    for (int v = 0; v < Chunk; ++v) {
-      const int d = (c + v) * Lanes;
-      acc[i][v] = LoadPart(B[kb + std::min(i, kr - 1)] + 1 + d, std::min(Lanes, D - d));
-    }
-  for (int a = 0; a < Count; ++a) {
+#pragma GCC unroll 32
+    for (int v = 0; v < Count; ++v)
+      acc[i][v] = LoadPart(b[i] + (c + v) * Lanes, D - (c + v) * Lanes);
+  for (int a = 0; a < Active; ++a) {
     const int n = Rows[a];
-    v8d z[Chunk];
-#pragma GCC unroll 8
-    for (int v = 0; v < Chunk; ++v)
-      z[v] = Load(P + (static_cast<size_t>(c + v) * SumTile + n) * Lanes);
-#pragma GCC unroll 8
-    for (int i = 0; i < Nodes; ++i) {
-      const double ri = r[i][n];
-#pragma GCC unroll 8
-      for (int v = 0; v < Chunk; ++v) acc[i][v] += z[v] * ri;
+    const double* p = P + (static_cast<size_t>(n) * Chunks + c) * Lanes;
+#pragma GCC unroll 32
+    for (int v = 0; v < Count; ++v) {
+      const v8d z = Load(p + v * Lanes);
+#pragma GCC unroll 32
+      for (int i = 0; i < Nodes; ++i) acc[i][v] += z * r[i][n];
     }
   }
-  for (int i = 0; i < kr; ++i)
-    for (int v = 0; v < Chunk; ++v) {
-      const int d = (c + v) * Lanes;
-      StorePart(B[kb + i] + 1 + d, acc[i][v], std::min(Lanes, D - d));
-    }
+#pragma GCC unroll 32
+  for (int i = 0; i < Nodes; ++i)
+#pragma GCC unroll 32
+    for (int v = 0; v < Count; ++v)
+      StorePart(b[i] + (c + v) * Lanes, acc[i][v], D - (c + v) * Lanes);
 }
 
-template <int Nodes, int Chunk>
+// The tile's terms for nodes k..k+Nodes-1 over the given active rows.
+template <int Nodes, int Block>
+PARDEL_INLINE void SumNodes(const TMatrix& R, const double* P, int Chunks, int First, int D,
+                            const TMatrix& B, int k, const int* Rows, int Active) {
+  const double* r[Nodes];
+  double* b[Nodes];
+  for (int i = 0; i < Nodes; ++i) {
+    r[i] = R[k + i] + First;
+    b[i] = B[k + i] + 1;
+  }
+  int c = 0;
+  for (; c + Block <= Chunks; c += Block)
+    SumChunks<Nodes, Block>(P, Chunks, r, Rows, Active, D, c, b);
+  for (; c < Chunks; ++c) SumChunks<Nodes, 1>(P, Chunks, r, Rows, Active, D, c, b);
+}
+
+// G and B of nodes k0..k1-1, the data rows taken tile by tile. Shared nodes go through the
+// tile together, each value loaded serving all of them, when they share most of their active
+// rows; otherwise each node goes alone over its own rows (Single chunks summed at once).
+template <int Shared, int SharedBlock, int Single>
 PARDEL_INLINE void WeightedSumTiles(const TMatrix& R, const TMatrix& Z, int N, int D,
                                     const TMatrix& B, const TVector& G, int k0, int k1) {
   const int chunks = (D + Lanes - 1) / Lanes;
   double* P = Scratch(static_cast<size_t>(chunks) * SumTile * Lanes);
-  int rows[SumTile];
+  int any[SumTile], own[Shared][SumTile];
   for (int k = k0; k < k1; ++k) {
     G[k] = 0;
     std::fill(B[k] + 1, B[k] + 1 + D, 0.0);
@@ -346,20 +362,34 @@ PARDEL_INLINE void WeightedSumTiles(const TMatrix& R, const TMatrix& Z, int N, i
   for (int nt = 1; nt <= N; nt += SumTile) {
     const int count = std::min(SumTile, N + 1 - nt);
     const bool finite = PackRows(Z, D, chunks, nt, count, P);
-    for (int kb = k0; kb < k1; kb += Nodes) {
-      const int kr = std::min(Nodes, k1 - kb);
-      const double* r[Nodes];
-      for (int i = 0; i < Nodes; ++i) r[i] = R[kb + std::min(i, kr - 1)] + nt;
-      for (int i = 0; i < kr; ++i) {
-        double g = G[kb + i];
-        for (int n = 0; n < count; ++n) g += r[i][n];
-        G[kb + i] = g;
+    for (int k = k0; k < k1; k += 4) { // four node totals side by side, each in row order
+      const int nodes = std::min(4, k1 - k);
+      double g[4] = {};
+      const double* r[4];
+      for (int i = 0; i < 4; ++i) {
+        r[i] = R[k + std::min(i, nodes - 1)] + nt;
+        g[i] = G[k + std::min(i, nodes - 1)];
       }
-      const int active = ActiveRows(r, kr, count, finite, rows);
-      int c = 0;
-      for (; c + Chunk <= chunks; c += Chunk)
-        SumChunks<Nodes, Chunk>(P, r, rows, active, D, kb, kr, c, B);
-      for (; c < chunks; ++c) SumChunks<Nodes, 1>(P, r, rows, active, D, kb, kr, c, B);
+      for (int n = 0; n < count; ++n)
+        for (int i = 0; i < 4; ++i) g[i] += r[i][n];
+      for (int i = 0; i < nodes; ++i) G[k + i] = g[i];
+    }
+    for (int k = k0; k < k1; k += Shared) {
+      const int nodes = std::min(Shared, k1 - k);
+      const double* r[Shared];
+      int active[Shared], alone = 0;
+      for (int i = 0; i < nodes; ++i) {
+        r[i] = R[k + i] + nt;
+        alone += active[i] = ActiveRows<1>(&r[i], count, finite, own[i]);
+      }
+      const int together = nodes == Shared ? ActiveRows<Shared>(r, count, finite, any) : 0;
+      // A shared row costs each node about 5/8 of what a row of its own costs.
+      if (nodes == Shared && together * Shared * 5 < alone * 8) {
+        SumNodes<Shared, SharedBlock>(R, P, chunks, nt, D, B, k, any, together);
+        continue;
+      }
+      for (int i = 0; i < nodes; ++i)
+        SumNodes<1, Single>(R, P, chunks, nt, D, B, k + i, own[i], active[i]);
     }
   }
 }
@@ -370,16 +400,16 @@ using TSumsFn = void (*)(const TMatrix&, const TMatrix&, int, int, const TMatrix
 PARDEL_TARGET("avx512f")
 void SumsAvx512(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B,
                 const TVector& G, int k0, int k1) {
-  WeightedSumTiles<4, 2>(R, Z, N, D, B, G, k0, k1);
+  WeightedSumTiles<4, 6, 24>(R, Z, N, D, B, G, k0, k1);
 }
 PARDEL_TARGET("avx2")
 void SumsAvx2(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B, const TVector& G,
               int k0, int k1) {
-  WeightedSumTiles<4, 1>(R, Z, N, D, B, G, k0, k1);
+  WeightedSumTiles<2, 2, 6>(R, Z, N, D, B, G, k0, k1);
 }
 void SumsPlain(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B, const TVector& G,
                int k0, int k1) {
-  WeightedSumTiles<2, 1>(R, Z, N, D, B, G, k0, k1);
+  WeightedSumTiles<2, 1, 3>(R, Z, N, D, B, G, k0, k1);
 }
 
 } // namespace
@@ -399,18 +429,20 @@ void Dist2Rows(const TMatrix& Z, const TAlignedVector& Packed, int D, int K, con
   impl(Z, Packed.data(), D, K, Dist2, n0, n1);
 }
 
-// A block of rows takes Groups row groups, so that each row of R receives several vectors
-// at once.
+// A block takes as many row groups as fit in about 1.6 MB of scratch (at most 16), so that
+// each row of R receives many vectors at once.
 PARDEL_CLONES void ResponsibilityRows(const TMatrix& Dist2, double beta, int K, const TMatrix& R,
                                       int n0, int n1) {
-  constexpr int Groups = 4;
+  constexpr int MaxGroups = 16;
   const size_t stride = static_cast<size_t>(K) * Lanes;
-  double* buf = Scratch(stride * Groups);
-  for (int n = n0; n < n1; n += Groups * Lanes) {
-    const int nr = std::min(Groups * Lanes, n1 - n);
+  const int most =
+      std::clamp(static_cast<int>((size_t{1600} << 10) / (stride * sizeof(double))), 1, MaxGroups);
+  double* buf = Scratch(stride * most);
+  for (int n = n0; n < n1; n += most * Lanes) {
+    const int nr = std::min(most * Lanes, n1 - n);
     const int groups = (nr + Lanes - 1) / Lanes;
-    v8d s[Groups];
-    bool ordered[Groups]; // no NaN sum: a vector of zeros then stays zeros (0 / s is 0)
+    v8d s[MaxGroups];
+    bool ordered[MaxGroups]; // no NaN sum: a vector of zeros then stays zeros (0 / s is 0)
     for (int g = 0; g < groups; ++g) {
       const TRowGroup rows(Dist2, n + g * Lanes, std::min(Lanes, nr - g * Lanes));
       s[g] = ResponsibilityGroup(rows, K, beta, buf + g * stride);
@@ -443,25 +475,36 @@ void WeightedSums(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatri
   impl(R, Z, N, D, B, G, k0, k1);
 }
 
+// Products Dist2[n][k] * R[k][n] of 64 rows at a time, R read through 8 x 8 transposes so
+// that each of its rows gives 64 values at once; then the one sum in row-major order.
 PARDEL_CLONES double WeightedDistanceSum(const TMatrix& Dist2, const TMatrix& R, int N, int K) {
+  constexpr int Groups = 8;
   const int Kp = Padded(K);
-  double* prod = Scratch(static_cast<size_t>(Kp) * Lanes);
+  double* prod = Scratch(static_cast<size_t>(Kp) * Lanes * Groups);
   double s = 0;
-  for (int nb = 1; nb <= N; nb += Lanes) {
-    const int nr = std::min(Lanes, N + 1 - nb);
+  for (int nb = 1; nb <= N; nb += Groups * Lanes) {
+    const int nr = std::min(Groups * Lanes, N + 1 - nb);
+    const int full = nr / Lanes; // groups of eight rows
     int k = 0;
-    if (nr == Lanes)
-      for (; k + Lanes <= K; k += Lanes) {
+    for (; k + Lanes <= K; k += Lanes)
+      for (int g = 0; g < full; ++g) {
         v8d c[Lanes];
-        for (int i = 0; i < Lanes; ++i) c[i] = Load(R[k + 1 + i] + nb);
+        for (int i = 0; i < Lanes; ++i) c[i] = Load(R[k + 1 + i] + nb + g * Lanes);
         Transpose(c);
-        for (int j = 0; j < Lanes; ++j)
-          Store(prod + j * Kp + k, Load(Dist2[nb + j] + 1 + k) * c[j]);
+        for (int j = 0; j < Lanes; ++j) {
+          const int row = g * Lanes + j;
+          Store(prod + static_cast<size_t>(row) * Kp + k, Load(Dist2[nb + row] + 1 + k) * c[j]);
+        }
       }
-    for (; k < K; ++k)
-      for (int j = 0; j < nr; ++j) prod[j * Kp + k] = Dist2[nb + j][k + 1] * R[k + 1][nb + j];
-    for (int j = 0; j < nr; ++j)
-      for (int kk = 0; kk < K; ++kk) s += prod[j * Kp + kk];
+    for (int row = 0; row < nr; ++row) {
+      const int from = row < full * Lanes ? k : 0; // rows past the groups and the last nodes
+      for (int kk = from; kk < K; ++kk)
+        prod[static_cast<size_t>(row) * Kp + kk] = Dist2[nb + row][kk + 1] * R[kk + 1][nb + row];
+    }
+    for (int row = 0; row < nr; ++row) {
+      const double* p = prod + static_cast<size_t>(row) * Kp;
+      for (int kk = 0; kk < K; ++kk) s += p[kk];
+    }
   }
   return s;
 }
