@@ -36,7 +36,7 @@ public:
     const size_t need = static_cast<size_t>(V.Count());
     if (Blocks_.empty() || Used_ + need > Size_) {
       Size_ = std::max<size_t>(BlockEntries, need);
-      Blocks_.push_back(std::make_unique<TEntry[]>(Size_));
+      Blocks_.push_back(std::make_unique_for_overwrite<TEntry[]>(Size_)); // written before read
       Used_ = 0;
     }
     TEntry* e = Blocks_.back().get() + Used_;

@@ -115,22 +115,19 @@ PARDEL_INLINE double MinDistance(const double* d2, int K) {
 
 // Transposes eight rows of eight values: afterwards c[j][i] holds what c[i][j] held.
 PARDEL_INLINE void Transpose(v8d* c) {
-  const v8l lo1 = {0, 8, 2, 10, 4, 12, 6, 14}, hi1 = {1, 9, 3, 11, 5, 13, 7, 15};
-  const v8l lo2 = {0, 1, 8, 9, 4, 5, 12, 13}, hi2 = {2, 3, 10, 11, 6, 7, 14, 15};
-  const v8l lo3 = {0, 1, 2, 3, 8, 9, 10, 11}, hi3 = {4, 5, 6, 7, 12, 13, 14, 15};
   v8d t[Lanes], u[Lanes];
   for (int i = 0; i < Lanes; i += 2) {
-    t[i] = __builtin_shuffle(c[i], c[i + 1], lo1);
-    t[i + 1] = __builtin_shuffle(c[i], c[i + 1], hi1);
+    t[i] = __builtin_shufflevector(c[i], c[i + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+    t[i + 1] = __builtin_shufflevector(c[i], c[i + 1], 1, 9, 3, 11, 5, 13, 7, 15);
   }
   for (int i = 0; i < Lanes; i += 4)
     for (int h = 0; h < 2; ++h) {
-      u[i + h] = __builtin_shuffle(t[i + h], t[i + h + 2], lo2);
-      u[i + h + 2] = __builtin_shuffle(t[i + h], t[i + h + 2], hi2);
+      u[i + h] = __builtin_shufflevector(t[i + h], t[i + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[i + h + 2] = __builtin_shufflevector(t[i + h], t[i + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
     }
   for (int h = 0; h < 4; ++h) {
-    c[h] = __builtin_shuffle(u[h], u[h + 4], lo3);
-    c[h + 4] = __builtin_shuffle(u[h], u[h + 4], hi3);
+    c[h] = __builtin_shufflevector(u[h], u[h + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    c[h + 4] = __builtin_shufflevector(u[h], u[h + 4], 4, 5, 6, 7, 12, 13, 14, 15);
   }
 }
 

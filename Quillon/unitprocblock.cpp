@@ -186,6 +186,10 @@ void ReadMols(TTextReader& Reader, TSMatrix& Rows, TVector& Labels, int Limit) {
   do {
     lines.Add(ReadLnSVM(Reader.ReadLine()));
   } while (!Reader.Eof() && (Limit < 0 || lines.Count() < Limit));
+  // A label vector holds at most 32767 rows; refused like the model readers' data.
+  if (lines.Count() > MaxBound)
+    throw EGTMError("ERROR: dataset size (" + std::to_string(lines.Count()) +
+                    ") over the maximum allowed (" + std::to_string(MaxBound) + ")");
   DimVector(Labels, lines.Count());
   for (int i = 0; i < lines.Count(); ++i) {
     const LRDsc& line = lines.Items(i);

@@ -199,19 +199,18 @@ constexpr int MinThreadColumns = 4;
 #define PARDEL_CLONES __attribute__((target_clones("avx2", "default")))
 
 using Vec4 = double __attribute__((vector_size(32)));
-using Idx4 = long long __attribute__((vector_size(32)));
 
 // Four rows' values of four columns, transposed in place: afterwards v_k holds column k of
 // the four rows.
 inline void Transpose4(Vec4& v0, Vec4& v1, Vec4& v2, Vec4& v3) {
-  const Vec4 t0 = __builtin_shuffle(v0, v1, Idx4{0, 4, 2, 6});
-  const Vec4 t1 = __builtin_shuffle(v0, v1, Idx4{1, 5, 3, 7});
-  const Vec4 t2 = __builtin_shuffle(v2, v3, Idx4{0, 4, 2, 6});
-  const Vec4 t3 = __builtin_shuffle(v2, v3, Idx4{1, 5, 3, 7});
-  v0 = __builtin_shuffle(t0, t2, Idx4{0, 1, 4, 5});
-  v1 = __builtin_shuffle(t1, t3, Idx4{0, 1, 4, 5});
-  v2 = __builtin_shuffle(t0, t2, Idx4{2, 3, 6, 7});
-  v3 = __builtin_shuffle(t1, t3, Idx4{2, 3, 6, 7});
+  const Vec4 t0 = __builtin_shufflevector(v0, v1, 0, 4, 2, 6);
+  const Vec4 t1 = __builtin_shufflevector(v0, v1, 1, 5, 3, 7);
+  const Vec4 t2 = __builtin_shufflevector(v2, v3, 0, 4, 2, 6);
+  const Vec4 t3 = __builtin_shufflevector(v2, v3, 1, 5, 3, 7);
+  v0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  v1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  v2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  v3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 // Adds columns j..j+3 of four rows to the four lanes of s, column by column.

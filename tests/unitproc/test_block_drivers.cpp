@@ -143,6 +143,23 @@ TEST_F(RowReaders, EmptyFileFailsOnItsEmptyFirstLine) {
   EXPECT_THROW(ReadMols(Path("none.svm"), rows, 0, -1), EFOpenError);
 }
 
+TEST_F(RowReaders, AtMost32767RowsAreRead) {
+  TSMatrix rows;
+  TVector labels;
+  WriteLines(Path("max.svm"), std::vector<std::string>(32767, "1 2:0.5"));
+  ReadMols(Path("max.svm"), rows, labels, 0, -1);
+  EXPECT_EQ(labels.High(), 32767);
+  EXPECT_EQ(rows.MaxRow, 32767);
+  // Found by fuzzing: one line more wrote its label past an empty label vector.
+  WriteLines(Path("over.svm"), std::vector<std::string>(32768, "1 2:0.5"));
+  try {
+    ReadMols(Path("over.svm"), rows, labels, 0, -1);
+    ADD_FAILURE() << "32768 rows read";
+  } catch (const EGTMError& e) {
+    EXPECT_STREQ(e.what(), "ERROR: dataset size (32768) over the maximum allowed (32767)");
+  }
+}
+
 TEST(TrainDefaults, FillWidthSamplesAndRegularization) {
   struct Case {
     int K, M;
