@@ -40,24 +40,28 @@ TStringList TextLines(const pugi::xml_node& Node) {
   return lines;
 }
 
+// Sizes that the array could not take (beyond what an array holds) are refused.
+[[noreturn]] void SizesOutOfRange(const pugi::xml_node& Node) {
+  throw EXMLError(std::string("ERROR: the sizes given for the XML element ") + Node.name() +
+                  " are out of range.");
+}
+
 void ReadRowVector(const pugi::xml_node& Node, TVector& V, int D) {
+  if (D > 0 && V.High() < D) SizesOutOfRange(Node);
   const TStringList items = CommaItems(Values(Node));
   for (int i = 0; i < D; ++i) V[i + 1] = Lenient(items.Get(i));
 }
 
-// Rows 1..Count of X from the lines of the element, columns First..First + Width - 1 from
-// items 0..Width - 1, converted strictly or leniently. Sizes that the matrix could not take
-// (beyond what a matrix holds) are refused.
-void ReadRows(const pugi::xml_node& Node, const TMatrix& X, int Count, int First, int Width,
+// Rows 1..Count of X from the lines of the element, columns First..Last from items
+// 0..Last - First, converted strictly or leniently.
+void ReadRows(const pugi::xml_node& Node, const TMatrix& X, int Count, int First, int Last,
               bool Strict) {
-  if (Count > 0 && (X.High() < Count || X.ColHigh() < First + Width - 1))
-    throw EXMLError(std::string("ERROR: the sizes given for the XML element ") + Node.name() +
-                    " are out of range.");
+  if (Count > 0 && (X.High() < Count || X.ColHigh() < Last)) SizesOutOfRange(Node);
   const TStringList lines = TextLines(Node);
   for (int r = 1; r <= Count; ++r) {
     const TStringList items = CommaItems(lines.Get(r - 1));
-    for (int i = 0; i < Width; ++i)
-      X[r][First + i] = Strict ? StrToFloat(items.Get(i)) : Lenient(items.Get(i));
+    for (int j = First; j <= Last; ++j)
+      X[r][j] = Strict ? StrToFloat(items.Get(j - First)) : Lenient(items.Get(j - First));
   }
 }
 
@@ -243,7 +247,7 @@ void TGTMXML::ReadNode(TGTMSparse& Model) {
     IntAttribute(Current_, "D"); // must be an integer; the root's D stays
     Model.sigma = StrToFloat(Current_.attribute("sigma").value());
     Model.DimW(Model.D, Model.M);
-    ReadRows(Current_, Model.W, Model.D, 0, Model.M + 1, true);
+    ReadRows(Current_, Model.W, Model.D, 0, Model.M, true);
   } else {
     ReadLattice(Model);
   }
@@ -266,7 +270,7 @@ void TGTMXML::ReadNode(TGTMFull& Model) {
     Model.sigma = Lenient(Current_.attribute("sigma").value());
     Model.beta = Lenient(Current_.attribute("beta").value());
     Model.DimW();
-    ReadRows(Current_, Model.W, Model.D, 0, Model.M + 1, false);
+    ReadRows(Current_, Model.W, Model.D, 0, Model.M, false);
   } else if (!ReadLattice(Model)) {
     std::cout << "XML reader - ignored node: " << name << '\n';
   }

@@ -153,6 +153,31 @@ TEST(ReadGTMModel, LenientStrictAndMissingValues) {
   }
 }
 
+// Found by fuzzing: a count beyond what an array holds wrote past the empty column means, and
+// the largest M overflowed the weights' column count.
+TEST(ReadGTMModel, SizesBeyondAnArrayAreRefused) {
+  TTempDir dir;
+  struct TCase {
+    std::string from, to, element;
+  };
+  const TCase cases[] = {
+      {"N=\"3\" D=\"2\"", "N=\"3\" D=\"40000\"", "Mean"},
+      {"M=\"2\"", "M=\"40000\"", "Manifold"},
+      {"M=\"2\"", "M=\"2147483647\"", "Manifold"},
+      {"K=\"4\"", "K=\"40000\"", "LatentSamples"},
+  };
+  for (const TCase& c : cases) {
+    const auto file = dir.Write("big.xml", Replace(ModelText(), c.from, c.to));
+    const std::string error =
+        "ERROR: the sizes given for the XML element " + c.element + " are out of range.";
+    TcGTM dense;
+    EXPECT_EQ(MessageOf<EXMLError>([&] { TGTMXML().ReadGTMModel(dense, file); }), error) << c.to;
+    if (c.element == "Mean") continue; // the sparse reader skips the column means
+    TGTMSparse sparse;
+    EXPECT_EQ(MessageOf<EXMLError>([&] { TGTMXML().ReadGTMModel(sparse, file); }), error) << c.to;
+  }
+}
+
 TEST(ReadGTMModel, IgnoredElementAndFileErrors) {
   TTempDir dir;
   const auto file = dir.Write("extra.xml", Replace(ModelText(), "  <LatentSamples>",
