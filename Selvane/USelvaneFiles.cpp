@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 
 namespace pardel {
 
@@ -94,14 +95,12 @@ void ScaleNodeSums(TVector& NodeSums) {
   for (int k = 1; k <= NodeSums.High(); ++k) NodeSums[k] = (NodeSums[k] - lo) / (hi - lo);
 }
 
-std::vector<RBubble> ReadProjections(const TStringList& Lines, double Radius) {
-  std::vector<RBubble> points;
+void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points) {
   for (int i = 1; i + 1 < Lines.Count(); ++i) {
     const std::vector<std::string> fields = SplitFields(Lines[i]);
     if (fields.size() < 2) throw ListIndexError(static_cast<int>(fields.size()));
-    points.push_back({StrToFloat(fields[0]), StrToFloat(fields[1]), Radius, 0x000000});
+    Points.push_back({StrToFloat(fields[0]), StrToFloat(fields[1]), Radius, 0x000000});
   }
-  return points;
 }
 
 std::vector<int32_t> FindRecordStarts(const TStringList& SDFLines) {
@@ -184,6 +183,12 @@ std::string WithoutExtension(const std::string& FileName) {
   const size_t dot = FileName.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return FileName;
   return FileName.substr(0, dot);
+}
+
+bool FileExists(const std::string& FileName) {
+  std::error_code ec;
+  return !FileName.empty() && std::filesystem::exists(FileName, ec) &&
+         !std::filesystem::is_directory(FileName, ec);
 }
 
 RGuessedNames GuessFromModel(const std::string& XMLName, const TFileExists& Exists) {

@@ -49,9 +49,10 @@ struct RBubble {
   TColor Color = 0;
 };
 
-// The data rows of a named matrix block (every line but the first and the last): field 0 is
-// x, field 1 is y; each point gets Radius and the colour black.
-std::vector<RBubble> ReadProjections(const TStringList& Lines, double Radius);
+// Appends the data rows of a named matrix block (every line but the first and the last) to
+// Points: field 0 is x, field 1 is y; each point gets Radius and the colour black. On a bad
+// row the rows before it stay.
+void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points);
 
 // Index of the first line of each record, plus one entry past every "$$$$" line: [0, ...].
 std::vector<int32_t> FindRecordStarts(const TStringList& SDFLines);
@@ -87,6 +88,9 @@ TStringList RecordLines(const TStringList& SDFLines, const std::vector<int32_t>&
 
 // The file name without its extension (the folder kept).
 std::string WithoutExtension(const std::string& FileName);
+
+// True for an existing file that is not a folder.
+bool FileExists(const std::string& FileName);
 
 // Names proposed after a model or a projection file is chosen: empty where no such file.
 using TFileExists = std::function<bool(const std::string&)>;
