@@ -126,7 +126,11 @@ TEST(Responsibilities, NodeSumsScaleIntoUnitRange) {
 TEST(Projections, RowsBetweenHeaderAndFooter) {
   const std::string header = "*.*.*.*.*/ Proj \\*.*.*.*.*\n";
   const std::string footer = ".*.*.*.*.\\ Proj /.*.*.*.*.\n";
-  const auto all = ReadProjections(Lines(header + "0.5,-0.25\n-1.00000, 1.00000\n" + footer), 0.03);
+  auto read = [](const std::string& text, std::vector<RBubble>& points) {
+    ReadProjections(Lines(text), 0.03, points);
+  };
+  std::vector<RBubble> all;
+  read(header + "0.5,-0.25\n-1.00000, 1.00000\n" + footer, all);
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].X, 0.5);
   EXPECT_EQ(all[0].Y, -0.25);
@@ -135,12 +139,16 @@ TEST(Projections, RowsBetweenHeaderAndFooter) {
   EXPECT_EQ(all[1].Radius, 0.03);
   EXPECT_EQ(all[1].Color, 0x000000u);
   // Without its footer the last row is taken for it.
-  EXPECT_EQ(ReadProjections(Lines(header + "0.5,-0.25\n-1,1\n"), 1).size(), 1u);
-  EXPECT_TRUE(ReadProjections(Lines(header), 1).empty());
-  EXPECT_EQ(ErrorOf([&] { ReadProjections(Lines(header + "0.5;1\n" + footer), 1); }),
+  std::vector<RBubble> cut, none, bad;
+  read(header + "0.5,-0.25\n-1,1\n", cut);
+  EXPECT_EQ(cut.size(), 1u);
+  read(header, none);
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(ErrorOf([&] { read(header + "0.5;1\n" + footer, bad); }),
             "List index (1) out of bounds");
-  EXPECT_EQ(ErrorOf([&] { ReadProjections(Lines(header + "0,5,1\n1,a\n" + footer), 1); }),
+  EXPECT_EQ(ErrorOf([&] { read(header + "0,5,1\n1,a\n" + footer, bad); }),
             "\"a\" is an invalid float");
+  EXPECT_EQ(bad.size(), 1u); // the row before the bad one stays
 }
 
 TEST(Sdf, RecordStartsAndRecordLines) {
