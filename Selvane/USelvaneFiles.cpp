@@ -13,7 +13,7 @@ const char* const ENonExistingNodes =
 namespace {
 
 // A leading "+" is accepted as the run-time's converters do; from_chars takes only "-".
-const char* SkipPlus(const std::string& S) {
+const char* SkipPlus(std::string_view S) {
   const char* p = S.data();
   if (S.size() > 1 && *p == '+' && p[1] != '-' && p[1] != '+') ++p;
   return p;
@@ -21,21 +21,21 @@ const char* SkipPlus(const std::string& S) {
 
 } // namespace
 
-int32_t StrToInt(const std::string& S) {
+int32_t StrToInt(std::string_view S) {
   const char* end = S.data() + S.size();
   int32_t value = 0;
   const auto r = std::from_chars(SkipPlus(S), end, value);
   if (S.empty() || r.ec != std::errc() || r.ptr != end)
-    throw EConvertError("\"" + S + "\" is an invalid integer");
+    throw EConvertError("\"" + std::string(S) + "\" is an invalid integer");
   return value;
 }
 
-double StrToFloat(const std::string& S) {
+double StrToFloat(std::string_view S) {
   const char* end = S.data() + S.size();
   double value = 0;
   const auto r = std::from_chars(SkipPlus(S), end, value);
   if (S.empty() || r.ec != std::errc() || r.ptr != end)
-    throw EConvertError("\"" + S + "\" is an invalid float");
+    throw EConvertError("\"" + std::string(S) + "\" is an invalid float");
   return value;
 }
 
@@ -43,8 +43,8 @@ EListError ListIndexError(int Index) {
   return EListError("List index (" + std::to_string(Index) + ") out of bounds");
 }
 
-std::vector<std::string> SplitFields(const std::string& Line) {
-  std::vector<std::string> fields;
+std::vector<std::string_view> SplitFields(std::string_view Line) {
+  std::vector<std::string_view> fields;
   size_t i = 0;
   const size_t n = Line.size();
   while (i < n && Line[i] == ' ') ++i;
@@ -70,10 +70,10 @@ void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, 
   // sums are still formed.
   const bool store = !RespMatrix.Empty();
   for (int i = 0; i < Lines.Count(); ++i) {
-    const std::vector<std::string> fields = SplitFields(Lines[i]);
+    const std::vector<std::string_view> fields = SplitFields(Lines[i]);
     for (size_t f = 1; f < fields.size(); ++f) {
       const size_t colon = fields[f].find(':');
-      if (colon == std::string::npos) throw ListIndexError(1);
+      if (colon == std::string_view::npos) throw ListIndexError(1);
       const int32_t node = StrToInt(fields[f].substr(0, colon));
       // Only the first ":" splits; the value is the text up to a second one.
       const size_t next = fields[f].find(':', colon + 1);
@@ -97,7 +97,7 @@ void ScaleNodeSums(TVector& NodeSums) {
 
 void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points) {
   for (int i = 1; i + 1 < Lines.Count(); ++i) {
-    const std::vector<std::string> fields = SplitFields(Lines[i]);
+    const std::vector<std::string_view> fields = SplitFields(Lines[i]);
     if (fields.size() < 2) throw ListIndexError(static_cast<int>(fields.size()));
     Points.push_back({StrToFloat(fields[0]), StrToFloat(fields[1]), Radius, 0x000000});
   }

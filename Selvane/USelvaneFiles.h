@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pardel {
@@ -21,12 +22,12 @@ extern const char* const ENonExistingNodes;
 
 // Whole-text conversions with the run-time's messages: "\"%s\" is an invalid integer" and
 // "\"%s\" is an invalid float" (EConvertError). "." is the decimal separator.
-int32_t StrToInt(const std::string& S);
-double StrToFloat(const std::string& S);
+int32_t StrToInt(std::string_view S);
+double StrToFloat(std::string_view S);
 
 // Splits a line into fields at commas and at blanks; a run of blanks, or a comma with blanks
-// around it, is one separator; blanks at both ends are dropped.
-std::vector<std::string> SplitFields(const std::string& Line);
+// around it, is one separator; blanks at both ends are dropped. The fields view the line.
+std::vector<std::string_view> SplitFields(std::string_view Line);
 
 // "List index (%d) out of bounds".
 EListError ListIndexError(int Index);
