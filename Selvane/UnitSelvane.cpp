@@ -118,19 +118,27 @@ void TFormSelvane::CreateSeries() {
     axis->grid()->setZeroLinePen(Qt::NoPen);
   }
   chart->setCursor(Qt::CrossCursor);
-  chart->addLayer("emphasize", chart->layer("main"), QCustomPlot::limAbove);
-  chart->addLayer("crosshair", chart->layer("emphasize"), QCustomPlot::limAbove);
-  chart->layer("crosshair")->setMode(QCPLayer::lmBuffered);
+  // Layers with buffers of their own, so that showing a record repaints only its node bubbles
+  // and its mark, not the many projected molecules below them.
+  QCPLayer* below = chart->layer("main");
+  for (const char* name : {"mols", "nodes", "samples", "emphasize", "crosshair"}) {
+    chart->addLayer(name, below, QCustomPlot::limAbove);
+    below = chart->layer(name);
+    below->setMode(QCPLayer::lmBuffered);
+  }
 
   // Added in drawing order; the current molecule has a layer of its own above the others.
   LBMols = new BubbleGraph(chart->xAxis, chart->yAxis, &LCSMols);
   LBMols->setName("Projections");
+  LBMols->setLayer("mols");
   LSTraits = chart->addGraph();
   LSTraits->setName("Traits");
+  LSTraits->setLayer("mols");
   LSTraits->setLineStyle(QCPGraph::lsNone);
   LSTraits->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssPlus, QColor(160, 0, 0), 8));
   LBNodes = new BubbleGraph(chart->xAxis, chart->yAxis, &LCSResp);
   LBNodes->setName("Nodes");
+  LBNodes->setLayer("nodes");
   LSEmphasize = chart->addGraph();
   LSEmphasize->setName("Current molecule");
   LSEmphasize->setLayer("emphasize");
@@ -139,6 +147,7 @@ void TFormSelvane::CreateSeries() {
   LSEmphasize->setScatterStyle(QCPScatterStyle(EmphasizeMark()));
   LBSamples = new BubbleGraph(chart->xAxis, chart->yAxis, &LCSSamples);
   LBSamples->setName("Responsibilities");
+  LBSamples->setLayer("samples");
   LBSamples->setPointColours(false);
   LBSamples->setPen(QPen(QColor(70, 130, 180, 170), 0));
   LBSamples->setBrush(QColor(70, 130, 180, 60));
@@ -389,6 +398,7 @@ void TFormSelvane::CBPropChange() {
     }
     LCSMols[r - 1].Color = RecordColor(r - 1);
   }
+  Replot();
   MolChange();
 }
 
@@ -408,7 +418,7 @@ void TFormSelvane::MolChange() {
   }
   if (LCSEmphasize.empty()) LCSEmphasize.push_back({0, 0, 0, clBlack});
   if (CurRecord < 0 || CurRecord >= static_cast<int>(LCSMols.size())) {
-    Replot();
+    ReplotRecord();
     throw ListIndexError(CurRecord);
   }
   LCSEmphasize[0].X = LCSMols[CurRecord].X;
@@ -418,7 +428,7 @@ void TFormSelvane::MolChange() {
   const size_t r = static_cast<size_t>(CurRecord + 1);
   ui->LblMolRec->setText(
       Q(RecordLabel(CurRecord, r < RecordPropValue.size() ? RecordPropValue[r] : std::string())));
-  Replot();
+  ReplotRecord();
   if (drawError) std::rethrow_exception(drawError);
 }
 
@@ -554,15 +564,26 @@ void TFormSelvane::FitAxes() {
   ui->ChGTMLatent->yAxis->setRange(cy - perPixel * h / 2, cy + perPixel * h / 2);
 }
 
-void TFormSelvane::Replot() {
+namespace {
+
+void SetGraphData(QCPGraph* Graph, const std::vector<RBubble>& Source) {
   QVector<double> keys, values;
-  for (const RBubble& b : LCSTraits) keys << b.X, values << b.Y;
-  LSTraits->setData(keys, values);
-  keys.clear();
-  values.clear();
-  for (const RBubble& b : LCSEmphasize) keys << b.X, values << b.Y;
-  LSEmphasize->setData(keys, values);
+  for (const RBubble& b : Source) keys << b.X, values << b.Y;
+  Graph->setData(keys, values);
+}
+
+} // namespace
+
+void TFormSelvane::Replot() {
+  SetGraphData(LSTraits, LCSTraits);
+  SetGraphData(LSEmphasize, LCSEmphasize);
   ui->ChGTMLatent->replot();
+}
+
+void TFormSelvane::ReplotRecord() {
+  SetGraphData(LSEmphasize, LCSEmphasize);
+  ui->ChGTMLatent->layer("nodes")->replot();
+  ui->ChGTMLatent->layer("emphasize")->replot();
 }
 
 const std::vector<RBubble>& TFormSelvane::Source(const QString& Title) const {

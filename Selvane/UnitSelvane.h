@@ -75,6 +75,8 @@ private:
   void ShowRecordLabel();
   void FitAxes();
   void Replot();
+  // Repaints only what a record changes: its node bubbles and its mark.
+  void ReplotRecord();
   QString ChooseFile(QFileDialog* Dialog);
   // Runs a handler; an error is shown in the error dialog, whose Abort ends the program.
   void Guard(const std::function<void()>& Handler);

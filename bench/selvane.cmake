@@ -2,3 +2,8 @@
 add_executable(bench_selvane ${CMAKE_CURRENT_LIST_DIR}/bench_selvane.cpp)
 target_link_libraries(bench_selvane PRIVATE selvane_core benchmark::benchmark
                                             benchmark::benchmark_main)
+
+if(TARGET selvane_form)
+  add_executable(bench_selvane_window ${CMAKE_CURRENT_LIST_DIR}/bench_selvane_window.cpp)
+  target_link_libraries(bench_selvane_window PRIVATE selvane_form)
+endif()

@@ -114,6 +114,12 @@ class TestUnitSelvane : public QObject {
     combo->setCurrentIndex(i);
     emit combo->activated(i);
   }
+  QColor PixelAt(double X, double Y) {
+    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
+    const QImage shown = chart->grab().toImage();
+    return shown.pixelColor(qRound(chart->xAxis->coordToPixel(X)),
+                            qRound(chart->yAxis->coordToPixel(Y)));
+  }
   void ClickPoint(double X, double Y) {
     QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
     const QPoint at(qRound(chart->xAxis->coordToPixel(X)), qRound(chart->yAxis->coordToPixel(Y)));
@@ -224,12 +230,17 @@ private slots:
   }
 
   void coloursProjectionsByAField() {
+    Get<QSlider>("TBSize")->setValue(5); // bubbles large enough to look at
     LoadMap();
+    Check("CGPlotsProjections");
     ChooseField("ID"); // B, a, C
     const std::vector<RBubble>& mols = form->Source("Projections");
     QCOMPARE(mols[0].Color, pardel::clGray);
     QCOMPARE(mols[1].Color, pardel::clBlack);
     QCOMPARE(mols[2].Color, pardel::clWhite);
+    QCOMPARE(PixelAt(0.0, -0.5), QColor(Qt::black)); // what the user sees follows
+    QCOMPARE(PixelAt(1.0, 1.0), QColor(Qt::white));
+    QCOMPARE(PixelAt(-0.6, -0.8), QColor(128, 128, 128)); // inside the current one's ring
     QCOMPARE(Label(), QString("Looking at Record: 1 -|- B"));
     for (const RBubble& node : form->Source("Nodes")) QCOMPARE(node.Color, pardel::clGray);
     ChooseField("NOTE"); // only in record 3
