@@ -12,6 +12,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0 libgl1 libglx-mesa0
   fontconfig fonts-dejavu-core
   clang-14 libclang-rt-14-dev
+  rdkit-data
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(python3 python3-numpy python3-sklearn)

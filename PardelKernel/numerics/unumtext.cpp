@@ -1,8 +1,8 @@
 #include "unumtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace pardel {
@@ -35,44 +35,58 @@ TDecimal Decompose(double Value, int Digits) {
   return d;
 }
 
+// Scientific text with 17 significant digits and an upper-case E; only reached above about
+// 1E249. Written with to_chars, so the separator is "." whatever the locale.
 std::string ExponentForm(double Value) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.16E", Value); // only reached above about 1E249
-  return buf;
+  char* end = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::scientific, 16).ptr;
+  *std::find(buf, end, 'e') = 'E';
+  return std::string(buf, end);
+}
+
+// Adds one unit at the last position of Digits[0..Count), carrying to the left; Digits[0]
+// is a spare 0 that takes the carry.
+void RoundUp(char* Digits, int Count) {
+  int i = Count - 1;
+  while (Digits[i] == '9') Digits[i--] = '0';
+  ++Digits[i];
 }
 
 } // namespace
 
+// Works in fixed-size buffers: it writes every value of every matrix file.
 std::string FloatToFixed5(double Value) {
   if (const char* special = SpecialText(Value)) return special;
-  const bool negative = std::signbit(Value);
-  TDecimal d = Decompose(Value, 17);
-  if (Value == 0) d.exp = 0;
-  // Place the 17 digits on a grid of integer digits and five decimals.
-  const int intDigits = d.exp >= 0 ? d.exp + 1 : 0;
-  std::string grid(static_cast<size_t>(intDigits) + 6, '0'); // one guard digit after the fifth
-  const int first = d.exp >= 0 ? 0 : -d.exp - 1;             // grid position of the first digit
-  for (size_t i = 0; i < d.digits.size(); ++i) {
-    const size_t pos = first + i;
-    if (pos < grid.size()) grid[pos] = d.digits[i];
+  // |Value| correctly rounded to 17 significant digits: "d.dddddddddddddddde+XX".
+  char sci[32];
+  char* sciEnd =
+      std::to_chars(sci, sci + sizeof sci, std::fabs(Value), std::chars_format::scientific, 16).ptr;
+  const char* e = std::find(sci, sciEnd, 'e');
+  int exp = 0; // decimal exponent of the first digit
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), sciEnd, exp);
+  // Slot 0 takes a carry into a new leading digit, slots 1..intDigits hold the integer
+  // digits, then five decimals and one guard digit.
+  const int intDigits = exp >= 0 ? exp + 1 : 0;
+  const int guard = intDigits + 6;
+  char grid[320];
+  std::fill(grid, grid + guard + 1, '0');
+  int slot = exp >= 0 ? 1 : -exp; // slot of the first significant digit
+  for (const char* p = sci; p < e && slot <= guard; ++p)
+    if (*p != '.') grid[slot++] = *p;
+  // Digits past the guard cannot turn a remainder below one half into one half or more, so
+  // the guard digit alone decides (halves round away from zero).
+  if (grid[guard] >= '5') RoundUp(grid, guard);
+  char out[320];
+  int n = 0;
+  if (std::signbit(Value)) out[n++] = '-';
+  int i = 0;
+  while (i < intDigits && grid[i] == '0') ++i; // no leading zeros, but one digit at least
+  for (; i < guard; ++i) {
+    if (i == intDigits + 1) out[n++] = '.';
+    out[n++] = grid[i];
   }
-  // Everything past the guard digit counts only for its presence; halves round away, so
-  // the guard digit alone decides.
-  const bool up = grid.back() >= '5';
-  grid.pop_back();
-  if (up) {
-    int i = static_cast<int>(grid.size()) - 1;
-    while (i >= 0 && grid[i] == '9') grid[i--] = '0';
-    if (i >= 0)
-      ++grid[i];
-    else
-      grid.insert(grid.begin(), '1');
-  }
-  std::string intPart = grid.substr(0, grid.size() - 5);
-  const size_t nz = intPart.find_first_not_of('0');
-  intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
-  std::string text = (negative ? "-" : "") + intPart + "." + grid.substr(grid.size() - 5);
-  return text.size() > 255 ? ExponentForm(Value) : text;
+  if (n > 255) return ExponentForm(Value);
+  return std::string(out, n);
 }
 
 std::string FloatToGeneral(double Value, int Digits) {

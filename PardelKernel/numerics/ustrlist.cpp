@@ -9,9 +9,12 @@ EFOpenError OpenFileError(const std::string& FileName) {
   return EFOpenError("Unable to open file \"" + FileName + "\"");
 }
 
+EListError ListIndexError(long long Index) {
+  return EListError("List index (" + std::to_string(Index) + ") out of bounds");
+}
+
 const std::string& TStringList::Get(int Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EListError("List index (" + std::to_string(Index) + ") out of bounds");
+  if (Index < 0 || Index >= Count()) throw ListIndexError(Index);
   return Lines[Index];
 }
 
@@ -54,6 +57,76 @@ std::string TStringList::Text() const {
 
 void TStringList::SetText(const std::string& Text) {
   Lines = SplitLines(Text);
+}
+
+void TStringList::SetDelimitedText(std::string_view Text, char Delimiter) {
+  Lines.clear();
+  TWordCursor words(Text, Delimiter);
+  for (std::string_view w; words.Next(w);) Lines.emplace_back(w);
+}
+
+namespace {
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+} // namespace
+
+TWordCursor::TWordCursor(std::string_view Text, char Delimiter)
+    : text_(Text), delimiter_(Delimiter) {
+  SkipBlanks();
+}
+
+void TWordCursor::SkipBlanks() {
+  while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+}
+
+std::string_view TWordCursor::QuotedWord() {
+  const size_t start = ++pos_; // past the opening quote
+  size_t from = start, end = text_.size();
+  bool doubled = false;
+  for (;;) {
+    const size_t q = text_.find('"', pos_);
+    if (q == std::string_view::npos) {
+      pos_ = end;
+      break;
+    }
+    if (q + 1 < text_.size() && text_[q + 1] == '"') {
+      if (!doubled) unquoted_.clear();
+      doubled = true;
+      unquoted_.append(text_.substr(from, q + 1 - from)); // keeps one of the two quotes
+      from = pos_ = q + 2;
+      continue;
+    }
+    end = q;
+    pos_ = q + 1;
+    break;
+  }
+  if (!doubled) return text_.substr(start, end - start);
+  unquoted_.append(text_.substr(from, end - from));
+  return unquoted_;
+}
+
+bool TWordCursor::Next(std::string_view& Word) {
+  if (emptyLast_) {
+    emptyLast_ = false;
+    Word = {};
+    return true;
+  }
+  if (pos_ >= text_.size()) return false;
+  if (text_[pos_] == '"') {
+    Word = QuotedWord();
+  } else {
+    const size_t start = pos_;
+    while (pos_ < text_.size() && !IsBlank(text_[pos_]) && text_[pos_] != delimiter_) ++pos_;
+    Word = text_.substr(start, pos_ - start);
+  }
+  SkipBlanks();
+  if (pos_ < text_.size() && text_[pos_] == delimiter_) {
+    ++pos_;
+    SkipBlanks();
+    emptyLast_ = pos_ >= text_.size();
+  }
+  return true;
 }
 
 } // namespace pardel

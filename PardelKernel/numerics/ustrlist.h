@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pardel {
@@ -17,9 +18,14 @@ struct EConvertError : std::runtime_error {
 struct EFOpenError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+struct EInOutError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // "Unable to open file "<name>"".
 EFOpenError OpenFileError(const std::string& FileName);
+// "List index (<index>) out of bounds".
+EListError ListIndexError(long long Index);
 
 // An ordered list of lines. Files load with LF, CR or CR LF line ends and save with LF.
 class TStringList {
@@ -39,6 +45,33 @@ public:
   // Every line followed by a line feed.
   std::string Text() const;
   void SetText(const std::string& Text);
+  // Replaces the lines by the words of Text as TWordCursor splits it.
+  void SetDelimitedText(std::string_view Text, char Delimiter);
+};
+
+// Walks the words of a delimited text. Every character of code 32 or below separates words
+// and runs of them count as one, so blanks at the start and the end give no word. Delimiter
+// separates too: the text before it is a word even when empty, and a Delimiter with nothing
+// but blanks after it ends the text with an empty word. A word that begins with a double
+// quote runs to the next lone double quote (or the end); the quotes are dropped and a doubled
+// quote inside stands for one.
+class TWordCursor {
+public:
+  TWordCursor(std::string_view Text, char Delimiter);
+  // The next word, false after the last. The view lasts until the next call or the text ends.
+  bool Next(std::string_view& Word);
+  // The offset in the text at which the next word starts (its length when none is left).
+  size_t Position() const { return pos_; }
+
+private:
+  std::string_view QuotedWord();
+  void SkipBlanks();
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  char delimiter_;
+  bool emptyLast_ = false; // a Delimiter ended the text: one empty word is still due
+  std::string unquoted_;   // a quoted word with doubled quotes inside
 };
 
 // Splits a text into lines at LF, CR or CR LF; a final line end adds no empty line.

@@ -36,6 +36,8 @@ TEST(FloatToFixed5, Table) {
 
 TEST(FloatToFixed5, HugeValuesUseExponentForm) {
   EXPECT_EQ(FloatToFixed5(1e248).size(), 249u + 6u);
+  EXPECT_EQ(FloatToFixed5(1e249).size(), 255u); // 9.9999999999999992E248: 249 digits
+  EXPECT_EQ(FloatToFixed5(-1e248), "-1.0000000000000000E+248"); // the sign makes it 256
   const std::string huge = FloatToFixed5(1e300);
   EXPECT_LT(huge.size(), 40u);
   EXPECT_NE(huge.find('E'), std::string::npos);

@@ -1,0 +1,103 @@
+#include "U_GRAPHES.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+namespace pardel {
+
+void T_GRAPHE::Error(const std::string& Message) const {
+  throw E_EXCEPTION_U_GRAPHES("Unite: U_GRAPHES, Message : " + Message);
+}
+
+std::string T_GRAPHE::EdInt(int32_t Value) {
+  return std::to_string(Value);
+}
+
+std::string T_GRAPHE::StringOf(uint8_t Count, char Ch) {
+  return std::string(Count, Ch);
+}
+
+uint8_t T_GRAPHE::MaxCostLen(const TArcCost* W, ArcNum M) {
+  size_t Longest = 0;
+  for (ArcNum K = 1; K <= M; ++K) Longest = std::max(Longest, EdInt((*W)[K]).size());
+  return static_cast<uint8_t>(Longest);
+}
+
+void T_GRAPHE::LoadW(TPTArcCost& T, PTArcCost W1, PTArcCost W2, PTArcCost W3, CostNb& Count) {
+  T[1] = W1;
+  T[2] = W2;
+  T[3] = W3;
+  Count = 0;
+  for (CostNb Q = 1; Q <= 3; ++Q)
+    if (T[Q] != nullptr) Count = Q;
+}
+
+double T_GRAPHE::Chrono() {
+  using namespace std::chrono;
+  const auto Now = system_clock::now();
+  const std::time_t Seconds = system_clock::to_time_t(Now);
+  std::tm Local{};
+  localtime_r(&Seconds, &Local);
+  const double Millis =
+      static_cast<double>(duration_cast<milliseconds>(Now.time_since_epoch()).count() % 1000);
+  const double LocalSeconds = static_cast<double>(Seconds + Local.tm_gmtoff) + Millis / 1000.0;
+  return 25569.0 + LocalSeconds / 86400.0; // 1970-01-01 is day 25569
+}
+
+void T_GRAPHE::Compare(const TNodeCost& A, const TNodeCost& B, Node N) const {
+  for (Node I = 1; I <= N; ++I)
+    if (A[I] != B[I]) Error("Compare: A et B different a l'indice " + EdInt(I) + "\a");
+}
+
+Node T_GRAPHE_LISTE::MaxOutDeg() const {
+  Node Best = 0;
+  for (Node X = 1; X <= GraphOrder(); ++X) Best = std::max(Best, OutDeg(X));
+  return Best;
+}
+
+void T_GRAPHE_LISTE::GetInDegrees(TNodeInfo& D) const {
+  for (Node X = 1; X <= GraphOrder(); ++X) D[X] = 0;
+  for (ArcNum K = 1; K <= FM; ++K) ++D[LIRE_SUCC(K)];
+}
+
+void T_GRAPHE_LISTE::GetSucc(Node X, TNodeInfo& S, Node& D) const {
+  for (Node I = 0; I <= GraphOrder(); ++I) S[I] = 0;
+  D = 0;
+  for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K) S[++D] = LIRE_SUCC(K);
+}
+
+void T_GRAPHE_LISTE::GetOutArc(Node X, THead& S, Node& D) const {
+  for (Node I = 0; I <= GraphOrder(); ++I) S[I] = 0;
+  D = 0;
+  for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K) S[++D] = K;
+}
+
+Node T_GRAPHE_LISTE::GraphLoops() const {
+  Node Count = 0;
+  for (Node X = 1; X <= GraphOrder(); ++X)
+    for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K)
+      if (LIRE_SUCC(K) == X) {
+        ++Count;
+        break;
+      }
+  return Count;
+}
+
+Node T_GRAPHE_MATRICIEL::GraphLoops() const {
+  if (LIRE_NY() > 0) return 0;
+  Node Count = 0;
+  for (Node I = 1; I <= LIRE_NX(); ++I)
+    if (LIRE_A(I, I) != FNoArc) ++Count;
+  return Count;
+}
+
+ArcNum T_GRAPHE_MATRICIEL::MatrixArcs() const {
+  ArcNum Count = 0;
+  for (Node I = 1; I <= LIRE_NX(); ++I)
+    for (Node J = 1; J <= LastCol(); ++J)
+      if (LIRE_A(I, J) != FNoArc) ++Count;
+  return Count;
+}
+
+} // namespace pardel

@@ -1,0 +1,391 @@
+#include "UnitMolDraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace pardel {
+
+namespace {
+
+// Unit normal of the bond (x1, y1)-(x2, y2); false when the two ends coincide.
+bool BondNormal(double X1, double Y1, double X2, double Y2, double& NX, double& NY) {
+  const double DX = X2 - X1, DY = Y2 - Y1;
+  if (DX == 0.0 && DY == 0.0) return false;
+  if (std::fabs(DY) > std::fabs(DX)) {
+    NX = 1.0;
+    NY = -DX / DY;
+  } else {
+    NX = -DY / DX;
+    NY = 1.0;
+  }
+  const double Length = std::sqrt(NX * NX + NY * NY);
+  NX /= Length;
+  NY /= Length;
+  return true;
+}
+
+struct RSegment {
+  double X1, Y1, X2, Y2;
+};
+
+// The bond moved sideways by Gap along its normal.
+RSegment Offset(const RSegment& L, double NX, double NY, double Gap) {
+  return {L.X1 + Gap * NX, L.Y1 + Gap * NY, L.X2 + Gap * NX, L.Y2 + Gap * NY};
+}
+
+std::string ChargeLabel(uint8_t Code) {
+  const int32_t Z = Code != 0 ? SDFChargeToInt(Code) : 0;
+  if (Z == 1) return "+";
+  if (Z > 1) return std::to_string(Z) + "+";
+  if (Z < 0) return std::to_string(-Z) + "-";
+  return {};
+}
+
+TFPColor MarkColor(int Code) {
+  if (Code == 14) return colGreen;
+  if (Code == 18) return colRed;
+  return colBlack;
+}
+
+bool IsOneOf(int Code, std::initializer_list<int> Codes) {
+  for (int C : Codes)
+    if (C == Code) return true;
+  return false;
+}
+
+RSegment Ends(const TMoleculeGraphic& Mol, const RBond& Bond) {
+  return {Mol.GetX(Bond.AtomA), Mol.GetY(Bond.AtomA), Mol.GetX(Bond.AtomB), Mol.GetY(Bond.AtomB)};
+}
+
+// One line of a bond: with a green mark for the codes of Green, a red one for those of Red,
+// else plain.
+void DrawMarked(TMol2DVec& Drawer, const RSegment& L, int Code, std::initializer_list<int> Green,
+                std::initializer_list<int> Red) {
+  if (IsOneOf(Code, Green))
+    Drawer.DrawBondD(L.X1, L.Y1, L.X2, L.Y2, 14);
+  else if (IsOneOf(Code, Red))
+    Drawer.DrawBondD(L.X1, L.Y1, L.X2, L.Y2, 18);
+  else
+    Drawer.DrawBond(L.X1, L.Y1, L.X2, L.Y2);
+}
+
+} // namespace
+
+TMol2DVec::TMol2DVec() {
+  FPage.Width = FWidth;
+  FPage.Height = FHeight;
+}
+
+void TMol2DVec::SetWidth(double Width) {
+  FWidth = Width;
+  FPage.Width = Width;
+}
+
+void TMol2DVec::SetHeight(double Height) {
+  FHeight = Height;
+  FPage.Height = Height;
+}
+
+void TMol2DVec::ClearPage() {
+  FPage.Clear();
+  FCircles.clear();
+}
+
+void TMol2DVec::Clear() {
+  Mol.Clear();
+  ClearPage();
+}
+
+void TMol2DVec::SetMolGSDF(const TStringList& Lines) {
+  Mol.LoadSDF(Lines);
+}
+
+void TMol2DVec::DrawMol(const TStringList& Lines) {
+  SetMolGSDF(Lines);
+  DrawMol();
+}
+
+void TMol2DVec::MolScale() {
+  const double DX = Mol.DimX(), DY = Mol.DimY();
+  double S = 1.0;
+  if (DX > DY)
+    S = 0.7 * FWidth / DX;
+  else if (DY > 0.0)
+    S = 0.7 * FHeight / DY;
+  Mol.Scale(S, -S, S);
+}
+
+void TMol2DVec::MolCenter() {
+  if (Mol.ReadPNX() == 0) return;
+  MolScale();
+  Mol.Center(0.5 * FWidth, 0.5 * FHeight, 0.0);
+}
+
+void TMol2DVec::DrawMol() {
+  MolCenter();
+  for (ArcNum K = 1; K <= Mol.ReadPM(); ++K) {
+    const PRBond& Bond = Mol.GetBond(K);
+    if (Bond == nullptr) continue;
+    switch (Bond->T) {
+    case 1:
+      DrawBond(*Bond);
+      break;
+    case 2:
+      DrawDoubleBond(*Bond);
+      break;
+    case 3:
+      DrawTripleBond(*Bond);
+      break;
+    case 4:
+      DrawAromaticBond(*Bond);
+      break;
+    case 14:
+    case 18:
+      DrawBondD(*Bond);
+      break;
+    case 22:
+    case 25:
+      DrawDoubleBondD(*Bond);
+      break;
+    default:
+      break;
+    }
+    if (Bond->T != 1 || Bond->I.empty()) continue;
+    if (Bond->I[0] == 1) DrawBondWedge(*Bond, colBlack);
+    if (Bond->I[0] == 6) DrawBondWedge(*Bond, colWhite);
+    if (Bond->I[0] == 4) DrawBondWedge(*Bond, colGrey);
+  }
+  for (int I = 1; I <= Mol.ReadPNX(); ++I) DrawAtom(I);
+}
+
+void TMol2DVec::DrawAtom(int I) {
+  const RAtom& Atom = *Mol.GetAtom(I);
+  const std::string Label = ChargeLabel(Atom.I[0]);
+  const double X = Mol.GetX(I), Y = Mol.GetY(I);
+  if (static_cast<size_t>(I) < FCircles.size()) {
+    FPage.MoveCircle(FCircles[I].Disc, X, Y);
+    FPage.MoveCircle(FCircles[I].Halo, X, Y);
+  }
+  if (Atom.S == "C" && Label.empty()) return;
+  TFPColor Color;
+  uint8_t Size = 0;
+  Mol.GetAtomFont(Atom, Color, Size);
+  const double F = Size;
+  TVCircle Disc{X, Y, AtomRadius, {}, {colWhite, TFPBrushStyle::bsSolid}};
+  Disc.Pen.Style = TFPPenStyle::psClear;
+  FPage.Add(Disc);
+  FPage.Add(TVText{X - 0.5 * F, Y - 0.5 * F, 0.0, Atom.S, "Sans", Size, Color});
+  if (Label.empty()) return;
+  const double L = static_cast<double>(Atom.S.size());
+  FPage.Add(TVText{X + (0.5 * L + 0.5) * F - 0.7 * F, Y - 0.85 * F, 0.0, Label, "Sans",
+                   (2 * Size) / 3, Color});
+}
+
+void TMol2DVec::AddLine(double X1, double Y1, double X2, double Y2, const TVPen& Pen) {
+  TVPath Path = StartPath(X1, Y1);
+  Path.Pen = Pen;
+  Path.Points.push_back({X2, Y2});
+  FPage.Add(std::move(Path));
+}
+
+void TMol2DVec::AddDotted(double X1, double Y1, double X2, double Y2, TFPColor Color) {
+  AddLine(X1, Y1, X2, Y2, {Color, 1.0, TFPPenStyle::psDot});
+}
+
+void TMol2DVec::DrawBond(const RBond& Bond) {
+  const RSegment E = Ends(Mol, Bond);
+  DrawBond(E.X1, E.Y1, E.X2, E.Y2);
+}
+
+void TMol2DVec::DrawBond(double X1, double Y1, double X2, double Y2) {
+  AddLine(X1, Y1, X2, Y2, {});
+}
+
+void TMol2DVec::DrawBondD(const RBond& Bond) {
+  const RSegment E = Ends(Mol, Bond);
+  DrawBondD(E.X1, E.Y1, E.X2, E.Y2, Bond.T);
+}
+
+// The bond, then a wide line over its middle half in the colour of the code.
+void TMol2DVec::DrawBondD(double X1, double Y1, double X2, double Y2, int Code) {
+  DrawBond(X1, Y1, X2, Y2);
+  const double A = std::fabs(X2 - X1) * 0.25, B = std::fabs(Y2 - Y1) * 0.25;
+  const double XA = X1 < X2 ? X1 + A : X1 - A, XB = X1 < X2 ? X2 - A : X2 + A;
+  const double YA = Y1 < Y2 ? Y1 + B : Y1 - B, YB = Y1 < Y2 ? Y2 - B : Y2 + B;
+  AddLine(XA, YA, XB, YB, {MarkColor(Code), 3.0, TFPPenStyle::psSolid});
+}
+
+void TMol2DVec::DrawDoubleBond(const RBond& Bond) {
+  const RSegment E = Ends(Mol, Bond);
+  DrawDoubleBond(E.X1, E.Y1, E.X2, E.Y2);
+}
+
+void TMol2DVec::DrawDoubleBond(double X1, double Y1, double X2, double Y2) {
+  DrawDoubleBondD(X1, Y1, X2, Y2, 2);
+}
+
+void TMol2DVec::DrawDoubleBondD(const RBond& Bond) {
+  const RSegment E = Ends(Mol, Bond);
+  DrawDoubleBondD(E.X1, E.Y1, E.X2, E.Y2, Bond.T);
+}
+
+void TMol2DVec::DrawDoubleBondD(double X1, double Y1, double X2, double Y2, int Code) {
+  double NX, NY;
+  if (!BondNormal(X1, Y1, X2, Y2, NX, NY)) return;
+  DrawMarked(*this, Offset({X1, Y1, X2, Y2}, NX, NY, DoubleGap), Code, {15, 22}, {19, 25});
+  DrawMarked(*this, Offset({X1, Y1, X2, Y2}, NX, NY, -DoubleGap), Code, {15}, {19});
+}
+
+void TMol2DVec::DrawTripleBond(const RBond& Bond) {
+  const RSegment E = Ends(Mol, Bond);
+  DrawTripleBond(E.X1, E.Y1, E.X2, E.Y2);
+}
+
+void TMol2DVec::DrawTripleBond(double X1, double Y1, double X2, double Y2) {
+  DrawTripleBondD(X1, Y1, X2, Y2, 3);
+}
+
+void TMol2DVec::DrawTripleBondD(const RBond& Bond) {
+  const RSegment E = Ends(Mol, Bond);
+  DrawTripleBondD(E.X1, E.Y1, E.X2, E.Y2, Bond.T);
+}
+
+void TMol2DVec::DrawTripleBondD(double X1, double Y1, double X2, double Y2, int Code) {
+  DrawMarked(*this, {X1, Y1, X2, Y2}, Code, {16}, {20});
+  double NX, NY;
+  if (!BondNormal(X1, Y1, X2, Y2, NX, NY)) return;
+  DrawMarked(*this, Offset({X1, Y1, X2, Y2}, NX, NY, TripleGap), Code, {16, 23, 26}, {20, 28, 29});
+  DrawMarked(*this, Offset({X1, Y1, X2, Y2}, NX, NY, -TripleGap), Code, {16, 23}, {20, 28});
+}
+
+void TMol2DVec::DrawAromaticBond(double X1, double Y1, double X2, double Y2) {
+  AddDotted(X1, Y1, X2, Y2, colBlack);
+}
+
+void TMol2DVec::DrawAromaticBondD(double X1, double Y1, double X2, double Y2, int Code) {
+  AddDotted(X1, Y1, X2, Y2, MarkColor(Code));
+}
+
+bool TMol2DVec::AromaticSide(const RBond& Bond, double& NX, double& NY) const {
+  const RSegment E = Ends(Mol, Bond);
+  if (!BondNormal(E.X1, E.Y1, E.X2, E.Y2, NX, NY)) return false;
+  const int A = Bond.AtomA;
+  for (ArcNum K = Mol.LIRE_HEAD(A); K < Mol.LIRE_HEAD(A + 1); ++K) {
+    const int V = Mol.LIRE_SUCC(K);
+    const PRBond Other = Mol.FindBond(A, V);
+    if (Other == nullptr || Other.get() == &Bond || Other->T != 4) continue;
+    const double XV = Mol.GetX(V) - E.X1, YV = Mol.GetY(V) - E.Y1;
+    const double P = XV * (E.X2 - E.X1) + YV * (E.Y2 - E.Y1);
+    const double Q = XV * NX + YV * NY;
+    if (P * Q > 0.0) {
+      NX = -NX;
+      NY = -NY;
+    }
+    break;
+  }
+  return true;
+}
+
+void TMol2DVec::DrawAromaticBond(const RBond& Bond) {
+  double NX, NY;
+  if (AromaticSide(Bond, NX, NY)) {
+    const RSegment L = Offset(Ends(Mol, Bond), NX, NY, AromaticGap);
+    DrawAromaticBond(L.X1, L.Y1, L.X2, L.Y2);
+  }
+  DrawBond(Bond);
+}
+
+void TMol2DVec::DrawAromaticBondD(const RBond& Bond) {
+  const int Code = Bond.T;
+  const RSegment E = Ends(Mol, Bond);
+  double NX, NY;
+  const bool HasSide = AromaticSide(Bond, NX, NY);
+  if (HasSide) {
+    const RSegment P = Offset(E, NX, NY, AromaticGap);
+    if (IsOneOf(Code, {17, 24, 30}))
+      DrawAromaticBondD(P.X1, P.Y1, P.X2, P.Y2, 14);
+    else if (IsOneOf(Code, {21, 31, 33}))
+      DrawAromaticBondD(P.X1, P.Y1, P.X2, P.Y2, 18);
+    else if (Code == 27 || Code == 32) {
+      DrawBondD(P.X1, P.Y1, P.X2, P.Y2, Code == 27 ? 18 : 14);
+      DrawAromaticBondD(P.X1, P.Y1, P.X2, P.Y2, Code == 27 ? 14 : 18);
+    } else
+      DrawAromaticBond(P.X1, P.Y1, P.X2, P.Y2);
+  }
+  DrawMarked(*this, E, Code, {17}, {21});
+  if (HasSide && (Code == 30 || Code == 33))
+    DrawMarked(*this, Offset(E, NX, NY, -AromaticGap), Code, {33}, {30});
+}
+
+void TMol2DVec::DrawBondWedge(const RBond& Bond, TFPColor Color) {
+  const RSegment E = Ends(Mol, Bond);
+  DrawBondWedge(E.X1, E.Y1, E.X2, E.Y2, Color);
+}
+
+void TMol2DVec::DrawBondWedge(double X1, double Y1, double X2, double Y2, TFPColor Color) {
+  double NX, NY;
+  if (!BondNormal(X1, Y1, X2, Y2, NX, NY)) return;
+  TVPath Wedge = StartPath(X1, Y1);
+  Wedge.Brush = {Color, TFPBrushStyle::bsSolid};
+  Wedge.Points.push_back({X2 + DoubleGap * NX, Y2 + DoubleGap * NY});
+  Wedge.Points.push_back({X2 - DoubleGap * NX, Y2 - DoubleGap * NY});
+  Wedge.Points.push_back({X1, Y1});
+  FPage.Add(std::move(Wedge));
+}
+
+void TMol2DVec::SetPalette(int32_t Size) {
+  FPaletteSize = Size;
+  SetPalette();
+}
+
+void TMol2DVec::SetPalette() {
+  FNegPalette.clear();
+  FPosPalette.clear();
+  for (int32_t I = 1; I <= FPaletteSize; ++I) {
+    const double F = static_cast<double>(I) / FPaletteSize;
+    const auto G = static_cast<uint16_t>(std::floor(-65535.0 * F) + 65535.0);
+    FPosPalette.push_back({G, G, 0xFFFF, 0xFFFF});
+    FNegPalette.push_back({0xFFFF, G, G, 0xFFFF});
+  }
+}
+
+// A value beyond the range takes the palette's last step.
+TFPColor TMol2DVec::FloatToFPColor(double V, double VMin, double VMax) const {
+  const int32_t N = static_cast<int32_t>(FPosPalette.size());
+  if (N == 0 || !(V > 0.0 || V < 0.0)) return colWhite;
+  for (int32_t I = 1; I <= N; ++I) {
+    if (V > 0.0 && V <= I * VMax / N) return FPosPalette[I - 1];
+    if (V < 0.0 && V >= I * VMin / N) return FNegPalette[I - 1];
+  }
+  return V > 0.0 ? FPosPalette[N - 1] : FNegPalette[N - 1];
+}
+
+void TMol2DVec::DrawMolBckg(const TDoubleDynArray& Values) {
+  const int N = Mol.ReadPNX();
+  if (FPaletteSize < 1 || N < 1 || Values.size() < static_cast<size_t>(N) + 1) return;
+  double VMin = Values[1], VMax = Values[1];
+  for (size_t I = 1; I < Values.size(); ++I) {
+    if (Values[I] < VMin)
+      VMin = Values[I];
+    else if (Values[I] > VMax)
+      VMax = Values[I];
+  }
+  VMin = std::min(VMin, 0.0);
+  VMax = std::max(VMax, 0.0);
+  FCircles.assign(N + 1, RCircles{});
+  for (int I = 1; I <= N; ++I) {
+    const TFPColor Color = FloatToFPColor(Values[I], VMin, VMax);
+    FCircles[I].Halo =
+        FPage.Add(TVCircle{0.0, 0.0, AtomRadius + HaloWidth, {}, {Color, TFPBrushStyle::bsSolid}});
+    FCircles[I].Disc =
+        FPage.Add(TVCircle{0.0, 0.0, AtomRadius, {}, {colWhite, TFPBrushStyle::bsSolid}});
+  }
+}
+
+void TMol2DVec::DrawMolBckg(const TDoubleDynArray& Values, int32_t Size) {
+  SetPalette(Size);
+  DrawMolBckg(Values);
+}
+
+} // namespace pardel

@@ -1,0 +1,71 @@
+#include "ioSVM.h"
+
+#include "unumtext.h"
+#include "usysutils.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace pardel {
+
+namespace {
+
+// The number of colons in Text, eight bytes at a time: a line holds one a word.
+size_t CountColons(std::string_view Text) {
+  constexpr uint64_t ones = 0x0101010101010101, low7 = 0x7f7f7f7f7f7f7f7f;
+  size_t n = 0, i = 0;
+  for (; i + 8 <= Text.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, Text.data() + i, 8);
+    w ^= ones * ':';                                  // colons become zero bytes
+    const uint64_t nonzero = ((w & low7) + low7) | w; // high bit set in every non-zero byte
+    n += (((~nonzero & ~low7) >> 7) * ones) >> 56;    // adds up the eight 0-or-1 bytes
+  }
+  for (; i < Text.size(); ++i) n += Text[i] == ':';
+  return n;
+}
+
+std::unique_ptr<LRDsc> ParseLine(std::string_view Line, bool StrictValues) {
+  auto v = std::make_unique<LRDsc>();
+  v->SetCapacity(static_cast<int>(std::min<size_t>(CountColons(Line), INT32_MAX)));
+  TWordCursor words(Line, ' ');
+  std::string_view word;
+  if (!words.Next(word)) throw ListIndexError(0);
+  if (!TryStrToFloat(word, v->Label)) v->Label = -std::numeric_limits<double>::infinity();
+  AddSVMEntries(*v, Line.substr(words.Position()), StrictValues);
+  return v;
+}
+
+} // namespace
+
+std::unique_ptr<LRDsc> ReadLnSVM(std::string_view Line) {
+  return ParseLine(Line, false);
+}
+
+std::unique_ptr<LRDsc> ReadLnSVM(std::istream& F) {
+  std::string line;
+  ReadLn(F, line);
+  return ParseLine(line, true);
+}
+
+std::string WriteLnSVM(const LRDsc& V) {
+  std::string line = FloatToGeneral(V.Label, 15);
+  for (const RDsc& e : V)
+    line.append(" ").append(std::to_string(e.Idx)).append(":").append(FloatToGeneral(e.Val, 15));
+  return line;
+}
+
+void OpenSVM(const std::string& FileName, std::ifstream& F) {
+  if (!FileExists(FileName)) throw SVMFileException("ERROR: File " + FileName + " does not exist");
+  F.open(FileName, std::ios::binary);
+  if (!F) throw OpenFileError(FileName);
+}
+
+void CloseSVM(std::ifstream& F) {
+  if (!F.is_open()) throw EInOutError("File not open");
+  F.close();
+}
+
+} // namespace pardel

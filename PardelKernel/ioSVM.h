@@ -1,0 +1,35 @@
+// SVM descriptor lines: one item a line, a label then "index:value" words separated by blanks.
+#pragma once
+
+#include "Pardel_descriptor.h"
+
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pardel {
+
+struct SVMFileException : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// One SVM line as a new vector. A label that is not a number gives minus infinity, a value
+// that is not a number gives 0. Raises EListError "List index (0) out of bounds" for a line
+// without a label word and "List index (1) out of bounds" for an entry word without ":", and
+// EConvertError ""<text>" is an invalid integer" for an index that is not a decimal integer.
+std::unique_ptr<LRDsc> ReadLnSVM(std::string_view Line);
+// The next line of F (LF, CR or CR LF ends it) as above, except that a value that is not a
+// number raises EConvertError ""<text>" is an invalid float".
+std::unique_ptr<LRDsc> ReadLnSVM(std::istream& F);
+// The vector as one line without line end: the label and every entry, zeros included, in
+// general notation with 15 significant digits.
+std::string WriteLnSVM(const LRDsc& V);
+
+// Opens FileName for reading; raises SVMFileException "ERROR: File <name> does not exist".
+void OpenSVM(const std::string& FileName, std::ifstream& F);
+void CloseSVM(std::ifstream& F);
+
+} // namespace pardel
