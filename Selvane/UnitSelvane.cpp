@@ -118,6 +118,7 @@ void TFormSelvane::CreateSeries() {
     axis->grid()->setZeroLinePen(Qt::NoPen);
   }
   chart->setCursor(Qt::CrossCursor);
+  chart->setMouseTracking(true); // the crosshair follows the mouse without a button held
   // Layers with buffers of their own, so that showing a record repaints only its node bubbles
   // and its mark, not the many projected molecules below them.
   QCPLayer* below = chart->layer("main");

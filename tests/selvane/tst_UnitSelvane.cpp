@@ -287,10 +287,47 @@ private slots:
     QCOMPARE(form->CurrentRecord(), 2);
   }
 
+  void crosshairFollowsTheMouseOverShownProjections() {
+    LoadMap();
+    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
+    auto crosshair = [&] {
+      int shown = 0;
+      for (int i = 0; i < chart->itemCount(); ++i) shown += chart->item(i)->visible();
+      return shown;
+    };
+    auto moveTo = [&](double X, double Y) {
+      const QPointF at(chart->xAxis->coordToPixel(X), chart->yAxis->coordToPixel(Y));
+      QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(chart, &move);
+    };
+    moveTo(0.0, -0.5);
+    QCOMPARE(crosshair(), 0); // the tool is off until "Projections" is shown
+    Check("CGPlotsProjections");
+    moveTo(0.0, -0.5);
+    QCOMPARE(crosshair(), 2);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(chart, &leave);
+    QCOMPARE(crosshair(), 0);
+    moveTo(0.0, -0.5);
+    Check("CGPlotsProjections");
+    QCOMPARE(crosshair(), 0);
+  }
+
   void dialogsFillTheEditsAndGuessNames() {
+    const struct {
+      const char* dialog;
+      QStringList filters;
+    } dialogs[] = {{"ODXML", {"XML (*.xml)", "All (*)"}},
+                   {"ODPrj", {"MAT (*.mat *.MAT)", "All (*)"}},
+                   {"ODR", {"SVM (*.svm *.SVM)", "All (*)"}},
+                   {"ODSDF", {"SDF (*.sdf *.SDF)", "All (*)"}}};
+    for (const auto& d : dialogs) {
+      QFileDialog* dialog = form->findChild<QFileDialog*>(d.dialog);
+      QVERIFY(dialog);
+      QCOMPARE(dialog->nameFilters(), d.filters);
+    }
     QFileDialog* dialog = form->findChild<QFileDialog*>("ODXML");
-    QVERIFY(dialog);
-    QCOMPARE(dialog->nameFilters(), QStringList({"XML (*.xml)", "All (*)"}));
     WhenModal([&](QWidget*) {
       dialog->findChild<QLineEdit*>("fileNameEdit")->setText(Map + ".xml");
       QTest::keyClick(dialog->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
