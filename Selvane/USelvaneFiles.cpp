@@ -2,46 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <filesystem>
 
 namespace pardel {
 
 const char* const ENonExistingNodes =
     "ERROR: the responsibility file provided refers to non-existing nodes";
-
-namespace {
-
-// A leading "+" is accepted as the run-time's converters do; from_chars takes only "-".
-const char* SkipPlus(std::string_view S) {
-  const char* p = S.data();
-  if (S.size() > 1 && *p == '+' && p[1] != '-' && p[1] != '+') ++p;
-  return p;
-}
-
-} // namespace
-
-int32_t StrToInt(std::string_view S) {
-  const char* end = S.data() + S.size();
-  int32_t value = 0;
-  const auto r = std::from_chars(SkipPlus(S), end, value);
-  if (S.empty() || r.ec != std::errc() || r.ptr != end)
-    throw EConvertError("\"" + std::string(S) + "\" is an invalid integer");
-  return value;
-}
-
-double StrToFloat(std::string_view S) {
-  const char* end = S.data() + S.size();
-  double value = 0;
-  const auto r = std::from_chars(SkipPlus(S), end, value);
-  if (S.empty() || r.ec != std::errc() || r.ptr != end)
-    throw EConvertError("\"" + std::string(S) + "\" is an invalid float");
-  return value;
-}
-
-EListError ListIndexError(int Index) {
-  return EListError("List index (" + std::to_string(Index) + ") out of bounds");
-}
 
 std::vector<std::string_view> SplitFields(std::string_view Line) {
   std::vector<std::string_view> fields;
@@ -183,12 +148,6 @@ std::string WithoutExtension(const std::string& FileName) {
   const size_t dot = FileName.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return FileName;
   return FileName.substr(0, dot);
-}
-
-bool FileExists(const std::string& FileName) {
-  std::error_code ec;
-  return !FileName.empty() && std::filesystem::exists(FileName, ec) &&
-         !std::filesystem::is_directory(FileName, ec);
 }
 
 RGuessedNames GuessFromModel(const std::string& XMLName, const TFileExists& Exists) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ustrlist.h"
+#include "usysutils.h"
 #include "utypes.h"
 
 #include <cstdint>
@@ -20,17 +21,9 @@ struct ENodeError : std::runtime_error {
 };
 extern const char* const ENonExistingNodes;
 
-// Whole-text conversions with the run-time's messages: "\"%s\" is an invalid integer" and
-// "\"%s\" is an invalid float" (EConvertError). "." is the decimal separator.
-int32_t StrToInt(std::string_view S);
-double StrToFloat(std::string_view S);
-
 // Splits a line into fields at commas and at blanks; a run of blanks, or a comma with blanks
 // around it, is one separator; blanks at both ends are dropped. The fields view the line.
 std::vector<std::string_view> SplitFields(std::string_view Line);
-
-// "List index (%d) out of bounds".
-EListError ListIndexError(int Index);
 
 // Reads the lines of a responsibility file into RespMatrix (row i + 1 = line i, column k =
 // node k, sized lines x K, zero where a line names no node) and adds every value to
@@ -89,9 +82,6 @@ TStringList RecordLines(const TStringList& SDFLines, const std::vector<int32_t>&
 
 // The file name without its extension (the folder kept).
 std::string WithoutExtension(const std::string& FileName);
-
-// True for an existing file that is not a folder.
-bool FileExists(const std::string& FileName);
 
 // Names proposed after a model or a projection file is chosen: empty where no such file.
 using TFileExists = std::function<bool(const std::string&)>;

@@ -106,12 +106,8 @@ std::optional<int> GoToRecord(const std::string& Text, int Count) {
   const size_t first = Text.find_first_not_of(' ');
   if (first == std::string::npos) return std::nullopt;
   const std::string digits = Text.substr(first, Text.find_last_not_of(' ') - first + 1);
-  int t = 0;
-  try {
-    t = StrToInt(digits);
-  } catch (const EConvertError&) {
-    return std::nullopt;
-  }
+  int32_t t = 0;
+  if (!TryStrToInt(digits, t)) return std::nullopt;
   if (t - 1 >= 0 && t - 1 < Count) return t - 1;
   return std::nullopt;
 }

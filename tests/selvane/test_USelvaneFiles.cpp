@@ -235,14 +235,3 @@ TEST(Sdf, RankOfValues) {
   EXPECT_EQ(RankOf(sorted, "D"), 0);
   EXPECT_EQ(RankOf({}, "a"), 0);
 }
-
-TEST(TextConversions, WholeTextOnly) {
-  EXPECT_EQ(StrToInt("+12"), 12);
-  EXPECT_EQ(StrToInt("-3"), -3);
-  EXPECT_EQ(StrToFloat("1e-3"), 0.001);
-  EXPECT_EQ(StrToFloat("-.5"), -0.5);
-  for (const char* bad : {"", " 1", "1 ", "1.5", "99999999999", "+-1"})
-    EXPECT_THROW(StrToInt(bad), EConvertError) << bad;
-  for (const char* bad : {"", "1,5", "0.5x", "--1"})
-    EXPECT_THROW(StrToFloat(bad), EConvertError) << bad;
-}
