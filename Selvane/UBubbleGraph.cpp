@@ -11,28 +11,30 @@ BubbleGraph::BubbleGraph(QCPAxis* KeyAxis, QCPAxis* ValueAxis, const std::vector
   setPen(QPen(Qt::black, 0));
 }
 
-QCPRange BubbleGraph::getKeyRange(bool& FoundRange, QCP::SignDomain) const {
+namespace {
+
+// The range that the bubbles cover along x (OnX) or y, radius included.
+QCPRange Extent(const std::vector<RBubble>& Source, bool OnX, bool& FoundRange) {
   QCPRange range;
   FoundRange = false;
-  for (const RBubble& b : *source_) {
-    const QCPRange r(b.X - std::abs(b.Radius), b.X + std::abs(b.Radius));
-    range =
-        FoundRange ? QCPRange(std::min(range.lower, r.lower), std::max(range.upper, r.upper)) : r;
+  for (const RBubble& b : Source) {
+    const double c = OnX ? b.X : b.Y, r = std::isfinite(b.Radius) ? std::abs(b.Radius) : 0.0;
+    if (!std::isfinite(c)) continue;
+    range = FoundRange ? QCPRange(std::min(range.lower, c - r), std::max(range.upper, c + r))
+                       : QCPRange(c - r, c + r);
     FoundRange = true;
   }
   return range;
 }
 
+} // namespace
+
+QCPRange BubbleGraph::getKeyRange(bool& FoundRange, QCP::SignDomain) const {
+  return Extent(*source_, true, FoundRange);
+}
+
 QCPRange BubbleGraph::getValueRange(bool& FoundRange, QCP::SignDomain, const QCPRange&) const {
-  QCPRange range;
-  FoundRange = false;
-  for (const RBubble& b : *source_) {
-    const QCPRange r(b.Y - std::abs(b.Radius), b.Y + std::abs(b.Radius));
-    range =
-        FoundRange ? QCPRange(std::min(range.lower, r.lower), std::max(range.upper, r.upper)) : r;
-    FoundRange = true;
-  }
-  return range;
+  return Extent(*source_, false, FoundRange);
 }
 
 void BubbleGraph::draw(QCPPainter* Painter) {
@@ -44,7 +46,7 @@ void BubbleGraph::draw(QCPPainter* Painter) {
   Painter->setPen(mPen);
   Painter->setBrush(mBrush);
   for (const RBubble& b : *source_) {
-    if (!(b.Radius > 0)) continue; // a radius of 0 (or NaN) shows nothing
+    if (!(b.Radius > 0) || !std::isfinite(b.Radius)) continue; // nothing to show
     const double cx = keyAxis->coordToPixel(b.X), cy = valueAxis->coordToPixel(b.Y);
     const double rx = std::abs(keyAxis->coordToPixel(b.X + b.Radius) - cx);
     const double ry = std::abs(valueAxis->coordToPixel(b.Y + b.Radius) - cy);

@@ -66,6 +66,12 @@ QPixmap EmphasizeMark() {
   return mark;
 }
 
+void SetGraphData(QCPGraph* Graph, const std::vector<RBubble>& Source) {
+  QVector<double> keys, values;
+  for (const RBubble& b : Source) keys << b.X, values << b.Y;
+  Graph->setData(keys, values);
+}
+
 } // namespace
 
 QString TFormSelvane::Banner() {
@@ -234,42 +240,33 @@ void TFormSelvane::Guard(const std::function<void()>& Handler) {
   }
 }
 
-QString TFormSelvane::ChooseFile(QFileDialog* Dialog) {
-  if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty()) return {};
-  return Dialog->selectedFiles().first();
+bool TFormSelvane::ChooseFile(QFileDialog* Dialog, std::string& FileName, QLineEdit* Edit) {
+  if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty()) return false;
+  const QString name = Dialog->selectedFiles().first();
+  FileName = name.toStdString();
+  Edit->setText(name);
+  return true;
 }
 
 void TFormSelvane::BtXMLClick() {
-  const QString name = ChooseFile(ODXML);
-  if (name.isEmpty()) return;
-  XMLFileName = name.toStdString();
-  ui->EdtXML->setText(name);
+  if (!ChooseFile(ODXML, XMLFileName, ui->EdtXML)) return;
   const RGuessedNames guess = GuessFromModel(XMLFileName, FileExists);
   if (!guess.Resp.empty()) ui->EdtR->setText(Q(guess.Resp));
   if (!guess.Prj.empty()) ui->EdtPrj->setText(Q(guess.Prj));
 }
 
 void TFormSelvane::BtPrjClick() {
-  const QString name = ChooseFile(ODPrj);
-  if (name.isEmpty()) return;
-  PrjFileName = name.toStdString();
-  ui->EdtPrj->setText(name);
+  if (!ChooseFile(ODPrj, PrjFileName, ui->EdtPrj)) return;
   const RGuessedNames guess = GuessFromProjections(PrjFileName, FileExists);
   if (!guess.Resp.empty()) ui->EdtR->setText(Q(guess.Resp));
 }
 
 void TFormSelvane::BtRClick() {
-  const QString name = ChooseFile(ODR);
-  if (name.isEmpty()) return;
-  RespFileName = name.toStdString();
-  ui->EdtR->setText(name);
+  ChooseFile(ODR, RespFileName, ui->EdtR);
 }
 
 void TFormSelvane::BtSDFClick() {
-  const QString name = ChooseFile(ODSDF);
-  if (name.isEmpty()) return;
-  SDFFileName = name.toStdString();
-  ui->EdtSDF->setText(name);
+  ChooseFile(ODSDF, SDFFileName, ui->EdtSDF);
 }
 
 void TFormSelvane::BtOKClick() {
@@ -539,41 +536,28 @@ void TFormSelvane::ShowCrosshair(const std::vector<RBubble>* Source, int Index) 
 }
 
 void TFormSelvane::FitAxes() {
-  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  QCustomPlot* chart = ui->ChGTMLatent;
+  SetGraphData(LSTraits, LCSTraits);
+  SetGraphData(LSEmphasize, LCSEmphasize);
+  QCPRange x(-LatentExtent, LatentExtent), y(-LatentExtent, LatentExtent);
   bool any = false;
-  for (const std::vector<RBubble>* points : VisibleSources())
-    for (const RBubble& b : *points) {
-      const double r = std::isfinite(b.Radius) ? std::abs(b.Radius) : 0.0;
-      if (!std::isfinite(b.X) || !std::isfinite(b.Y)) continue;
-      x0 = any ? std::min(x0, b.X - r) : b.X - r;
-      x1 = any ? std::max(x1, b.X + r) : b.X + r;
-      y0 = any ? std::min(y0, b.Y - r) : b.Y - r;
-      y1 = any ? std::max(y1, b.Y + r) : b.Y + r;
-      any = true;
-    }
-  if (!any) {
-    x0 = y0 = -LatentExtent;
-    x1 = y1 = LatentExtent;
+  for (int i = 0; i < chart->plottableCount(); ++i) {
+    const QCPAbstractPlottable* series = chart->plottable(i);
+    bool foundX = false, foundY = false;
+    const QCPRange sx = series->getKeyRange(foundX), sy = series->getValueRange(foundY);
+    if (!series->visible() || !foundX || !foundY) continue;
+    x = any ? QCPRange(std::min(x.lower, sx.lower), std::max(x.upper, sx.upper)) : sx;
+    y = any ? QCPRange(std::min(y.lower, sy.lower), std::max(y.upper, sy.upper)) : sy;
+    any = true;
   }
   // Equal scales on both axes: the wider extent per pixel sets both.
-  const double w = ui->ChGTMLatent->width() - MarginLeft - MarginRight;
-  const double h = ui->ChGTMLatent->height() - MarginTop - MarginBottom;
-  double perPixel = std::max((x1 - x0) / w, (y1 - y0) / h) * 1.04;
+  const double w = chart->width() - MarginLeft - MarginRight;
+  const double h = chart->height() - MarginTop - MarginBottom;
+  double perPixel = std::max(x.size() / w, y.size() / h) * 1.04;
   if (!(perPixel > 0)) perPixel = 0.1 / std::min(w, h);
-  const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-  ui->ChGTMLatent->xAxis->setRange(cx - perPixel * w / 2, cx + perPixel * w / 2);
-  ui->ChGTMLatent->yAxis->setRange(cy - perPixel * h / 2, cy + perPixel * h / 2);
+  chart->xAxis->setRange(x.center() - perPixel * w / 2, x.center() + perPixel * w / 2);
+  chart->yAxis->setRange(y.center() - perPixel * h / 2, y.center() + perPixel * h / 2);
 }
-
-namespace {
-
-void SetGraphData(QCPGraph* Graph, const std::vector<RBubble>& Source) {
-  QVector<double> keys, values;
-  for (const RBubble& b : Source) keys << b.X, values << b.Y;
-  Graph->setData(keys, values);
-}
-
-} // namespace
 
 void TFormSelvane::Replot() {
   SetGraphData(LSTraits, LCSTraits);

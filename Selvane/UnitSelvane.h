@@ -18,6 +18,7 @@ class QCheckBox;
 class QCPGraph;
 class QCPItemStraightLine;
 class QFileDialog;
+class QLineEdit;
 class QMouseEvent;
 namespace Ui {
 class TFormSelvane;
@@ -77,7 +78,8 @@ private:
   void Replot();
   // Repaints only what a record changes: its node bubbles and its mark.
   void ReplotRecord();
-  QString ChooseFile(QFileDialog* Dialog);
+  // Runs a file dialog; a chosen name goes to FileName and to the edit.
+  bool ChooseFile(QFileDialog* Dialog, std::string& FileName, QLineEdit* Edit);
   // Runs a handler; an error is shown in the error dialog, whose Abort ends the program.
   void Guard(const std::function<void()>& Handler);
   // The sources of the active series, in drawing order.
