@@ -98,20 +98,23 @@ void TFormSelvane::FormCreate() {
   NodeRadius = 1.0;
   CurRecord = -1;
   ui->CBProp->setEditText("SDF Field");
-  for (QWidget* w :
-       {static_cast<QWidget*>(ui->BitBtnFirst), static_cast<QWidget*>(ui->BitBtnLeft),
-        static_cast<QWidget*>(ui->MaskEditGoto), static_cast<QWidget*>(ui->BitBtnGoTo),
-        static_cast<QWidget*>(ui->BitBtnRight), static_cast<QWidget*>(ui->BitBtnLast)}) {
-    w->setVisible(false);
-    w->setEnabled(false);
-  }
-  ui->LblMolRec->setVisible(false);
+  ShowNavigation(false);
   ui->MmLog->setPlainText(Banner());
   CreateSeries();
   CreateDialogs();
   Connect();
   FitAxes();
   Replot();
+}
+
+void TFormSelvane::ShowNavigation(bool Show) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ui->BitBtnFirst, ui->BitBtnLeft, ui->MaskEditGoto,
+                                       ui->BitBtnGoTo, ui->BitBtnRight, ui->BitBtnLast}) {
+    w->setVisible(Show);
+    w->setEnabled(Show);
+  }
+  ui->LblMolRec->setVisible(Show);
 }
 
 void TFormSelvane::CreateSeries() {
@@ -348,14 +351,7 @@ void TFormSelvane::LoadSDF() {
   ui->CBProp->setCurrentIndex(-1); // no field is chosen by loading
   ui->CBProp->setEditText(text);
   ui->CBProp->blockSignals(false);
-  for (QWidget* w :
-       {static_cast<QWidget*>(ui->BitBtnFirst), static_cast<QWidget*>(ui->BitBtnLeft),
-        static_cast<QWidget*>(ui->BitBtnGoTo), static_cast<QWidget*>(ui->BitBtnRight),
-        static_cast<QWidget*>(ui->BitBtnLast), static_cast<QWidget*>(ui->MaskEditGoto)}) {
-    w->setVisible(true);
-    w->setEnabled(true);
-  }
-  ui->LblMolRec->setVisible(true);
+  ShowNavigation(true);
   CurRecord = 0;
   MolChange();
   PlotItems[3]->setEnabled(true);

@@ -45,6 +45,8 @@ protected:
 
 private:
   void FormCreate();
+  // The record navigation and its label, hidden until an SDF file is loaded.
+  void ShowNavigation(bool Show);
   void CreateSeries();
   void CreateDialogs();
   void Connect();
