@@ -30,8 +30,9 @@ namespace {
 const QString Map = QStringLiteral(PARDEL_FIXTURES "/map/map");
 const QString ThreeRecords = QStringLiteral(PARDEL_FIXTURES "/three.sdf");
 
-// Arms a handler for the next modal dialog; call before the action that opens it.
-void WhenModal(std::function<void(QWidget*)> Handler) {
+// Arms a handler for the next modal dialog within TimeoutMs; call before the action that
+// opens it.
+void WhenModal(std::function<void(QWidget*)> Handler, int TimeoutMs = 5000) {
   auto* timer = new QTimer;
   timer->setInterval(10);
   auto started = std::make_shared<QElapsedTimer>();
@@ -41,7 +42,7 @@ void WhenModal(std::function<void(QWidget*)> Handler) {
       timer->stop();
       timer->deleteLater();
       Handler(modal);
-    } else if (started->elapsed() > 5000) {
+    } else if (started->elapsed() > TimeoutMs) {
       timer->stop();
       timer->deleteLater();
     }
@@ -50,12 +51,14 @@ void WhenModal(std::function<void(QWidget*)> Handler) {
 }
 
 // Arms an answer to the next error box and keeps its text.
-void AnswerError(QString& Text) {
-  WhenModal([&Text](QWidget* w) {
-    auto* box = qobject_cast<QMessageBox*>(w);
-    Text = box ? box->text() : QString("not a message box");
-    if (box) box->button(QMessageBox::Ok)->click();
-  });
+void AnswerError(QString& Text, int TimeoutMs = 5000) {
+  WhenModal(
+      [&Text](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        Text = box ? box->text() : QString("not a message box");
+        if (box) box->button(QMessageBox::Ok)->click();
+      },
+      TimeoutMs);
 }
 
 void WriteFile(const QString& Name, const std::string& Text) {
@@ -377,6 +380,15 @@ private slots:
   }
 
   void faultsOfTheFilesGiveAnErrorNotACrash() {
+    QString typed;
+    AnswerError(typed, 100);
+    auto* field = Get<QComboBox>("CBProp")->lineEdit();
+    field->clear();
+    QTest::keyClicks(field, "ID"); // a field typed before any SDF file: nothing happens
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(200);
+    QVERIFY(typed.isEmpty());
+    QCOMPARE(form->CurrentRecord(), -1);
     QTemporaryDir dir;
     const QString none = dir.filePath("none.sdf");
     WriteFile(none, "name\n\n\n  0  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n");
