@@ -50,6 +50,22 @@ void T_GRAPHE::Compare(const TNodeCost& A, const TNodeCost& B, Node N) const {
     if (A[I] != B[I]) Error("Compare: A et B different a l'indice " + EdInt(I) + "\a");
 }
 
+void T_GRAPHE::GetPath(Node S, Node T, const TNodeInfo& P, TNodeInfo& Path, Node& Len) const {
+  if (P[S] != S) Error("GetPath: la derniere BFS/DFS n'est pas partie de s");
+  Len = 0;
+  if (P[T] == 0) return;
+  T_PILE_FILE Set;
+  // A path has at most n nodes: a longer walk is a chain that never reaches S.
+  int Steps = 0;
+  for (Node X = T; X != S; X = P[X]) {
+    if (X == 0 || ++Steps >= static_cast<int>(GraphOrder()))
+      Error("GetPath: la chaine des predecesseurs n'atteint pas s");
+    Set.Push(X);
+  }
+  Set.Push(S);
+  while (!Set.SetIsEmpty()) Set.Pop(Path[++Len]);
+}
+
 Node T_GRAPHE_LISTE::MaxOutDeg() const {
   Node Best = 0;
   for (Node X = 1; X <= GraphOrder(); ++X) Best = std::max(Best, OutDeg(X));

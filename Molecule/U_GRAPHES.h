@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <iosfwd>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "U_BASE_GRAPHES.h"
 #include "U_TYPE_GRAPHES.h"
+#include "ustrlist.h"
 
 namespace pardel {
 
@@ -61,11 +64,42 @@ public:
   // Raises the library error at the first index 1..N where A and B differ.
   void Compare(const TNodeCost& A, const TNodeCost& B, Node N) const;
 
+  // Turns the predecessors P left by a search from S into the path S..T in Path[1..Len];
+  // Len = 0 when T was not reached.
+  void GetPath(Node S, Node T, const TNodeInfo& P, TNodeInfo& Path, Node& Len) const;
+
+  // Reader core of the graph text files. Lines are normalised: blanks removed, a..z
+  // upper-cased. DataLine holds the current data line followed by a character 0, and
+  // positions in it count from 1.
+  static void Normalize(std::string& S);
+  void PrepareFile(const std::string& FileName, const std::string& Ext);
+  void SeekDataLine();
+  // The integer at P, within Lo..Hi; P moves past it and past one "," after it.
+  int32_t ReadInt(uint8_t& P, int32_t Lo, int32_t Hi);
+  void ReadHeader(Node& NX, Node& NY, bool& Simple, CostNb& Costs, int32_t& NoArc);
+
+  // Console paging of the listings; both wait through the prompt hook below.
+  static void CountLine(int32_t& Count, int32_t PageSize);
+  static void Pause(const std::string& Message);
+
   // State of the graph file readers while one of them runs.
   std::ifstream GraphFile;
   std::string DataLine;
   int32_t LineNo = 0;
   std::string LineNoStr;
+
+protected:
+  // Opens the file and decodes its header line into NX, NY and Simple.
+  void ReadFileHeader(const std::string& FileName, const std::string& Ext, CostNb& Costs,
+                      int32_t& NoArc);
+  // The character of DataLine at position P, the end mark beyond its end.
+  char DataChar(int P) const;
+  bool GraphFileAtEnd();
+  // Closes the graph file when a reader leaves, also through an error.
+  struct TFileCloser {
+    T_GRAPHE& G;
+    ~TFileCloser() { G.GraphFile.close(); }
+  };
 
 private:
   Node FNX = 0;
@@ -91,6 +125,28 @@ public:
   void GetOutArc(Node X, THead& S, Node& D) const;
   Node GraphLoops() const override;
 
+  // Simple form: every edge as two opposite arcs with equal costs, no loops, no multiple
+  // arcs. Both keep the process-wide generator's seed across their hashing.
+  void MakeGraphSimple(PTArcCost W1, PTArcCost W2, PTArcCost W3);
+  bool GraphIsSimple(PTArcCost W1, PTArcCost W2, PTArcCost W3);
+  // The subgraph induced by the nodes L[1..N]; its node i is the i-th smallest of them.
+  PTR_T_GRAPHE_LISTE SubGraph(const TNodeInfo& L, Node N, PTArcCost W1, PTArcCost W2, PTArcCost W3,
+                              PTArcCost U1, PTArcCost U2, PTArcCost U3) const;
+  // A matrix graph of the same arcs, costs from W (1 when W is null), Empty marking no arc.
+  PTR_T_GRAPHE_MATRICIEL UnPack(int32_t Empty, PTArcCost W) const;
+
+  // Adjacency-list files (".GRA") and listings.
+  void ReadGraph(const std::string& FileName, PTArcCost W1, PTArcCost W2, PTArcCost W3);
+  void ReadAdjList(const TPTArcCost& W, CostNb Announced, CostNb Requested, Node& LastHead);
+  void WriteGraph(std::ostream& F, PTArcCost W1, PTArcCost W2, PTArcCost W3, PTInverse Inv,
+                  const std::string& Title, uint8_t Width, int32_t PageSize) const;
+  void AffGraphs(TStringList& Lines, PTArcCost W1, PTArcCost W2, PTArcCost W3, PTInverse Inv,
+                 const std::string& Title, uint8_t Width) const;
+
+  // A random graph, each candidate arc kept with probability Prob, costs in CMin..CMax.
+  void RandGraph(Node NX, Node NY, bool Simple, bool NoLoops, bool Layered, PTArcCost W,
+                 int32_t CMin, int32_t CMax, double Prob, int32_t Seed, bool UseClock);
+
 private:
   std::unique_ptr<THead> FHead = NewGraphArray<THead>();
   std::unique_ptr<TSucc> FSucc = NewGraphArray<TSucc>();
@@ -110,9 +166,38 @@ public:
   Node LastCol() const { return LIRE_NY() > 0 ? LIRE_NY() : LIRE_NX(); }
   ArcNum MatrixArcs() const;
 
+  // A list graph of the same arcs, both directions for a bipartite matrix; W receives the
+  // costs when not null.
+  PTR_T_GRAPHE_LISTE Pack(PTArcCost W) const;
+  bool MatrixIsSimple() const;
+  void MakeMatrixSimple();
+  // Rows i with A[i, J] <> 0.
+  int32_t FindDegreeOfOne(int32_t J) const;
+  // B x A, B indexed from 0 and A from 1.
+  aiarray MultiplyWithMat1(const aiarray& B) const;
+  // 1 when B[i-1][j-1] = A[i, j] for all i, j in 1..NX, else 0.
+  int32_t CompareWithMat(const aiarray& B) const;
+
+  // Graph matrix files (".MAT") and listings.
+  void ReadMatrix(const std::string& FileName);
+  void WriteMatrix(std::ostream& F, const std::string& Title, uint8_t Width,
+                   int32_t PageSize) const;
+  void AffMatrixs(TStringList& Lines, const std::string& Title, uint8_t Width) const;
+
+  // A random cost matrix, each candidate arc kept with probability Prob.
+  void RandMatrix(Node NX, Node NY, bool Simple, bool NoLoops, bool Layered, int32_t CMin,
+                  int32_t CMax, int32_t RNoArc, double Prob, int32_t Seed, bool UseClock);
+
 private:
   std::unique_ptr<CostMatrix> FA = NewGraphArray<CostMatrix>();
   int32_t FNoArc = 0;
 };
+
+// The console paging waits through this hook, which shows the prompt and waits for the
+// user. The default writes the prompt as a line on standard output and reads a line from
+// standard input, the end of the input meaning "go on".
+using TGraphPromptHook = std::function<void(const std::string& Prompt)>;
+// Installs Hook (the console default when empty) and returns the one it replaces.
+TGraphPromptHook SetGraphPromptHook(TGraphPromptHook Hook);
 
 } // namespace pardel

@@ -6,34 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "GraphTestUtil.h"
 #include "U_GRAPHES.h"
 
 using namespace pardel;
 
-namespace {
-
-// Builds a forward star from each node's list of heads.
-void Build(T_GRAPHE_LISTE& G, const std::vector<std::vector<Node>>& Lists) {
-  G.ECRIRE_NX(static_cast<Node>(Lists.size()));
-  ArcNum K = 0;
-  for (size_t X = 0; X < Lists.size(); ++X) {
-    G.ECRIRE_HEAD(static_cast<Node>(X + 1), K + 1);
-    for (Node Y : Lists[X]) G.ECRIRE_SUCC(++K, Y);
-  }
-  G.ECRIRE_HEAD(static_cast<Node>(Lists.size() + 1), K + 1);
-  G.ECRIRE_M(K);
-}
-
-std::string MessageOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const E_EXCEPTION_U_GRAPHES& E) {
-    return E.what();
-  }
-  return "no exception";
-}
-
-} // namespace
+using namespace pardel::test;
 
 TEST(GraphList, NewGraphIsEmpty) {
   auto G = std::make_unique<T_GRAPHE_LISTE>();
@@ -50,7 +28,7 @@ TEST(GraphList, NewGraphIsEmpty) {
 TEST(GraphList, QueriesFollowArcOrder) {
   auto G = std::make_unique<T_GRAPHE_LISTE>();
   // Node 2 has two loops, node 5 one; node 4 has no arcs; everything else enters node 3.
-  Build(*G, {{3, 3}, {2, 3, 2}, {3}, {}, {5, 3}});
+  BuildGraph(*G, {{3, 3}, {2, 3, 2}, {3}, {}, {5, 3}});
   EXPECT_EQ(G->OutDeg(2), 3);
   EXPECT_EQ(G->OutDeg(4), 0);
   EXPECT_EQ(G->MaxOutDeg(), 3);
@@ -82,7 +60,7 @@ TEST(GraphList, QueriesFollowArcOrder) {
 
 TEST(GraphList, InDegreesCountEveryArc) {
   auto G = std::make_unique<T_GRAPHE_LISTE>();
-  Build(*G, {{3, 3}, {3}, {3}, {}});
+  BuildGraph(*G, {{3, 3}, {3}, {3}, {}});
   auto DP = NewGraphArray<TNodeInfo>();
   TNodeInfo& D = *DP;
   D.fill(55);
@@ -100,7 +78,7 @@ TEST(GraphList, HoldsTheFullCapacity) {
   std::vector<std::vector<Node>> Lists(GraphMaxNodes);
   for (Node X = 1; X <= GraphMaxNodes; ++X)
     for (int J = 0; J < 100; ++J) Lists[X - 1].push_back(static_cast<Node>(X % 999 + 1));
-  Build(*G, Lists);
+  BuildGraph(*G, Lists);
   EXPECT_EQ(G->LIRE_M(), GraphMaxNodes * 100);
   EXPECT_EQ(G->LIRE_HEAD(1000), G->LIRE_M() + 1);
   EXPECT_EQ(G->OutDeg(999), 100);
@@ -164,12 +142,11 @@ TEST(GraphUtilities, ErrorsCarryTheUnitPrefix) {
   (*A)[4] = 1;
   (*A)[6] = 1;
   (*B)[9] = 5; // beyond n
-  EXPECT_EQ(MessageOf([&] { G->Compare(*A, *B, 8); }),
-            "Unite: U_GRAPHES, Message : Compare: A et B different a l'indice 4\a");
+  EXPECT_EQ(Raised([&] { G->Compare(*A, *B, 8); }),
+            GraphError("Compare: A et B different a l'indice 4\a"));
   EXPECT_NO_THROW(G->Compare(*A, *A, 1000));
   EXPECT_NO_THROW(G->Compare(*A, *B, 3));
-  EXPECT_EQ(MessageOf([&] { G->Error("BFS: source invalide"); }),
-            "Unite: U_GRAPHES, Message : BFS: source invalide");
+  EXPECT_EQ(Raised([&] { G->Error("BFS: source invalide"); }), GraphError("BFS: source invalide"));
 }
 
 TEST(GraphUtilities, ChronoIsTodayInDays) {

@@ -1,0 +1,17 @@
+// The manifold viewer: one window, the map and the data in 3D.
+#include "uOmbrel.h"
+
+#include <QApplication>
+
+#include <clocale>
+
+int main(int argc, char* argv[]) {
+  QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  QApplication app(argc, argv);
+  // Qt adopts the user's locale; number texts must keep "." whatever it is.
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setApplicationDisplayName("Ombrel");
+  OmbrelForm form;
+  form.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,129 @@
+#include "uCamera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pardel {
+
+namespace {
+
+constexpr float DegToRad = std::numbers::pi_v<float> / 180.0f;
+// Closest approach to the poles, in radians, so that the view keeps a defined right axis.
+constexpr float PoleMargin = 0.025f;
+
+TVec3f Sub(const TVec3f& A, const TVec3f& B) {
+  return {A.x - B.x, A.y - B.y, A.z - B.z};
+}
+TVec3f Cross(const TVec3f& A, const TVec3f& B) {
+  return {A.y * B.z - A.z * B.y, A.z * B.x - A.x * B.z, A.x * B.y - A.y * B.x};
+}
+float Dot(const TVec3f& A, const TVec3f& B) {
+  return A.x * B.x + A.y * B.y + A.z * B.z;
+}
+float Length(const TVec3f& A) {
+  return std::sqrt(Dot(A, A));
+}
+TVec3f Scaled(const TVec3f& A, float F) {
+  return {A.x * F, A.y * F, A.z * F};
+}
+
+// The camera's right axis for a view direction; straight up or down it falls back to +x.
+TVec3f RightAxis(const TVec3f& Forward) {
+  const TVec3f right = Cross(Forward, {0, 1, 0});
+  const float len = Length(right);
+  return len < 1e-6f ? TVec3f{1, 0, 0} : Scaled(right, 1 / len);
+}
+
+} // namespace
+
+void TCamera::MoveAroundTarget(float PitchDelta, float TurnDelta) {
+  const TVec3f offset = Sub(Position, Target);
+  const float r = Length(offset);
+  if (r == 0) return;
+  // Polar angle from the up axis and azimuth about it.
+  const float polar = std::acos(std::clamp(offset.y / r, -1.0f, 1.0f));
+  const float azimuth = std::atan2(offset.x, offset.z);
+  const float newPolar =
+      std::clamp(polar + PitchDelta * DegToRad, PoleMargin, std::numbers::pi_v<float> - PoleMargin);
+  const float newAzimuth = azimuth + TurnDelta * DegToRad;
+  const float ring = r * std::sin(newPolar);
+  Position = {Target.x + ring * std::sin(newAzimuth), Target.y + r * std::cos(newPolar),
+              Target.z + ring * std::cos(newAzimuth)};
+}
+
+void TCamera::Translate(const TVec3f& Delta) {
+  Position = {Position.x + Delta.x, Position.y + Delta.y, Position.z + Delta.z};
+}
+
+void TCamera::AdjustDistanceToTarget(float Factor) {
+  const TVec3f offset = Scaled(Sub(Position, Target), Factor);
+  Position = {Target.x + offset.x, Target.y + offset.y, Target.z + offset.z};
+}
+
+TMat4f TCamera::ViewMatrix() const {
+  const TVec3f toTarget = Sub(Target, Position);
+  const float len = Length(toTarget);
+  const TVec3f f = len == 0 ? TVec3f{0, 0, -1} : Scaled(toTarget, 1 / len);
+  const TVec3f s = RightAxis(f);
+  const TVec3f u = Cross(s, f);
+  // Rows of the rotation: right, up and backward; the eye moves to the origin.
+  const TVec3f axes[3] = {s, u, Scaled(f, -1)};
+  TMat4f m{};
+  for (int row = 0; row < 3; ++row) {
+    m[0 + row] = axes[row].x;
+    m[4 + row] = axes[row].y;
+    m[8 + row] = axes[row].z;
+    m[12 + row] = -Dot(axes[row], Position);
+  }
+  m[15] = 1;
+  return m;
+}
+
+TMat4f ProjectionMatrix(int Width, int Height) {
+  const float w = static_cast<float>(std::max(Width, 1));
+  const float h = static_cast<float>(std::max(Height, 1));
+  const float lens = FocalLength * SceneScale;
+  const float n = NearPlane, fa = DepthOfView;
+  TMat4f m{};
+  m[0] = 2 * lens / w;
+  m[5] = 2 * lens / h;
+  m[10] = -(fa + n) / (fa - n);
+  m[11] = -1;
+  m[14] = -2 * fa * n / (fa - n);
+  return m;
+}
+
+TMat4f Multiply(const TMat4f& A, const TMat4f& B) {
+  TMat4f c{};
+  for (int col = 0; col < 4; ++col)
+    for (int row = 0; row < 4; ++row) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += A[k * 4 + row] * B[col * 4 + k];
+      c[col * 4 + row] = sum;
+    }
+  return c;
+}
+
+TScreenPoint ProjectToViewport(const TCamera& Camera, const TVec3f& P, int Width, int Height) {
+  const TMat4f m = Multiply(ProjectionMatrix(Width, Height), Camera.ViewMatrix());
+  const float v[4] = {P.x, P.y, P.z, 1};
+  float clip[4] = {0, 0, 0, 0};
+  for (int row = 0; row < 4; ++row)
+    for (int k = 0; k < 4; ++k) clip[row] += m[k * 4 + row] * v[k];
+  const float w = clip[3];
+  return {(clip[0] / w + 1) * 0.5f * Width, (1 - clip[1] / w) * 0.5f * Height, w};
+}
+
+void TNavigation::MouseMove(int X, int Y, bool LeftHeld, TCamera& Camera) {
+  if (LeftHeld) {
+    if (!BTRANSLATE)
+      Camera.MoveAroundTarget(static_cast<float>(MY - Y) * 0.8f, static_cast<float>(MX - X) * 0.8f);
+    else
+      Camera.Translate({static_cast<float>(MX - X) * 0.8f, static_cast<float>(MY - Y) * 0.8f, 0});
+  }
+  MX = X;
+  MY = Y;
+}
+
+} // namespace pardel

@@ -1,0 +1,75 @@
+// The camera of the 3D view and the mouse navigation that moves it.
+#pragma once
+
+#include <array>
+
+namespace pardel {
+
+struct TVec3f {
+  float x = 0, y = 0, z = 0;
+};
+
+// A column-major 4 x 4 matrix, as OpenGL takes it.
+using TMat4f = std::array<float, 16>;
+
+// Lens of the view: focal length and scene scale in pixels per unit of the image plane, and
+// the depth of view (far plane distance).
+constexpr float FocalLength = 50.0f;
+constexpr float SceneScale = 5.0f;
+constexpr float DepthOfView = 100.0f;
+constexpr float NearPlane = 0.05f;
+
+// A camera in the coordinates of its parent, aimed at a target; the world's up is +y.
+class TCamera {
+public:
+  TVec3f Position{6, 5, 4};
+  TVec3f Target{0, 0, 0};
+
+  // Moves around the target on its sphere: the pitch (degrees) tilts the view about the
+  // camera's right axis, a positive pitch lowering the camera, and stops just short of
+  // straight above or below; the turn (degrees) swings it about the up axis, a positive
+  // turn moving it to its right.
+  void MoveAroundTarget(float PitchDelta, float TurnDelta);
+  void Translate(const TVec3f& Delta);
+  // Scales the distance to the target: below 1 closer, above 1 farther.
+  void AdjustDistanceToTarget(float Factor);
+
+  TMat4f ViewMatrix() const;
+};
+
+// Perspective of a viewport of Width x Height pixels: the image plane lies FocalLength x
+// SceneScale pixels in front of the eye, so a resize keeps the scene's size in pixels.
+TMat4f ProjectionMatrix(int Width, int Height);
+
+TMat4f Multiply(const TMat4f& A, const TMat4f& B);
+
+// Window position (pixels, origin top left) and depth of a point seen through Camera; the
+// depth is negative when the point lies behind the eye.
+struct TScreenPoint {
+  float x = 0, y = 0, Depth = 0;
+};
+TScreenPoint ProjectToViewport(const TCamera& Camera, const TVec3f& P, int Width, int Height);
+
+// The mouse and keyboard navigation state of the view. MX, MY: the last mouse position;
+// BTRANSLATE: translate mode, set by Shift in the view until any key or button is released.
+struct TNavigation {
+  int MX = 0, MY = 0;
+  bool BTRANSLATE = false;
+
+  void KeyDown(bool ShiftHeld) {
+    if (ShiftHeld) BTRANSLATE = true;
+  }
+  void KeyUp() { BTRANSLATE = false; }
+  void MouseDown(int X, int Y) {
+    MX = X;
+    MY = Y;
+  }
+  // A left drag orbits by 0.8 degrees per pixel, or in translate mode moves the camera by
+  // 0.8 units per pixel in its parent's x and y.
+  void MouseMove(int X, int Y, bool LeftHeld, TCamera& Camera);
+  void MouseUp() { BTRANSLATE = false; }
+  void WheelDown(TCamera& Camera) { Camera.AdjustDistanceToTarget(0.9f); }
+  void WheelUp(TCamera& Camera) { Camera.AdjustDistanceToTarget(1.1f); }
+};
+
+} // namespace pardel

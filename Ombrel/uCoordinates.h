@@ -1,0 +1,43 @@
+// Reading of the three-dimensional coordinate files and their normalisation into [-1, 1].
+#pragma once
+
+#include "ustrlist.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace pardel {
+
+struct T3DPoint {
+  double x = 0, y = 0, z = 0;
+};
+
+// A point handed to the scene, in single precision.
+using T3DPointF = std::array<float, 3>;
+
+// The fields of a line split at commas and blanks; runs of separators give no empty field.
+TStringList SplitFields(const std::string& Line);
+
+// The rows of a named matrix block: every line between the first (header) and the last
+// (footer), fields 0, 1 and 2 as x, y and z. Header and footer are not read.
+std::vector<T3DPoint> ReadCoordinateRows(const std::string& FileName);
+
+// Smallest and largest value per axis; the first point sets both.
+class TBoundingBox {
+public:
+  void Grow(const T3DPoint& P);
+  bool Empty() const { return empty_; }
+  const T3DPoint& Min() const { return min_; }
+  const T3DPoint& Max() const { return max_; }
+
+  // Each axis mapped linearly onto [-1, 1]. An axis without range (every point has the
+  // same coordinate) maps onto 0, its centre, instead of dividing by zero.
+  T3DPointF Normalize(const T3DPoint& P) const;
+
+private:
+  bool empty_ = true;
+  T3DPoint min_, max_;
+};
+
+} // namespace pardel

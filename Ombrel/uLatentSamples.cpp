@@ -1,0 +1,40 @@
+#include "uLatentSamples.h"
+
+#include "uCoordinates.h"
+#include "usysutils.h"
+
+namespace pardel {
+
+namespace {
+
+TLatentSample SampleOfLine(const std::string& Line) {
+  const size_t tag = Line.find('>');
+  const TStringList fields = SplitFields(tag == std::string::npos ? Line : Line.substr(tag + 1));
+  if (fields.Count() != 2) return {};
+  return {StrToFloat(fields[0]), StrToFloat(fields[1])};
+}
+
+} // namespace
+
+std::vector<TLatentSample> ScanLatentSamples(const TStringList& Lines) {
+  int s = -1;
+  int i = 0;
+  // Get stops the scan with the list error when the end tag never comes.
+  for (;; ++i) {
+    const std::string& line = Lines.Get(i);
+    if (line.find("<LatentSamples>") != std::string::npos) s = i;
+    if (line.find("</LatentSamples>") != std::string::npos) break;
+  }
+  std::vector<TLatentSample> samples;
+  if (s < 0) return samples;
+  for (int t = s; t <= i - 1; ++t) samples.push_back(SampleOfLine(Lines[t]));
+  return samples;
+}
+
+std::vector<TLatentSample> ReadLatentSamples(const std::string& FileName) {
+  TStringList lines;
+  lines.LoadFromFile(FileName);
+  return ScanLatentSamples(lines);
+}
+
+} // namespace pardel

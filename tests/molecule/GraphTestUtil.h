@@ -1,0 +1,124 @@
+// Helpers of the graph library tests: graphs from literal adjacency lists, exception texts,
+// captured standard output, a prompt hook that never waits, and scratch files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "U_GRAPHES.h"
+
+namespace pardel::test {
+
+using TLists = std::vector<std::vector<Node>>;
+
+// Fills G as a forward star from each node's list of heads, in the order given; with NY > 0
+// the last NY lists belong to the second side.
+inline void BuildGraph(T_GRAPHE_LISTE& G, const TLists& Lists, Node NY = 0) {
+  G.ECRIRE_NX(static_cast<Node>(Lists.size() - NY));
+  G.ECRIRE_NY(NY);
+  ArcNum K = 0;
+  for (size_t X = 0; X < Lists.size(); ++X) {
+    G.ECRIRE_HEAD(static_cast<Node>(X + 1), K + 1);
+    for (Node Y : Lists[X]) G.ECRIRE_SUCC(++K, Y);
+  }
+  G.ECRIRE_HEAD(static_cast<Node>(Lists.size() + 1), K + 1);
+  G.ECRIRE_M(K);
+}
+
+// Each node's list of heads, in arc order.
+inline TLists ListsOf(const T_GRAPHE_LISTE& G) {
+  TLists Lists(G.GraphOrder());
+  for (Node X = 1; X <= G.GraphOrder(); ++X)
+    for (ArcNum K = G.LIRE_HEAD(X); K < G.LIRE_HEAD(X + 1); ++K)
+      Lists[X - 1].push_back(G.LIRE_SUCC(K));
+  return Lists;
+}
+
+// The same lists, each sorted: for graphs whose arc order follows the hash table.
+inline TLists SortedLists(TLists L) {
+  for (auto& Heads : L) std::sort(Heads.begin(), Heads.end());
+  return L;
+}
+
+// Costs 1..M of an arc array.
+inline std::vector<int32_t> CostsOf(const TArcCost& W, ArcNum M) {
+  return std::vector<int32_t>(W.begin() + 1, W.begin() + 1 + M);
+}
+
+// "Class: text" of the library's exception that F raises, "no exception" when none.
+inline std::string Raised(const std::function<void()>& F) {
+  try {
+    F();
+  } catch (const E_EXCEPTION_U_GRAPHES& E) {
+    return std::string("E_EXCEPTION_U_GRAPHES: ") + E.what();
+  } catch (const E_EXCEPTION_HEAP& E) {
+    return std::string("E_EXCEPTION_HEAP: ") + E.what();
+  } catch (const E_EXCEPTION_PILE_FILE& E) {
+    return std::string("E_EXCEPTION_PILE_FILE: ") + E.what();
+  } catch (const E_EXCEPTION_HASHING& E) {
+    return std::string("E_EXCEPTION_HASHING: ") + E.what();
+  }
+  return "no exception";
+}
+
+inline std::string GraphError(const std::string& Text) {
+  return "E_EXCEPTION_U_GRAPHES: Unite: U_GRAPHES, Message : " + Text;
+}
+
+// Standard output, captured while the object lives.
+class TCaptureStdout {
+public:
+  TCaptureStdout() : Saved(std::cout.rdbuf(Buffer.rdbuf())) {}
+  ~TCaptureStdout() { std::cout.rdbuf(Saved); }
+  std::string Text() const { return Buffer.str(); }
+
+private:
+  std::ostringstream Buffer;
+  std::streambuf* Saved;
+};
+
+// Records the prompts of the console paging instead of waiting, while the object lives.
+class TPromptRecorder {
+public:
+  TPromptRecorder()
+      : Saved(SetGraphPromptHook([this](const std::string& P) { Prompts.push_back(P); })) {}
+  ~TPromptRecorder() { SetGraphPromptHook(Saved); }
+  std::vector<std::string> Prompts;
+
+private:
+  TGraphPromptHook Saved;
+};
+
+// A scratch folder of its own for each test, removed afterwards.
+class TScratchDir {
+public:
+  TScratchDir() {
+    const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
+    Dir = std::filesystem::temp_directory_path() /
+          ("pardel_graph_" + std::to_string(::getpid()) + "_" + Info->name());
+    std::filesystem::create_directories(Dir);
+  }
+  ~TScratchDir() { std::filesystem::remove_all(Dir); }
+  // Writes Text to the file Name (bytes as given) and returns its path.
+  std::string Write(const std::string& Name, const std::string& Text) const {
+    const std::string Path = (Dir / Name).string();
+    std::ofstream(Path, std::ios::binary) << Text;
+    return Path;
+  }
+  std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
+
+private:
+  std::filesystem::path Dir;
+};
+
+} // namespace pardel::test

@@ -1,0 +1,180 @@
+// The 3D view drawn by OpenGL: run under a virtual X server with Mesa's software renderer.
+#include "QtTestHelpers.h"
+#include "uGLSceneViewer.h"
+#include "uOmbrel.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <dlfcn.h>
+
+using namespace pardel;
+
+class TestGLSceneViewer : public QObject {
+  Q_OBJECT
+
+private:
+  OmbrelForm* form = nullptr;
+  GLSceneViewer* view = nullptr;
+
+  static QColor ToColor(const TColorF& C) { return QColor::fromRgbF(C[0], C[1], C[2]); }
+
+  QPointF Screen(const T3DPointF& P) const {
+    const TScreenPoint s =
+        ProjectToViewport(view->camera(), {P[0], P[1], P[2]}, view->width(), view->height());
+    return {s.x, s.y};
+  }
+
+  // True when a pixel within Radius of At has colour C (each channel within 2 of it).
+  static bool HasColorNear(const QImage& Img, QPointF At, const QColor& C, int Radius) {
+    for (int dy = -Radius; dy <= Radius; ++dy)
+      for (int dx = -Radius; dx <= Radius; ++dx) {
+        const QPoint p(int(std::floor(At.x())) + dx, int(std::floor(At.y())) + dy);
+        if (!Img.rect().contains(p)) continue;
+        const QColor got = Img.pixelColor(p);
+        if (std::abs(got.red() - C.red()) <= 2 && std::abs(got.green() - C.green()) <= 2 &&
+            std::abs(got.blue() - C.blue()) <= 2)
+          return true;
+      }
+    return false;
+  }
+
+  bool NearAPoint(QPointF At, const std::vector<T3DPointF>& Pts, double Pixels) const {
+    for (const T3DPointF& p : Pts)
+      if (QLineF(Screen(p), At).length() < Pixels) return true;
+    return false;
+  }
+
+  struct TFrameCheck {
+    int Nodes = 0, Edges = 0; // how many were looked at
+    QStringList Misses;
+  };
+
+  // Every node away from the data points shows magenta at its place; every mesh edge shows
+  // wire grey at its middle when no point lies near that.
+  TFrameCheck CheckFrame(const QImage& Img) const {
+    TFrameCheck check;
+    const TOmbrelScene& scene = view->scene();
+    for (const T3DPointF& w : scene.GLPtsW) {
+      const QPointF at = Screen(w);
+      if (NearAPoint(at, scene.GLPts, 8)) continue;
+      ++check.Nodes;
+      if (!HasColorNear(Img, at, ToColor(NodeColor), 0))
+        check.Misses << QString("node at %1,%2").arg(at.x()).arg(at.y());
+    }
+    const std::vector<T3DPointF>& m = scene.GLwMesh;
+    for (size_t t = 0; t < m.size(); t += 3)
+      for (int e = 0; e < 3; ++e) {
+        const QPointF mid = (Screen(m[t + e]) + Screen(m[t + (e + 1) % 3])) / 2;
+        if (NearAPoint(mid, scene.GLPts, 8) || NearAPoint(mid, scene.GLPtsW, 8)) continue;
+        ++check.Edges;
+        if (!HasColorNear(Img, mid, ToColor(WireColor), 1))
+          check.Misses << QString("wire at %1,%2").arg(mid.x()).arg(mid.y());
+      }
+    return check;
+  }
+
+  QImage Frame() {
+    view->update();
+    QTest::qWait(50);
+    return view->grabFramebuffer();
+  }
+
+private slots:
+  void initTestCase() {
+    if (QGuiApplication::platformName() != "xcb") QSKIP("run under xvfb-run");
+  }
+
+  void init() {
+    form = new OmbrelForm;
+    view = form->findChild<GLSceneViewer*>("GLSViewer");
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    form->findChild<QLineEdit*>("EdDataPoints")->setText(FixturePath("Z3D.mat"));
+    form->findChild<QLineEdit*>("EdWPhi")->setText(FixturePath("WPhi3D.mat"));
+    form->findChild<QLineEdit*>("EdXML")->setText(FixturePath("model3x3.xml"));
+    QTest::mouseClick(form->findChild<QPushButton*>("BtOK"), Qt::LeftButton);
+  }
+
+  void cleanup() {
+    delete form;
+    form = nullptr;
+  }
+
+  void nodesWireAndDataPointsAppearWhereProjected() {
+    const QImage img = Frame();
+    QCOMPARE(img.size(), QSize(729, 640));
+    const TFrameCheck check = CheckFrame(img);
+    QVERIFY2(check.Misses.isEmpty(), qPrintable(check.Misses.join("; ")));
+    QVERIFY(check.Nodes >= 6);
+    QVERIFY(check.Edges >= 20);
+    for (const T3DPointF& p : view->scene().GLPts)
+      QVERIFY(HasColorNear(img, Screen(p), ToColor(DataPointColor), 0));
+    QCOMPARE(img.pixelColor(2, 2), QColor(Qt::black));
+
+    form->findChild<QRadioButton*>("RadioBackground2")->click();
+    const QImage white = Frame();
+    QCOMPARE(white.pixelColor(2, 2), QColor(Qt::white));
+    QVERIFY(CheckFrame(white).Misses.isEmpty());
+  }
+
+  void orbitPanAndZoomByMouse() {
+    TCamera expected;
+    TNavigation nav;
+    const QPoint from(300, 300), to(340, 280);
+
+    // A left drag orbits; the scene is drawn from the new place.
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(view, to);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    nav.MouseDown(from.x(), from.y());
+    nav.MouseMove(to.x(), to.y(), true, expected);
+    QCOMPARE(view->camera().Position.x, expected.Position.x);
+    QCOMPARE(view->camera().Position.y, expected.Position.y);
+    const TFrameCheck check = CheckFrame(Frame());
+    QVERIFY2(check.Misses.isEmpty(), qPrintable(check.Misses.join("; ")));
+    QVERIFY(check.Nodes >= 6);
+    QVERIFY(check.Edges >= 20);
+
+    // Shift in the view, then a drag, pans by 0.8 units per pixel; the release ends it.
+    const TVec3f before = view->camera().Position;
+    QTest::keyPress(view, Qt::Key_Shift);
+    QVERIFY(form->navigation().BTRANSLATE);
+    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 300));
+    QTest::mouseMove(view, QPoint(301, 301));
+    QCOMPARE(view->camera().Position.x, before.x - 0.8f);
+    QCOMPARE(view->camera().Position.y, before.y - 0.8f);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(301, 301));
+    QVERIFY(!form->navigation().BTRANSLATE);
+    QTest::keyRelease(view, Qt::Key_Shift);
+
+    // One notch down brings the camera closer; the event is left to the toolkit.
+    const TVec3f p = view->camera().Position;
+    QWheelEvent wheel(QPointF(300, 300), view->mapToGlobal(QPointF(300, 300)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    QVERIFY(!wheel.isAccepted());
+    QCOMPARE(view->camera().Position.z, p.z * 0.9f);
+  }
+
+  void quitClosesTheWindow() {
+    QTest::mouseClick(form->findChild<QPushButton*>("BtQuit"), Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+  }
+};
+
+int main(int argc, char** argv) {
+  // Mesa unloads its software driver at exit, before the leak checker looks at the blocks
+  // that driver still holds; kept loaded, they stay reachable. Harmless where it is absent.
+  dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+  QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  QApplication app(argc, argv);
+  TestGLSceneViewer test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_GLSceneViewer.moc"

@@ -1,0 +1,167 @@
+// The form of the manifold viewer, driven without a display; its OpenGL view is never shown.
+#include "QtTestHelpers.h"
+#include "uGLSceneViewer.h"
+#include "uOmbrel.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+
+class TestOmbrelForm : public QObject {
+  Q_OBJECT
+
+private:
+  template <class T> static T* Find(const OmbrelForm& F, const char* Name) {
+    T* w = F.findChild<T*>(Name);
+    if (!w) qFatal("no control %s", Name);
+    return w;
+  }
+  static void SetNames(const OmbrelForm& F, const QString& Data, const QString& WPhi,
+                       const QString& XML) {
+    Find<QLineEdit>(F, "EdDataPoints")->setText(Data);
+    Find<QLineEdit>(F, "EdWPhi")->setText(WPhi);
+    Find<QLineEdit>(F, "EdXML")->setText(XML);
+  }
+  // Clicks "OK" and answers the error box, if one comes, with OK; returns its text.
+  static QString ClickOK(const OmbrelForm& F, QString* Title = nullptr) {
+    QString text;
+    TModalAnswer answer([&](QWidget* m) {
+      auto* box = qobject_cast<QMessageBox*>(m);
+      if (!box) return;
+      text = box->text();
+      if (Title) *Title = box->windowTitle();
+      box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(Find<QPushButton>(F, "BtOK"), Qt::LeftButton);
+    return text;
+  }
+
+private slots:
+  void initTestCase() { QApplication::setApplicationDisplayName("Ombrel"); }
+
+  void controlsAndTheirInitialState() {
+    OmbrelForm f;
+    QCOMPARE(f.windowTitle(), QString("Pardel/OmbrelView"));
+    QCOMPARE(f.size(), QSize(729, 771));
+    f.layout()->activate();
+    auto* view = Find<GLSceneViewer>(f, "GLSViewer");
+    QCOMPARE(view->geometry(), QRect(0, 0, 729, 640));
+    QCOMPARE(view->background(), QColor(Qt::black));
+    QCOMPARE(view->pointSize(), 5.0f);
+    QVERIFY(!f.navigation().BTRANSLATE);
+
+    auto* track = Find<QSlider>(f, "TrackBar1");
+    QCOMPARE(track->minimum(), 0);
+    QCOMPARE(track->maximum(), 10);
+    QCOMPARE(track->value(), 0);
+    QCOMPARE(Find<QLabel>(f, "Label1")->text(), QString("Nodes size"));
+    QVERIFY(Find<QRadioButton>(f, "RadioBackground1")->isChecked());
+    QCOMPARE(Find<QRadioButton>(f, "RadioBackground1")->text(), QString("Black background"));
+    QCOMPARE(Find<QRadioButton>(f, "RadioBackground2")->text(), QString("White background"));
+    const char* edits[][2] = {
+        {"EdDataPoints", "File of 3D PCA coordinates of instances (.mat)"},
+        {"EdWPhi", "File of 3D PCA coordinates of manifold (.mat)"},
+        {"EdXML", "GTM model file (.xml)"},
+    };
+    for (auto& e : edits) QCOMPARE(Find<QLineEdit>(f, e[0])->text(), QString(e[1]));
+    for (const char* b : {"BtDataPoints", "BtWPhi", "BtXML"})
+      QCOMPARE(Find<QPushButton>(f, b)->text(), QString("..."));
+    for (const char* d : {"ODDataPoints", "ODWPhi", "ODXML"})
+      QCOMPARE(Find<QFileDialog>(f, d)->nameFilters(), QStringList{"All Files (*)"});
+
+    // "OK" below "Quit", at the bottom right.
+    auto* quit = Find<QPushButton>(f, "BtQuit");
+    auto* ok = Find<QPushButton>(f, "BtOK");
+    QCOMPARE(quit->text(), QString("Quit"));
+    QCOMPARE(ok->text(), QString("OK"));
+    const QRect okRect(ok->mapTo(&f, QPoint(0, 0)), ok->size());
+    const QRect quitRect(quit->mapTo(&f, QPoint(0, 0)), quit->size());
+    QVERIFY(okRect.top() > quitRect.bottom());
+    QVERIFY(okRect.right() > 700 && okRect.bottom() > 750);
+  }
+
+  void backgroundFollowsTheRadioButtons() {
+    OmbrelForm f;
+    auto* view = Find<GLSceneViewer>(f, "GLSViewer");
+    Find<QRadioButton>(f, "RadioBackground2")->click();
+    QCOMPARE(view->background(), QColor(Qt::white));
+    Find<QRadioButton>(f, "RadioBackground1")->click();
+    QCOMPARE(view->background(), QColor(Qt::black));
+  }
+
+  void trackBarSizesAndOKResetsThemToFive() {
+    OmbrelForm f;
+    auto* view = Find<GLSceneViewer>(f, "GLSViewer");
+    auto* track = Find<QSlider>(f, "TrackBar1");
+    track->setValue(3);
+    QCOMPARE(view->pointSize(), 8.0f);
+    SetNames(f, FixturePath("Z3D.mat"), FixturePath("WPhi3D.mat"), FixturePath("model3x3.xml"));
+    QCOMPARE(ClickOK(f), QString());
+    QCOMPARE(view->pointSize(), 5.0f);
+    QCOMPARE(track->value(), 3);
+    QCOMPARE(view->scene().GLPts.size(), size_t(3));
+    QCOMPARE(view->scene().GLPtsW.size(), size_t(9));
+    QCOMPARE(view->scene().GLwMesh.size(), size_t((9 * 6 - 4 * 2) * 3));
+    track->setValue(10);
+    QCOMPARE(view->pointSize(), 15.0f);
+  }
+
+  void errorsShowTheirTextAndKeepWhatWasBuilt() {
+    OmbrelForm f;
+    auto* view = Find<GLSceneViewer>(f, "GLSViewer");
+    // The edits' initial texts are not file names.
+    QString title;
+    QCOMPARE(ClickOK(f, &title),
+             QString("Unable to open file \"File of 3D PCA coordinates of instances (.mat)\""));
+    QCOMPARE(title, QString("Ombrel"));
+    QVERIFY(view->scene().GLPts.empty());
+
+    QTemporaryDir dir;
+    const QString noEnd = dir.filePath("noend.xml");
+    std::ofstream(noEnd.toStdString()) << "<GTM>\n  <LatentSamples>0,0\n1,0\n</GTM>\n";
+    SetNames(f, FixturePath("Z3D.mat"), FixturePath("WPhi3D.mat"), noEnd);
+    QCOMPARE(ClickOK(f), QString("List index (4) out of bounds"));
+    QCOMPARE(view->scene().GLPts.size(), size_t(3));
+    QVERIFY(view->scene().GLwMesh.empty());
+  }
+
+  void dialogPutsTheChosenNameIntoItsEdit() {
+    OmbrelForm f;
+    auto* edit = Find<QLineEdit>(f, "EdDataPoints");
+    const QString path = FixturePath("Z3D.mat");
+    TModalAnswer choose([&](QWidget* m) {
+      auto* name = m->findChild<QLineEdit*>("fileNameEdit");
+      QVERIFY(name);
+      name->setText(path);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::mouseClick(Find<QPushButton>(f, "BtDataPoints"), Qt::LeftButton);
+    QCOMPARE(edit->text(), path);
+
+    // Cancelled: the edit keeps its text.
+    auto* xml = Find<QLineEdit>(f, "EdXML");
+    {
+      TModalAnswer cancel([](QWidget* m) { QTest::keyClick(m, Qt::Key_Escape); });
+      QTest::mouseClick(Find<QPushButton>(f, "BtXML"), Qt::LeftButton);
+    }
+    QCOMPARE(xml->text(), QString("GTM model file (.xml)"));
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  QApplication app(argc, argv);
+  TestOmbrelForm test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_uOmbrel.moc"

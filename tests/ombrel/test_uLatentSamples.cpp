@@ -1,0 +1,75 @@
+#include "uLatentSamples.h"
+
+#include "OmbrelTestFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace pardel;
+
+namespace {
+
+TStringList Lines(std::vector<std::string> L) {
+  TStringList list;
+  list.Lines = std::move(L);
+  return list;
+}
+
+std::vector<std::pair<double, double>> Pairs(const std::vector<TLatentSample>& S) {
+  std::vector<std::pair<double, double>> p;
+  for (const TLatentSample& s : S) p.emplace_back(s.x, s.y);
+  return p;
+}
+
+} // namespace
+
+TEST(ScanLatentSamples, Table) {
+  using P = std::vector<std::pair<double, double>>;
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    P samples;
+  } cases[] = {
+      {"as written",
+       {"<GTM>", "  <LatentSamples>-1.00000,0.50000", "1.00000,-0.50000", "</LatentSamples>"},
+       {{-1, 0.5}, {1, -0.5}}},
+      {"both tags on one line", {"  <LatentSamples>1,2</LatentSamples>", "</LatentSamples>"}, {}},
+      {"no start tag before the end tag", {"1,2", "</LatentSamples>", "<LatentSamples>3,4"}, {}},
+      {"the last start tag counts",
+       {"<LatentSamples>1,1", "<LatentSamples>2,2", "3 3", "</LatentSamples>"},
+       {{2, 2}, {3, 3}}},
+      {"text after the first > only",
+       {"<LatentSamples>1,2", "5,6>7,8", "</LatentSamples>"},
+       {{1, 2}, {7, 8}}},
+      {"not exactly two fields gives the origin",
+       {"<LatentSamples>1", "1,2,3", "", "4,5", "</LatentSamples>"},
+       {{0, 0}, {0, 0}, {0, 0}, {4, 5}}},
+      {"the scan ends at the first end tag",
+       {"<LatentSamples>1,2", "</LatentSamples>", "<LatentSamples>3,4", "</LatentSamples>"},
+       {{1, 2}}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Pairs(ScanLatentSamples(Lines(c.lines))), c.samples) << c.what;
+}
+
+TEST(ScanLatentSamples, ErrorsEndTheScan) {
+  // No end tag: the scan stops at the end of the lines with the list error, not past them.
+  try {
+    ScanLatentSamples(Lines({"<LatentSamples>1,2", "3,4"}));
+    ADD_FAILURE();
+  } catch (const EListError& e) {
+    EXPECT_STREQ(e.what(), "List index (2) out of bounds");
+  }
+  try {
+    ScanLatentSamples(Lines({"<LatentSamples>1,x", "</LatentSamples>"}));
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "\"x\" is an invalid float");
+  }
+}
+
+TEST(ReadLatentSamples, ModelFileAsTheWriterLaysItOut) {
+  const std::vector<TLatentSample> s = ReadLatentSamples(Fixture("model3x3.xml"));
+  ASSERT_EQ(s.size(), 9u);
+  EXPECT_EQ(Pairs({s.front(), s[4], s.back()}),
+            (std::vector<std::pair<double, double>>{{-1, -1}, {0, 0}, {1, 1}}));
+}

@@ -1,0 +1,77 @@
+#include "uOmbrelScene.h"
+
+#include "OmbrelTestFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace pardel;
+
+namespace {
+
+std::string ModelText(const std::string& Samples) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GTM>\n  <LatentSamples>" + Samples +
+         "\n</GTM>\n";
+}
+
+} // namespace
+
+TEST(LoadScene, FixtureMap) {
+  TOmbrelScene scene;
+  LoadScene(Fixture("Z3D.mat"), Fixture("WPhi3D.mat"), Fixture("model3x3.xml"), scene);
+  ASSERT_EQ(scene.GLPts.size(), 3u);
+  ASSERT_EQ(scene.GLPtsW.size(), 9u);
+  // One box over data and nodes: x -3..9, y -2..4; z has no range and maps onto 0.
+  EXPECT_EQ(scene.GLPts[0], (T3DPointF{-1, -1.0f / 3, 0}));
+  EXPECT_EQ(scene.GLPts[2][0], 0.0f); // x = 3
+  EXPECT_EQ(scene.GLPtsW[8], (T3DPointF{1, 1, 0}));
+  ASSERT_EQ(scene.GLPtsWColors.size(), 9u);
+  EXPECT_EQ(scene.GLPtsWColors[3], (TColorF{1, 0, 1}));
+  EXPECT_EQ(scene.GLwMesh.size(), (9u * 6u - 4u * 2u) * 3u); // corners reach five nodes
+  // A second load starts afresh.
+  LoadScene(Fixture("Z3D.mat"), Fixture("WPhi3D.mat"), Fixture("model3x3.xml"), scene);
+  EXPECT_EQ(scene.GLPts.size(), 3u);
+  EXPECT_EQ(scene.GLwMesh.size(), (9u * 6u - 4u * 2u) * 3u);
+}
+
+TEST(LoadScene, ErrorsKeepWhatWasAddedBefore) {
+  const std::string noEnd = ScratchFile("noend.xml", ModelText("0,0\n1,0\n0,1"));
+  const struct {
+    const char* what;
+    std::string data, wphi, xml;
+    const char* error;
+    size_t points, mesh;
+  } cases[] = {
+      {"data file missing", "/nonexistent/Z3D.mat", Fixture("WPhi3D.mat"), noEnd,
+       "Unable to open file \"/nonexistent/Z3D.mat\"", 0, 0},
+      {"model file without its end tag", Fixture("Z3D.mat"), Fixture("WPhi3D.mat"), noEnd,
+       "List index (6) out of bounds", 3, 0},
+      {"model file missing", Fixture("Z3D.mat"), Fixture("WPhi3D.mat"), "",
+       "Unable to open file \"\"", 3, 0},
+  };
+  for (const auto& c : cases) {
+    TOmbrelScene scene;
+    scene.GLwMesh.resize(5); // from an earlier load
+    try {
+      LoadScene(c.data, c.wphi, c.xml, scene);
+      ADD_FAILURE() << c.what;
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(e.what(), c.error) << c.what;
+    }
+    EXPECT_EQ(scene.GLPts.size(), c.points) << c.what;
+    EXPECT_EQ(scene.GLwMesh.size(), c.mesh) << c.what;
+  }
+}
+
+TEST(LoadScene, MoreSamplesThanNodeRowsDrawsOnlyWhatHasCorners) {
+  // Twelve samples for nine node rows: the three extra nodes take no part; no crash.
+  std::string samples;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) samples += std::to_string(c) + "," + std::to_string(r) + "\n";
+  samples += "</LatentSamples>";
+  TOmbrelScene scene;
+  LoadScene(Fixture("Z3D.mat"), Fixture("WPhi3D.mat"),
+            ScratchFile("twelve.xml", ModelText(samples)), scene);
+  EXPECT_EQ(scene.GLPtsW.size(), 9u);
+  EXPECT_GT(scene.GLwMesh.size(), 0u);
+  EXPECT_LT(scene.GLwMesh.size(), (9u * 6u - 4u * 2u) * 3u);
+}
