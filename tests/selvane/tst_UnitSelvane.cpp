@@ -2,7 +2,9 @@
 // chart click and the errors that must leave the program running.
 #include "UnitSelvane.h"
 
-#include "USelvaneFiles.h"
+#include "USelvaneModel.h"
+#include "unitproc.h"
+#include "unumtext.h"
 
 #include <qcustomplot.h>
 
@@ -22,6 +24,7 @@
 
 #include <clocale>
 #include <fstream>
+#include <set>
 
 using pardel::RBubble;
 
@@ -29,6 +32,33 @@ namespace {
 
 const QString Map = QStringLiteral(PARDEL_FIXTURES "/map/map");
 const QString ThreeRecords = QStringLiteral(PARDEL_FIXTURES "/three.sdf");
+const std::string Examples = PARDEL_EXAMPLES;
+
+struct TQuietLog : pardel::TRunLog {
+  void Add(const std::string&) override {}
+};
+
+// What the map builder does for a training run of the example data (400 nodes, 16 RBF
+// centres, standardised descriptors), then for projecting the same data on that map.
+void MakeSampleMap(const std::string& Base) {
+  TQuietLog log;
+  pardel::TRGtmOptions train;
+  train.InputFile = Examples + "/nci200.svm";
+  train.OutputBase = Base;
+  train.SampleCount = -1;
+  train.TraitCount = 16;
+  train.Preprocess = 1;
+  pardel::SetTrainDefaults(train);
+  pardel::WriteTrainOptions(train, log);
+  pardel::RunDriver(train, log);
+  pardel::TRGtmOptions project;
+  project.UseModel = true;
+  project.ModelFile = Base + ".xml";
+  project.ProjectFile = Examples + "/nci200.svm";
+  project.OutputBase = Base;
+  pardel::ReadGTMModel(project, project.ModelFile, log);
+  pardel::RunDriver(project, log);
+}
 
 // Arms a handler for the next modal dialog within TimeoutMs; call before the action that
 // opens it.
@@ -129,7 +159,14 @@ class TestUnitSelvane : public QObject {
     QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
   }
 
+  QTemporaryDir sampleDir;
+  QString sample; // base name of the sample map
+
 private slots:
+  void initTestCase() {
+    sample = sampleDir.filePath("nci200");
+    MakeSampleMap(sample.toStdString());
+  }
   void init() {
     form = std::make_unique<TFormSelvane>();
     form->show();
@@ -188,6 +225,48 @@ private slots:
       QVERIFY(Get<QCheckBox>(item)->isEnabled());
     QCOMPARE(Get<QComboBox>("CBProp")->count(), 3);
     QCOMPARE(Get<QComboBox>("CBProp")->itemText(0), QString("ACTIVITY"));
+  }
+
+  void showsAMapMadeByTheMapBuilder() {
+    SetFiles(sample + ".xml", sample + "Prj.mat", sample + "R.svm",
+             QString::fromStdString(Examples + "/nci200.sdf"));
+    ClickOK();
+    const pardel::RMapModel model = pardel::ReadMapModel((sample + ".xml").toStdString());
+    QCOMPARE(model.K, 400);
+    QCOMPARE(form->Source("Traits").size(), size_t(16));
+    QCOMPARE(form->Source("Responsibilities").size(), size_t(800));
+    QCOMPARE(form->Source("Projections").size(), size_t(200));
+    QCOMPARE(form->Source("Nodes").size(), size_t(400));
+    const QStringList log = Get<QPlainTextEdit>("MmLog")->toPlainText().split('\n');
+    QCOMPARE(
+        log.mid(log.size() - 4),
+        QStringList({"Dimension: 12", "Number of Nodes: 400", "Number of RBF: 16",
+                     "RBF Width: " + QString::fromStdString(pardel::FloatToShort(model.Sigma))}));
+    QVERIFY(InkPixels(form->MoleculeImage()) > 100);
+    QCOMPARE(Get<QComboBox>("CBProp")->count(), 19); // one entry per field, not per record
+    double largest = 0;
+    for (const RBubble& node : form->Source("Nodes")) largest = std::max(largest, node.Radius);
+    QCOMPARE(largest, 1.0 / 20); // the record's largest responsibility: a sample's radius
+    QTest::mouseClick(Get<QPushButton>("BitBtnLast"), Qt::LeftButton);
+    QCOMPARE(form->CurrentRecord(), 199);
+    QCOMPARE(Label(), QString("Looking at Record: 200 -|- "));
+    const struct {
+      const char* field;
+      size_t colours, cream;
+    } fields[] = {{"LIPINSKI_VIOLATIONS", 4, 0}, // five values; ranks 2 and 3 share grey
+                  {"NUM_RINGS", 6, 0},           // six values: the ramp
+                  {"P1", 29, 170}};              // 28 values in 30 records, the rest cream
+    for (const auto& f : fields) {
+      ChooseField(f.field);
+      std::set<pardel::TColor> colours;
+      size_t cream = 0;
+      for (const RBubble& b : form->Source("Projections")) {
+        colours.insert(b.Color);
+        cream += b.Color == pardel::clCream;
+      }
+      QCOMPARE(colours.size(), f.colours);
+      QCOMPARE(cream, f.cream);
+    }
   }
 
   void theTrackBarActsAtTheNextOK() {
