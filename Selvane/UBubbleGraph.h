@@ -15,7 +15,6 @@ public:
 
   // True: the brush of each bubble takes the point's colour; false: the series brush.
   void setPointColours(bool On) { pointColours_ = On; }
-  const std::vector<pardel::RBubble>& source() const { return *source_; }
 
   // Hits are found by the form over all series at once, so no bubble grabs the click here.
   double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
