@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -33,6 +34,13 @@ inline void BuildGraph(T_GRAPHE_LISTE& G, const TLists& Lists, Node NY = 0) {
   }
   G.ECRIRE_HEAD(static_cast<Node>(Lists.size() + 1), K + 1);
   G.ECRIRE_M(K);
+}
+
+// A cost array holding Values at arc positions 1, 2, ...; 0 elsewhere.
+inline std::unique_ptr<TArcCost> ArcCosts(const std::vector<int32_t>& Values) {
+  auto W = std::make_unique<TArcCost>();
+  for (size_t K = 0; K < Values.size(); ++K) (*W)[K + 1] = Values[K];
+  return W;
 }
 
 // Each node's list of heads, in arc order.
