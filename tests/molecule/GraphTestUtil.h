@@ -43,6 +43,38 @@ inline std::unique_ptr<TArcCost> ArcCosts(const std::vector<int32_t>& Values) {
   return W;
 }
 
+// A new graph of the given lists, marked Simple when asked.
+inline std::unique_ptr<T_GRAPHE_LISTE> NewGraph(const TLists& Lists, bool Simple = false) {
+  auto G = std::make_unique<T_GRAPHE_LISTE>();
+  BuildGraph(*G, Lists);
+  G->ECRIRE_SIMPLE(Simple);
+  return G;
+}
+
+// Layers of the given sizes between node 1 and a last node, each node joined to every
+// node of the next layer: as many paths from the first node to the last as the product
+// of the sizes.
+inline TLists LayeredLists(const std::vector<int>& Sizes) {
+  TLists L(1);
+  std::vector<Node> Previous{1};
+  Node Next = 2;
+  for (int Size : Sizes) {
+    std::vector<Node> Layer;
+    for (int I = 0; I < Size; ++I) Layer.push_back(Next++);
+    L.resize(Next - 1);
+    for (Node X : Previous) L[X - 1] = Layer;
+    Previous = Layer;
+  }
+  L.resize(Next);
+  for (Node X : Previous) L[X - 1] = {Next};
+  return L;
+}
+
+// Entries 1..N of an array indexed by node or path number.
+template <class TArray> std::vector<typename TArray::value_type> Entries(const TArray& A, int N) {
+  return {A.begin() + 1, A.begin() + 1 + N};
+}
+
 // Each node's list of heads, in arc order.
 inline TLists ListsOf(const T_GRAPHE_LISTE& G) {
   TLists Lists(G.GraphOrder());

@@ -17,17 +17,6 @@ namespace {
 using TLabels = std::vector<int32_t>;
 using TNodes = std::vector<Node>;
 
-template <class TArray> std::vector<typename TArray::value_type> Range(const TArray& A, int N) {
-  return {A.begin() + 1, A.begin() + 1 + N};
-}
-
-std::unique_ptr<T_GRAPHE_LISTE> Graph(const TLists& Lists, bool Simple = false) {
-  auto G = std::make_unique<T_GRAPHE_LISTE>();
-  BuildGraph(*G, Lists);
-  G->ECRIRE_SIMPLE(Simple);
-  return G;
-}
-
 // A chain 1-2-...-N with both directions of each bond.
 TLists Chain(int N) {
   TLists L(N);
@@ -83,7 +72,7 @@ int64_t PathCost(const T_GRAPHE_LISTE& G, const TArcCost& W, const TNodes& Path)
 } // namespace
 
 TEST(GraphPaths, DijHeapStaysWithinItsLimit) {
-  auto G = Graph(Chain(25));
+  auto G = NewGraph(Chain(25));
   auto W = ArcCosts(std::vector<int32_t>(48, 1));
   TNodeCost V;
   TNodeInfo P;
@@ -98,22 +87,22 @@ TEST(GraphPaths, DijHeapStaysWithinItsLimit) {
   for (Node X = 1; X <= 25; ++X) EXPECT_EQ(V[X], X <= 21 ? X - 1 : 32767) << X;
   // With S = T the search stops after its first step, whose arcs are relaxed.
   G->DijHeap(*W, 5, 5, V, P, 20);
-  EXPECT_EQ(Range(V, 7), (TLabels{32767, 32767, 32767, 1, 0, 1, 32767}));
-  EXPECT_EQ(Range(P, 7), (TNodes{0, 0, 0, 5, 5, 5, 0}));
+  EXPECT_EQ(Entries(V, 7), (TLabels{32767, 32767, 32767, 1, 0, 1, 32767}));
+  EXPECT_EQ(Entries(P, 7), (TNodes{0, 0, 0, 5, 5, 5, 0}));
 
   // DijHeapFrom is the search without a target and with the limit 20.
   TNodeCost V2;
   TNodeInfo P2;
   G->DijHeapFrom(*W, 1, V2, P2);
   G->DijHeap(*W, 1, 0, V, P, 20);
-  EXPECT_EQ(Range(V2, 25), Range(V, 25));
-  EXPECT_EQ(Range(P2, 25), Range(P, 25));
+  EXPECT_EQ(Entries(V2, 25), Entries(V, 25));
+  EXPECT_EQ(Entries(P2, 25), Entries(P, 25));
 }
 
 TEST(GraphPaths, TiesBetweenEqualLabels) {
   // 1 reaches 3 and 2 (in that list order) at cost 1, and both reach 4 at cost 1: the node
   // taken first gives 4 its predecessor, a later equal label does not replace it.
-  auto G = Graph({{3, 2}, {4}, {4}, {}});
+  auto G = NewGraph({{3, 2}, {4}, {4}, {}});
   auto W = ArcCosts({1, 1, 1, 1});
   const struct {
     const char* Routine;
@@ -138,7 +127,7 @@ TEST(GraphPaths, TiesBetweenEqualLabels) {
 
 TEST(GraphPaths, NegativeCircuits) {
   // 1 -> 2 (1), 2 -> 3 (-3), 3 -> 2 (1): the circuit 2-3-2 costs -2.
-  auto G = Graph({{2}, {3}, {2}});
+  auto G = NewGraph({{2}, {3}, {2}});
   auto W = ArcCosts({1, -3, 1});
   TNodeCost V;
   TNodeInfo P;
@@ -153,30 +142,30 @@ TEST(GraphPaths, NegativeCircuits) {
   EXPECT_TRUE(Neg);
 
   // A loop of negative cost at the source, and one that the source cannot reach.
-  G = Graph({{1, 2}, {}});
+  G = NewGraph({{1, 2}, {}});
   W = ArcCosts({-1, 4});
   EXPECT_EQ(Raised([&] { G->Fifo(*W, 1, V, P); }), GraphError("Fifo: circuit de cout negatif"));
-  G = Graph({{2}, {}, {3}});
+  G = NewGraph({{2}, {}, {3}});
   W = ArcCosts({4, -1});
   G->Esopo(*W, 1, V, P);
-  EXPECT_EQ(Range(V, 3), (TLabels{0, 4, 32767}));
+  EXPECT_EQ(Entries(V, 3), (TLabels{0, 4, 32767}));
   G->Floyd(*W, *VM, *PM, Neg);
   EXPECT_TRUE(Neg);
 
   // Negative arcs without a negative circuit: every routine that allows them agrees.
-  G = Graph({{2, 3}, {3}, {4}, {}});
+  G = NewGraph({{2, 3}, {3}, {4}, {}});
   W = ArcCosts({5, 1, -6, 2});
   for (const char* Name : {"Bellman", "Fifo", "Esopo"})
     for (const TRoutine& R : Routines)
       if (std::string(R.Name) == Name) {
         R.Run(*G, *W, 1, V, P);
-        EXPECT_EQ(Range(V, 4), (TLabels{0, 5, -1, 1})) << Name;
-        EXPECT_EQ(Range(P, 4), (TNodes{1, 1, 2, 3})) << Name;
+        EXPECT_EQ(Entries(V, 4), (TLabels{0, 5, -1, 1})) << Name;
+        EXPECT_EQ(Entries(P, 4), (TNodes{1, 1, 2, 3})) << Name;
       }
 }
 
 TEST(GraphPaths, FloydKeepsTheLastParallelArc) {
-  auto G = Graph({{2, 2}, {}});
+  auto G = NewGraph({{2, 2}, {}});
   auto W = ArcCosts({1, 5});
   auto V = std::make_unique<CostMatrix>();
   auto P = std::make_unique<NodeMatrix>();
@@ -191,14 +180,14 @@ TEST(GraphPaths, FloydKeepsTheLastParallelArc) {
 }
 
 TEST(GraphPaths, ScheduleGivesEarliestStarts) {
-  auto G = Graph({{2, 3}, {4}, {4}, {}});
+  auto G = NewGraph({{2, 3}, {4}, {4}, {}});
   auto W = ArcCosts({3, 2, 1, 5});
   TNodeCost V;
   TNodeInfo P;
   P.fill(9);
   G->Schedule(*W, 1, 4, V, P);
-  EXPECT_EQ(Range(V, 4), (TLabels{0, 3, 2, 7}));
-  EXPECT_EQ(Range(P, 4), (TNodes{1, 1, 1, 3}));
+  EXPECT_EQ(Entries(V, 4), (TLabels{0, 3, 2, 7}));
+  EXPECT_EQ(Entries(P, 4), (TNodes{1, 1, 1, 3}));
 }
 
 TEST(GraphPaths, Refusals) {
@@ -206,13 +195,13 @@ TEST(GraphPaths, Refusals) {
   TNodeInfo P;
   bool Neg;
   auto W = ArcCosts({1, 1, 1, 1, 1, 1});
-  auto Undirected = Graph({{2}, {1}}, true);
-  auto TwoStarts = Graph({{3}, {3}, {}});
-  auto TwoEnds = Graph({{2, 3}, {}, {}});
-  auto Circuit = Graph({{2}, {3}, {2, 4}, {}});
+  auto Undirected = NewGraph({{2}, {1}}, true);
+  auto TwoStarts = NewGraph({{3}, {3}, {}});
+  auto TwoEnds = NewGraph({{2, 3}, {}, {}});
+  auto Circuit = NewGraph({{2}, {3}, {2, 4}, {}});
   auto Dear = ArcCosts({1, 1024});
   auto Negative = ArcCosts({-1, 1});
-  auto Path = Graph({{2}, {3}, {}});
+  auto Path = NewGraph({{2}, {3}, {}});
   const std::pair<std::function<void()>, std::string> Cases[] = {
       {[&] { Undirected->Bellman(*W, 1, V, P, Neg); }, "BuildPreds: graphe simple"},
       {[&] { Undirected->Schedule(*W, 1, 2, V, P); }, "Schedule: graphe simple interdit"},
@@ -233,14 +222,14 @@ TEST(GraphPaths, Refusals) {
 TEST(GraphPaths, LargeCostsDoNotOverflowTheLabels) {
   // 1 -> 2 costs 10 and 2 -> 3 the largest cost: 10 + INT32_MAX is no path to 3, not a
   // negative label.
-  auto G = Graph({{2}, {3}, {}});
+  auto G = NewGraph({{2}, {3}, {}});
   auto W = ArcCosts({10, INT32_MAX});
   for (const TRoutine& R : Routines) {
     if (std::string(R.Name) == "Bucket") continue; // its costs lie in 0..1023
     TNodeCost V;
     TNodeInfo P;
     R.Run(*G, *W, 1, V, P);
-    EXPECT_EQ(Range(V, 3), (TLabels{0, 10, 32767})) << R.Name;
+    EXPECT_EQ(Entries(V, 3), (TLabels{0, 10, 32767})) << R.Name;
     EXPECT_EQ(P[3], 0) << R.Name;
   }
   auto VM = std::make_unique<CostMatrix>();
@@ -257,7 +246,7 @@ TEST(GraphPaths, LargeCostsDoNotOverflowTheLabels) {
   // A very negative cost stays the lowest label rather than wrapping round.
   W = ArcCosts({-10, INT32_MIN});
   G->Fifo(*W, 1, V, P);
-  EXPECT_EQ(Range(V, 3), (TLabels{0, -10, INT32_MIN}));
+  EXPECT_EQ(Entries(V, 3), (TLabels{0, -10, INT32_MIN}));
 }
 
 TEST(GraphPaths, AllRoutinesAgreeOnRandomGraphs) {
@@ -283,7 +272,7 @@ TEST(GraphPaths, AllRoutinesAgreeOnRandomGraphs) {
         G.GetPath(S, T, P, Path, Len);
         ASSERT_EQ(Len == 0, V[T] == 32767) << R.Name << ", seed " << Seed;
         if (Len > 0) {
-          ASSERT_EQ(PathCost(G, *W, Range(Path, Len)), V[T]) << R.Name;
+          ASSERT_EQ(PathCost(G, *W, Entries(Path, Len)), V[T]) << R.Name;
         }
       }
     }

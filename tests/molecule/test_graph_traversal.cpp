@@ -16,17 +16,6 @@ namespace {
 
 using TNodes = std::vector<Node>;
 
-template <class TArray> std::vector<typename TArray::value_type> Range(const TArray& A, int N) {
-  return {A.begin() + 1, A.begin() + 1 + N};
-}
-
-std::unique_ptr<T_GRAPHE_LISTE> Graph(const TLists& Lists, bool Simple = false) {
-  auto G = std::make_unique<T_GRAPHE_LISTE>();
-  BuildGraph(*G, Lists);
-  G->ECRIRE_SIMPLE(Simple);
-  return G;
-}
-
 // The square 1-2-4, 1-3-4 with both directions of each edge.
 const TLists Square = {{2, 3}, {1, 4}, {1, 4}, {2, 3}};
 
@@ -37,24 +26,6 @@ TLists Fan(int A, int B) {
     L[0].push_back(static_cast<Node>(2 + I));
     for (int J = 0; J < B; ++J) L[1 + I].push_back(static_cast<Node>(2 + A + J));
   }
-  return L;
-}
-
-// Layers of the given sizes between node 1 and a last node, each node joined to every
-// node of the next layer: as many 1-to-last paths as the product of the sizes.
-TLists Layers(const std::vector<int>& Sizes) {
-  TLists L(1);
-  std::vector<Node> Previous{1};
-  Node Next = 2;
-  for (int Size : Sizes) {
-    std::vector<Node> Layer;
-    for (int I = 0; I < Size; ++I) Layer.push_back(Next++);
-    L.resize(Next - 1);
-    for (Node X : Previous) L[X - 1] = Layer;
-    Previous = Layer;
-  }
-  L.resize(Next);
-  for (Node X : Previous) L[X - 1] = {Next};
   return L;
 }
 
@@ -74,22 +45,22 @@ TEST(GraphTraversal, SearchNumberingsAndTrees) {
       {Square, {1, 2, 3, 4}, {1, 1, 1, 2}, {1, 2, 4, 3}, {1, 1, 4, 2}},
   };
   for (const auto& C : Cases) {
-    auto G = Graph(C.Lists);
+    auto G = NewGraph(C.Lists);
     const int N = static_cast<int>(C.Lists.size());
     TNodeInfo Num, P;
     Num.fill(7);
     P.fill(7);
     G->BFS(1, Num, P);
-    EXPECT_EQ(Range(Num, N), C.BFSNum);
-    EXPECT_EQ(Range(P, N), C.BFSPred);
+    EXPECT_EQ(Entries(Num, N), C.BFSNum);
+    EXPECT_EQ(Entries(P, N), C.BFSPred);
     G->DFS(1, Num, P);
-    EXPECT_EQ(Range(Num, N), C.DFSNum);
-    EXPECT_EQ(Range(P, N), C.DFSPred);
+    EXPECT_EQ(Entries(Num, N), C.DFSNum);
+    EXPECT_EQ(Entries(P, N), C.DFSPred);
   }
 }
 
 TEST(GraphTraversal, BFSPathListsTheArcsOfShortestPaths) {
-  auto G = Graph(Square, true);
+  auto G = NewGraph(Square, true);
   SetRandSeed(12345);
   const int32_t Seed = RandSeed();
   Node NbArcs;
@@ -98,16 +69,16 @@ TEST(GraphTraversal, BFSPathListsTheArcsOfShortestPaths) {
   Dist.fill(-1);
   G->BFSPath(1, NbArcs, From, To, Dist);
   ASSERT_EQ(NbArcs, 5);
-  EXPECT_EQ(Range(From, 5), (TNodes{1, 1, 1, 2, 3}));
-  EXPECT_EQ(Range(To, 5), (TNodes{1, 2, 3, 4, 4}));
-  EXPECT_EQ(Range(Dist, 5), (std::vector<int32_t>{0, 1, 1, 2, 0}));
+  EXPECT_EQ(Entries(From, 5), (TNodes{1, 1, 1, 2, 3}));
+  EXPECT_EQ(Entries(To, 5), (TNodes{1, 2, 3, 4, 4}));
+  EXPECT_EQ(Entries(Dist, 5), (std::vector<int32_t>{0, 1, 1, 2, 0}));
   EXPECT_EQ(RandSeed(), Seed);
 
   // A directed graph: an arc with no reverse still counts once.
-  G = Graph({{2, 3}, {3}, {}});
+  G = NewGraph({{2, 3}, {3}, {}});
   G->BFSPath(1, NbArcs, From, To, Dist);
   ASSERT_EQ(NbArcs, 3);
-  EXPECT_EQ(Range(To, 3), (TNodes{1, 2, 3}));
+  EXPECT_EQ(Entries(To, 3), (TNodes{1, 2, 3}));
 }
 
 TEST(GraphTraversal, DFSAllPathWithALengthLimit) {
@@ -124,12 +95,12 @@ TEST(GraphTraversal, DFSAllPathWithALengthLimit) {
   };
   auto Paths = std::make_unique<NodeMatrix>();
   for (const auto& C : Cases) {
-    auto G = Graph(C.Lists);
+    auto G = NewGraph(C.Lists);
     Node NbPaths;
     TNodeInfo Len;
     G->DFSAllPath(C.S, C.T, NbPaths, Len, *Paths, C.MaxLen);
     std::vector<TNodes> Found;
-    for (Node R = 1; R <= NbPaths; ++R) Found.push_back(Range((*Paths)[R], Len[R]));
+    for (Node R = 1; R <= NbPaths; ++R) Found.push_back(Entries((*Paths)[R], Len[R]));
     EXPECT_EQ(Found, C.Paths);
   }
 }
@@ -137,27 +108,27 @@ TEST(GraphTraversal, DFSAllPathWithALengthLimit) {
 TEST(GraphTraversal, CircuitsAndComponents) {
   Node Len;
   TNodeInfo Circuit;
-  Graph({{2}, {3}, {1}})->GetCircuit(Circuit, Len);
+  NewGraph({{2}, {3}, {1}})->GetCircuit(Circuit, Len);
   ASSERT_EQ(Len, 3);
-  EXPECT_EQ(Range(Circuit, 3), (TNodes{1, 2, 3}));
+  EXPECT_EQ(Entries(Circuit, 3), (TNodes{1, 2, 3}));
   // The circuit 2-3-4 is found from 1, which is not on it; a loop is a circuit of one node.
-  Graph({{2}, {3}, {4}, {2}})->GetCircuit(Circuit, Len);
-  EXPECT_EQ(Range(Circuit, Len), (TNodes{2, 3, 4}));
-  Graph({{}, {3}, {3}})->GetCircuit(Circuit, Len);
-  EXPECT_EQ(Range(Circuit, Len), (TNodes{3}));
-  Graph({{2, 3}, {3}, {}})->GetCircuit(Circuit, Len);
+  NewGraph({{2}, {3}, {4}, {2}})->GetCircuit(Circuit, Len);
+  EXPECT_EQ(Entries(Circuit, Len), (TNodes{2, 3, 4}));
+  NewGraph({{}, {3}, {3}})->GetCircuit(Circuit, Len);
+  EXPECT_EQ(Entries(Circuit, Len), (TNodes{3}));
+  NewGraph({{2, 3}, {3}, {}})->GetCircuit(Circuit, Len);
   EXPECT_EQ(Len, 0);
 
   Node NbComp;
   TNodeInfo CC;
-  Graph({{3}, {4}, {1}, {2}}, true)->AllCC(NbComp, CC);
+  NewGraph({{3}, {4}, {1}, {2}}, true)->AllCC(NbComp, CC);
   EXPECT_EQ(NbComp, 2);
-  EXPECT_EQ(Range(CC, 4), (TNodes{1, 2, 1, 2}));
+  EXPECT_EQ(Entries(CC, 4), (TNodes{1, 2, 1, 2}));
 
   TNodeInfo SCC;
-  Graph({{2}, {1, 3}, {}})->AllSCC(NbComp, SCC);
+  NewGraph({{2}, {1, 3}, {}})->AllSCC(NbComp, SCC);
   EXPECT_EQ(NbComp, 2);
-  EXPECT_EQ(Range(SCC, 3), (TNodes{2, 2, 1}));
+  EXPECT_EQ(Entries(SCC, 3), (TNodes{2, 2, 1}));
 }
 
 TEST(GraphTraversal, StrongComponentsAgreeWithReachability) {
@@ -191,38 +162,38 @@ TEST(GraphTraversal, StrongComponentsAgreeWithReachability) {
 TEST(GraphTraversal, TwoColouring) {
   bool IsBip;
   TNodeInfo Side;
-  Graph({{2, 3}, {1, 3}, {1, 2}}, true)->Bipartite(IsBip, Side);
+  NewGraph({{2, 3}, {1, 3}, {1, 2}}, true)->Bipartite(IsBip, Side);
   EXPECT_FALSE(IsBip);
   // 1-2, 2-4, 4-3, 3-1.
-  Graph({{2, 3}, {1, 4}, {1, 4}, {2, 3}}, true)->Bipartite(IsBip, Side);
+  NewGraph({{2, 3}, {1, 4}, {1, 4}, {2, 3}}, true)->Bipartite(IsBip, Side);
   EXPECT_TRUE(IsBip);
-  EXPECT_EQ(Range(Side, 4), (TNodes{1, 2, 2, 1}));
+  EXPECT_EQ(Entries(Side, 4), (TNodes{1, 2, 2, 1}));
   // The triangle 3-4-5 stops the search from 3; the later node 6 stays without a side.
-  Graph({{2}, {1}, {4, 5}, {3, 5}, {3, 4}, {}}, true)->Bipartite(IsBip, Side);
+  NewGraph({{2}, {1}, {4, 5}, {3, 5}, {3, 4}, {}}, true)->Bipartite(IsBip, Side);
   EXPECT_FALSE(IsBip);
-  EXPECT_EQ(Range(Side, 6), (TNodes{1, 2, 1, 2, 2, 0}));
+  EXPECT_EQ(Entries(Side, 6), (TNodes{1, 2, 1, 2, 2, 0}));
 }
 
 TEST(GraphTraversal, LayersOfAnAcyclicGraph) {
   Node NL;
   TNodeInfo Layer, Order;
-  Graph({{2, 3}, {4}, {4}, {}})->GetLayers(NL, Layer, Order);
+  NewGraph({{2, 3}, {4}, {4}, {}})->GetLayers(NL, Layer, Order);
   EXPECT_EQ(NL, 3);
-  EXPECT_EQ(Range(Order, 4), (TNodes{1, 2, 3, 4}));
-  EXPECT_EQ(Range(Layer, 4), (TNodes{1, 2, 2, 3}));
+  EXPECT_EQ(Entries(Order, 4), (TNodes{1, 2, 3, 4}));
+  EXPECT_EQ(Entries(Layer, 4), (TNodes{1, 2, 2, 3}));
   // Nodes that reach in-degree 0 while a layer is placed belong to the next layer.
-  Graph({{}, {1}, {2}, {1}})->GetLayers(NL, Layer, Order);
+  NewGraph({{}, {1}, {2}, {1}})->GetLayers(NL, Layer, Order);
   EXPECT_EQ(NL, 3);
-  EXPECT_EQ(Range(Order, 4), (TNodes{3, 4, 2, 1}));
-  EXPECT_EQ(Range(Layer, 4), (TNodes{3, 2, 1, 1}));
-  Graph({{2}, {3}, {2}})->GetLayers(NL, Layer, Order);
+  EXPECT_EQ(Entries(Order, 4), (TNodes{3, 4, 2, 1}));
+  EXPECT_EQ(Entries(Layer, 4), (TNodes{3, 2, 1, 1}));
+  NewGraph({{2}, {3}, {2}})->GetLayers(NL, Layer, Order);
   EXPECT_EQ(NL, 0);
 }
 
 TEST(GraphTraversal, BuildPredsReversesEveryArc) {
   T_GRAPHE_LISTE R;
   auto Inv = std::make_unique<TInverse>();
-  Graph({{3}, {3}, {}})->BuildPreds(R, Inv.get());
+  NewGraph({{3}, {3}, {}})->BuildPreds(R, Inv.get());
   EXPECT_EQ(ListsOf(R), (TLists{{}, {}, {2, 1}}));
   EXPECT_EQ((*Inv)[1], 2);
   EXPECT_EQ((*Inv)[2], 1);
@@ -253,9 +224,9 @@ TEST(GraphTraversal, BuildPredsReversesEveryArc) {
 }
 
 TEST(GraphTraversal, Refusals) {
-  auto Directed = Graph({{2}, {1}});
-  auto Undirected = Graph({{2}, {1}}, true);
-  auto Twice = Graph({{2, 2}, {}});
+  auto Directed = NewGraph({{2}, {1}});
+  auto Undirected = NewGraph({{2}, {1}}, true);
+  auto Twice = NewGraph({{2, 2}, {}});
   const int32_t Seed = 777;
   SetRandSeed(Seed);
   const int32_t SeedRead = RandSeed();
@@ -282,18 +253,18 @@ TEST(GraphTraversal, FixedCapacitiesAreRefused) {
   TNodeInfo From, To;
   TNodeCost Dist;
   // 1 + A + A * B entries: 1000 fit, 1001 do not.
-  Graph(Fan(27, 36))->BFSPath(1, NbArcs, From, To, Dist);
+  NewGraph(Fan(27, 36))->BFSPath(1, NbArcs, From, To, Dist);
   EXPECT_EQ(NbArcs, 1000);
-  EXPECT_EQ(Raised([&] { Graph(Fan(25, 39))->BFSPath(1, NbArcs, From, To, Dist); }),
+  EXPECT_EQ(Raised([&] { NewGraph(Fan(25, 39))->BFSPath(1, NbArcs, From, To, Dist); }),
             GraphError("BFSPath: trop d'arcs"));
 
   auto Paths = std::make_unique<NodeMatrix>();
   Node NbPaths;
   TNodeInfo Len;
-  auto G = Graph(Layers({10, 10, 10}));
+  auto G = NewGraph(LayeredLists({10, 10, 10}));
   G->DFSAllPath(1, G->GraphOrder(), NbPaths, Len, *Paths, 5);
   EXPECT_EQ(NbPaths, 1000);
-  G = Graph(Layers({10, 10, 11}));
+  G = NewGraph(LayeredLists({10, 10, 11}));
   EXPECT_EQ(Raised([&] { G->DFSAllPath(1, G->GraphOrder(), NbPaths, Len, *Paths, 5); }),
             GraphError("DFSAllPath: trop de chemins"));
 }
