@@ -31,9 +31,10 @@ std::vector<std::string_view> SplitFields(std::string_view Line) {
 void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums) {
   DimVector(NodeSums, K);
   DimMatrix(RespMatrix, Lines.Count(), K);
-  // Beyond the matrix bounds the matrix stays empty and no value can be stored; the node
-  // sums are still formed.
+  // Beyond the array bounds (more than 32767 lines or nodes) the matrix or the sums stay
+  // empty and take no value; the other is still formed.
   const bool store = !RespMatrix.Empty();
+  const bool sum = !NodeSums.Empty();
   for (int i = 0; i < Lines.Count(); ++i) {
     const std::vector<std::string_view> fields = SplitFields(Lines[i]);
     for (size_t f = 1; f < fields.size(); ++f) {
@@ -45,7 +46,7 @@ void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, 
       const double value = StrToFloat(fields[f].substr(colon + 1, next - colon - 1));
       if (node < 1 || node > K) throw ENodeError(ENonExistingNodes);
       if (store) RespMatrix[i + 1][node] = value;
-      NodeSums[node] += value;
+      if (sum) NodeSums[node] += value;
     }
   }
 }

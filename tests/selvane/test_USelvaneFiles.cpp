@@ -105,6 +105,16 @@ TEST(Responsibilities, BadLinesStopWithTheirError) {
   EXPECT_EQ(sums[1], 0.5);
 }
 
+// Found by fuzzing: a model of more nodes than a vector holds had its sums written past the
+// empty sum vector.
+TEST(Responsibilities, NodesBeyondAnArrayAreNotStored) {
+  TMatrix R;
+  TVector sums;
+  ReadResponsibilities(Lines("9;\n2 5:+.8 90099:1\n"), 90099, R, sums);
+  EXPECT_TRUE(R.Empty());
+  EXPECT_TRUE(sums.Empty());
+}
+
 TEST(Responsibilities, NodeSumsScaleIntoUnitRange) {
   const struct {
     std::vector<double> sums, scaled;

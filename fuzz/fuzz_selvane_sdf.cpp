@@ -1,0 +1,49 @@
+// The map viewer's reading of an SDF file: the split into records, the data fields and their
+// values per record, and each record drawn as the viewer shows it.
+#include "FuzzSupport.h"
+#include "USelvaneFiles.h"
+#include "UnitMolDraw.h"
+
+using namespace pardel;
+using namespace pardel::fuzz;
+
+namespace {
+
+TMol2DVec& Drawer() {
+  static TMol2DVec* drawer = [] { // one drawer for every record, as the viewer keeps one
+    auto* d = new TMol2DVec;
+    d->SetWidth(422);
+    d->SetHeight(400);
+    return d;
+  }();
+  return *drawer;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  TStringList sdf;
+  sdf.SetText(std::string(AsText(Data, Size)));
+  const std::vector<int32_t> starts = FindRecordStarts(sdf);
+  const std::vector<std::string> names = CollectFieldNames(sdf);
+  for (const std::string& name : names) {
+    RFieldValues values;
+    if (!ReadsOrRefuses<EListError>([&] { values = CollectFieldValues(sdf, name, starts.size()); }))
+      continue;
+    FUZZ_CHECK(values.RecordValue.size() == starts.size());
+    for (size_t r = 1; r < starts.size(); ++r)
+      FUZZ_CHECK(values.RecordValue[r].empty() || RankOf(values.Values, values.RecordValue[r]) > 0);
+  }
+  const int records = static_cast<int>(starts.size()) - 1;
+  for (int rec = -1; rec <= records; ++rec) {
+    TStringList lines;
+    if (!ReadsOrRefuses<EListError>([&] { lines = RecordLines(sdf, starts, rec); })) {
+      FUZZ_CHECK(rec < 0 || rec >= records);
+      continue;
+    }
+    FUZZ_CHECK(lines.Count() >= 1 && lines.Lines.back() == "$$$$");
+    Drawer().ClearPage();
+    ReadsOrRefuses<EMoleculeError, EListError>([&] { Drawer().DrawMol(lines); });
+  }
+  return 0;
+}
