@@ -3,6 +3,8 @@
 // Every error of this module is raised through T_GRAPHE::Error.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,19 @@
 #include "ustrlist.h"
 
 namespace pardel {
+
+// "No path" and "no value so far" of the path routines; a capacity of 32767 is unlimited.
+inline constexpr int32_t NoPath = 32767;
+
+// A label plus an arc cost, in 64 bits: caller costs may be large, and the comparison with
+// the label to improve must not overflow.
+inline int64_t LabelSum(int32_t Label, int32_t Cost) {
+  return static_cast<int64_t>(Label) + Cost;
+}
+// A sum stored back as a label, held to the 32-bit range.
+inline int32_t LabelOf(int64_t Sum) {
+  return static_cast<int32_t>(std::clamp<int64_t>(Sum, INT32_MIN, INT32_MAX));
+}
 
 // Resizable arrays of the algorithms, indexed from 0.
 using iarray = std::vector<int32_t>;
@@ -152,6 +167,60 @@ public:
   void RandGraph(Node NX, Node NY, bool Simple, bool NoLoops, bool Layered, PTArcCost W,
                  int32_t CMin, int32_t CMax, double Prob, int32_t Seed, bool UseClock);
 
+  // Searches. A tree is a predecessor array: P[s] = s, P[x] = the node x was first reached
+  // from, 0 for a node never reached.
+  void BFS(Node S, TNodeInfo& Num, TNodeInfo& P) const;
+  void DFS(Node S, TNodeInfo& Num, TNodeInfo& P) const;
+  // Entry 1 is (S, S); entries 2..NbArcs are the arcs lying on shortest paths (counted in
+  // arcs) from S, Dist the distances in arcs.
+  void BFSPath(Node S, Node& NbArcs, TNodeInfo& From, TNodeInfo& To, TNodeCost& Dist) const;
+  // Every simple S-T path of at most MaxLen nodes, path r in row r, columns 1..Len[r].
+  void DFSAllPath(Node S, Node T, Node& NbPaths, TNodeInfo& Len, NodeMatrix& Paths,
+                  Node MaxLen) const;
+  // One circuit: the arc from Circuit[Len] to Circuit[1] closes it; Len = 0 when none.
+  void GetCircuit(TNodeInfo& Circuit, Node& Len) const;
+  void AllCC(Node& NbComp, TNodeInfo& CC) const;
+  // Components numbered in the order they are completed.
+  void AllSCC(Node& NbComp, TNodeInfo& SCC) const;
+  void Bipartite(bool& IsBip, TNodeInfo& Side) const;
+  // Topological layers of the NX nodes; NL = 0 when there is a circuit.
+  void GetLayers(Node& NL, TNodeInfo& Layer, TNodeInfo& Order) const;
+  // R := the reverse graph; arc j of R reverses arc (*Inv)[j] of this graph.
+  void BuildPreds(T_GRAPHE_LISTE& R, PTInverse Inv) const;
+
+  // Shortest paths from S: V[x] the best length found (32767 when none), P the tree. A
+  // target T stops the search once it is taken (T = 0: never).
+  void DijHeap(const TArcCost& W, Node S, Node T, TNodeCost& V, TNodeInfo& P, int32_t Lim) const;
+  void DijHeapFrom(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P) const;
+  void Dijkstra(const TArcCost& W, Node S, Node T, TNodeCost& V, TNodeInfo& P) const;
+  // Arc costs must lie in 0..1023.
+  void Bucket(const TArcCost& W, Node S, Node T, TNodeCost& V, TNodeInfo& P) const;
+  void Bellman(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P, bool& NegCircuit) const;
+  // Both refuse a reachable circuit of negative cost.
+  void Fifo(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P) const;
+  void Esopo(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P) const;
+  // All pairs; P[i][j] is the node before j on the best path from i.
+  void Floyd(const TArcCost& W, CostMatrix& V, NodeMatrix& P, bool& NegCircuit) const;
+  // Longest paths from Alpha in a layered graph with Alpha alone first and Omega alone last.
+  void Schedule(const TArcCost& W, Node Alpha, Node Omega, TNodeCost& V, TNodeInfo& P) const;
+
+  // K shortest loopless S-T paths: path 1 and at most K more, path r in row r of Paths with
+  // Len[r] nodes and cost Cost[r]; returns the number of paths stored. W is changed during
+  // the call and given back as it was.
+  Node Yen(TArcCost& W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len, TNodeCost& Cost, Node K,
+           int32_t MaxCost) const;
+  // Every loopless S-T path of the least cost, at most 20.
+  void YenEq(TArcCost& W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len, TNodeCost& Cost,
+             Node& NbPaths, int32_t Lim) const;
+  // As above; W = null stands for cost 1 on every arc.
+  Node YenP(PTArcCost W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len, TNodeCost& Cost, Node K,
+            int32_t MaxCost) const;
+  void YenEqP(PTArcCost W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len, TNodeCost& Cost,
+              Node& NbPaths, int32_t Lim) const;
+  // Every maximal shortest path from S, in rows 1..NbPaths; W = null: cost 1 on every arc.
+  void DijHeapK(PTArcCost W, Node S, TNodeCost& V, TNodeInfo& P, TNodeInfo& Len, NodeMatrix& Paths,
+                Node& NbPaths) const;
+
   // ---- Flows, matching, trees, Euler walks and colourings ----
   // The flow routines work on a directed graph: s and t in 1..n and distinct, per-arc
   // capacities Cap, costs W and the flow X written by the routine (32767 = unlimited room).
@@ -201,6 +270,12 @@ public:
               bool UseClock, TNodeInfo& Color, Node& NC, int32_t& Iter) const;
   void TabuCol(int32_t TabuLen, int32_t MaxIter, TNodeInfo& Color, Node& NC, int32_t& Iter) const;
   void Backtrack(int32_t MaxNodes, TNodeInfo& Color, Node& NC, int32_t& Nodes) const;
+
+protected:
+  // V[1..n] := 32767 and P[1..n] := 0, then V[S] := 0 and P[S] := S.
+  void InitLabels(Node S, TNodeCost& V, TNodeInfo& P) const;
+  // Cursor[x] := Head[x] over 0..n+1: the next arc of each node that a search tries.
+  void ResetCursors(THead& Cursor) const;
 
 private:
   std::unique_ptr<THead> FHead = NewGraphArray<THead>();

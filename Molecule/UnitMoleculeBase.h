@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -160,5 +161,28 @@ private:
 
   void RenumberAfterAtom(int X);
 };
+
+// Maximum common substructure of two molecules, found as a largest clique of their
+// compatibility graph: one vertex per pair of atoms with equal symbols, numbered from 1.
+using AAoB = std::vector<std::vector<bool>>;
+
+// The number k of matched atom pairs, 0 when no symbols agree; Map1[1..k] and Map2[1..k]
+// receive the matched atoms. A clique counts only when two of its vertices are joined by
+// bonds of one code of 14 or more; without one, k = 1 and the maps hold vertex 1's pair.
+// With UseDist, matched pairs also keep their topological distances (up to 20 bonds).
+// Refuses more than 32767 atom pairs.
+Node MCS(const TMoleculeBase& M1, const TMoleculeBase& M2, bool UseDist, TNodeInfo& Map1,
+         TNodeInfo& Map2);
+// The size of the best clique found over vertices 1..N, at least 1; Clique[1..size] holds
+// its vertices in ascending order.
+int32_t SearchClique(const AAoB& Compatible, const AAoB& Dynamic, int32_t N, iarray& Clique);
+// Extends Current[1..Size] by the candidates Candidates[1..Count], keeping the best clique.
+void RecursiveSearchClique(iarray Current, int32_t Size, iarray Candidates, int32_t Count,
+                           const AAoB& Compatible, const AAoB& Dynamic, iarray& Best,
+                           int32_t& BestSize);
+// Writes atoms Map[1..N] of Mol with the bonds among them as one V2000 record, with the
+// atom-atom mapping.
+void ResultInSDF(const TMoleculeBase& Mol, const TNodeInfo& Map, Node N, std::ostream& F);
+int32_t CountOn(const std::vector<bool>& Bits);
 
 } // namespace pardel

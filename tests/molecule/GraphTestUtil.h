@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -33,6 +34,45 @@ inline void BuildGraph(T_GRAPHE_LISTE& G, const TLists& Lists, Node NY = 0) {
   }
   G.ECRIRE_HEAD(static_cast<Node>(Lists.size() + 1), K + 1);
   G.ECRIRE_M(K);
+}
+
+// A cost array holding Values at arc positions 1, 2, ...; 0 elsewhere.
+inline std::unique_ptr<TArcCost> ArcCosts(const std::vector<int32_t>& Values) {
+  auto W = std::make_unique<TArcCost>();
+  for (size_t K = 0; K < Values.size(); ++K) (*W)[K + 1] = Values[K];
+  return W;
+}
+
+// A new graph of the given lists, marked Simple when asked.
+inline std::unique_ptr<T_GRAPHE_LISTE> NewGraph(const TLists& Lists, bool Simple = false) {
+  auto G = std::make_unique<T_GRAPHE_LISTE>();
+  BuildGraph(*G, Lists);
+  G->ECRIRE_SIMPLE(Simple);
+  return G;
+}
+
+// Layers of the given sizes between node 1 and a last node, each node joined to every
+// node of the next layer: as many paths from the first node to the last as the product
+// of the sizes.
+inline TLists LayeredLists(const std::vector<int>& Sizes) {
+  TLists L(1);
+  std::vector<Node> Previous{1};
+  Node Next = 2;
+  for (int Size : Sizes) {
+    std::vector<Node> Layer;
+    for (int I = 0; I < Size; ++I) Layer.push_back(Next++);
+    L.resize(Next - 1);
+    for (Node X : Previous) L[X - 1] = Layer;
+    Previous = Layer;
+  }
+  L.resize(Next);
+  for (Node X : Previous) L[X - 1] = {Next};
+  return L;
+}
+
+// Entries 1..N of an array indexed by node or path number.
+template <class TArray> std::vector<typename TArray::value_type> Entries(const TArray& A, int N) {
+  return {A.begin() + 1, A.begin() + 1 + N};
 }
 
 // Each node's list of heads, in arc order.
