@@ -9,8 +9,6 @@
 namespace pardel {
 
 namespace {
-constexpr int32_t NoCost = 32767;
-
 // Kruskal's edges (tail, arc) as a heap on the arc costs, the cheapest at position 1. An entry
 // moves down only while a child is strictly cheaper, to the right child only when it is
 // strictly cheaper than the left one.
@@ -107,7 +105,7 @@ void T_GRAPHE_LISTE::Prim(const TArcCost& W, int32_t& TotalCost, Node& NbEdges, 
   TotalCost = 0;
   NbEdges = 0;
   std::vector<Node> Near(MaxNode + 1, 0); // Near[x] = x once x is in the tree
-  std::vector<int32_t> Cost(MaxNode + 1, NoCost);
+  std::vector<int32_t> Cost(MaxNode + 1, NoPath);
   int64_t Sum = 0;
   Node X = 1;
   for (;;) {
@@ -121,7 +119,7 @@ void T_GRAPHE_LISTE::Prim(const TArcCost& W, int32_t& TotalCost, Node& NbEdges, 
     }
     Node Next = 0;
     for (Node Y = 2; Y <= N; ++Y)
-      if (Near[Y] != Y && Cost[Y] < (Next == 0 ? NoCost : Cost[Next])) Next = Y;
+      if (Near[Y] != Y && Cost[Y] < (Next == 0 ? NoPath : Cost[Next])) Next = Y;
     if (Next == 0) break;
     X = Next;
     Sum += Cost[X];
@@ -144,7 +142,7 @@ public:
         Reduced(W.begin(), W.begin() + G.LIRE_M() + 1), TailOf(G.LIRE_M() + 1) {
     for (int V = 0; V < Numbers; ++V) {
       Rep[V] = Top[V] = static_cast<Node>(V);
-      Best[V] = NoCost;
+      Best[V] = NoPath;
     }
     for (Node X = 1; X <= N; ++X)
       for (ArcNum K = G.LIRE_HEAD(X); K < G.LIRE_HEAD(X + 1); ++K) TailOf[K] = X;
@@ -181,7 +179,7 @@ private:
     }
     // Without an entering arc the walks below would follow unset predecessors.
     for (int V = First; V <= Last; ++V)
-      if (Top[V] == V && V != R && Best[V] == NoCost) G.Error("Edmonds: noeud sans arc entrant");
+      if (Top[V] == V && V != R && Best[V] == NoPath) G.Error("Edmonds: noeud sans arc entrant");
   }
 
   // Walks back along the entering arcs from every top node; a walk that meets itself has

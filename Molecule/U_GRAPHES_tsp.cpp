@@ -13,8 +13,6 @@
 namespace pardel {
 
 namespace {
-constexpr int64_t Infinite = 32767;
-
 int64_t Arc(const T_GRAPHE_MATRICIEL& G, Node I, Node J) {
   return G.LIRE_A(I, J);
 }
@@ -28,7 +26,7 @@ int64_t NearestNeibTour(const T_GRAPHE_MATRICIEL& G, TNodeInfo& Tour) {
   Tour[1] = 1;
   for (Node K = 1; K < N; ++K) {
     Node Best = 0, FirstFree = 0;
-    int64_t BestCost = Infinite;
+    int64_t BestCost = NoPath;
     for (Node X = 2; X <= N; ++X) {
       if (Used[X]) continue;
       if (FirstFree == 0) FirstFree = X;
@@ -63,7 +61,7 @@ public:
   // 32767.
   Node BestPosition(Node Y, int64_t& Best) const {
     Node Pos = 0;
-    Best = Infinite;
+    Best = NoPath;
     Node I = 1;
     do {
       if (InsertCost(I, Y) < Best) {
@@ -109,7 +107,7 @@ int64_t GrowByDistance(const T_GRAPHE_MATRICIEL& G, bool Farthest, TNodeInfo& To
   for (Node X = 2; X <= N; ++X) D[X] = Arc(G, X, 1);
   for (Node Step = 1; Step < N; ++Step) {
     Node Y = 0;
-    int64_t Best = Farthest ? 0 : Infinite;
+    int64_t Best = Farthest ? 0 : NoPath;
     for (Node X = 2; X <= N; ++X)
       if (Cycle.Outside(X) && (Farthest ? D[X] > Best : D[X] < Best)) {
         Y = X;
@@ -214,7 +212,7 @@ void T_GRAPHE_MATRICIEL::BestIns(TNodeInfo& Tour, int32_t& Cost) const {
   const Node N = Cycle.Order();
   for (Node Step = 1; Step < N; ++Step) {
     Node BestX = 0, BestI = 0;
-    int64_t Best = Infinite;
+    int64_t Best = NoPath;
     for (Node X = 2; X <= N; ++X) {
       if (!Cycle.Outside(X)) continue;
       int64_t C;
@@ -306,7 +304,7 @@ void T_GRAPHE_MATRICIEL::Tabu(int32_t TabuLen, int32_t MaxIter, int32_t MaxNoImp
   List.ResetTabuList(TabuLen);
   for (;;) {
     Node BestI = 0, BestJ = 0;
-    int64_t Chosen = Infinite;
+    int64_t Chosen = NoPath;
     for (Node I = 1; I + 2 <= N; ++I)
       for (Node J = I + 2; J <= LastJ(I, N); ++J)
         if (!List.MoveIsTabu(MoveCode(Tour, I, J)) && Gain(*this, Tour, I, J) < Chosen) {

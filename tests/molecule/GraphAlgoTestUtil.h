@@ -65,9 +65,4 @@ inline std::vector<Node> TailsOf(const T_GRAPHE_LISTE& G) {
   return Tail;
 }
 
-// Entries 1..N of a node array.
-template <class TArray> std::vector<int> Slice(const TArray& A, int N) {
-  return std::vector<int>(A.begin() + 1, A.begin() + 1 + N);
-}
-
 } // namespace pardel::test

@@ -124,16 +124,16 @@ TEST(GraphColour, OrdersBoundsAndColouringsOfAPath) {
   Edges(G, 3, {{1, 2}, {2, 3}});
   TNodeInfo Order{}, Deg{};
   G.SLOrder(Order, Deg);
-  EXPECT_EQ(Slice(Order, 3), (std::vector<int>{3, 2, 1}));
-  EXPECT_EQ(Slice(Deg, 3), (std::vector<int>{1, 1, 0}));
+  EXPECT_EQ(Entries(Order, 3), (std::vector<Node>{3, 2, 1}));
+  EXPECT_EQ(Entries(Deg, 3), (std::vector<Node>{1, 1, 0}));
   G.LFOrder(Order);
-  EXPECT_EQ(Slice(Order, 3), (std::vector<int>{2, 3, 1}));
+  EXPECT_EQ(Entries(Order, 3), (std::vector<Node>{2, 3, 1}));
   EXPECT_EQ(G.BS1(), 3);
   EXPECT_EQ(G.BS2(), 2);
   EXPECT_EQ(G.BS3(), 2);
   const struct {
     const char* Name;
-    std::vector<int> Colours;
+    std::vector<Node> Colours;
   } Cases[] = {{"FFS", {1, 2, 1}},      {"DSatur", {2, 1, 2}}, {"LFS", {2, 1, 2}},
                {"SLS", {1, 2, 1}},      {"Local", {2, 1, 2}},  {"TabuCol", {2, 1, 2}},
                {"Backtrack", {2, 1, 2}}};
@@ -141,7 +141,7 @@ TEST(GraphColour, OrdersBoundsAndColouringsOfAPath) {
     const auto Found = std::find_if(Routines.begin(), Routines.end(),
                                     [&](const auto& R) { return R.first == C.Name; });
     const TColouring R = Found->second(G);
-    EXPECT_EQ(Slice(R.Color, 3), C.Colours) << C.Name;
+    EXPECT_EQ(Entries(R.Color, 3), C.Colours) << C.Name;
     EXPECT_EQ(R.NC, 2) << C.Name;
   }
   TColouring B;
@@ -158,7 +158,7 @@ TEST(GraphColour, HeapDecidesTheLargestFirstOrderAmongEqualDegrees) {
   Edges(G, 4, {{1, 2}, {1, 3}, {1, 4}});
   TNodeInfo Order{};
   G.LFOrder(Order);
-  EXPECT_EQ(Slice(Order, 4), (std::vector<int>{1, 3, 4, 2}));
+  EXPECT_EQ(Entries(Order, 4), (std::vector<Node>{1, 3, 4, 2}));
 }
 
 TEST(GraphColour, KnownChromaticNumbers) {
@@ -250,7 +250,7 @@ TEST(GraphColour, SimAnSIsReproducibleAndStartsFromNodeOrder) {
     return C;
   };
   const TColouring A = Run(4, 9), B = Run(4, 9);
-  EXPECT_EQ(Slice(A.Color, 25), Slice(B.Color, 25));
+  EXPECT_EQ(Entries(A.Color, 25), Entries(B.Color, 25));
   EXPECT_EQ(A.NC, B.NC);
   EXPECT_EQ(A.Count, B.Count);
   EXPECT_GT(A.Count, 4);
@@ -258,7 +258,7 @@ TEST(GraphColour, SimAnSIsReproducibleAndStartsFromNodeOrder) {
   G.FFS(F.Color, F.NC);
   for (int32_t Steps : {0, -2}) {
     const TColouring Z = Run(Steps, 9);
-    EXPECT_EQ(Slice(Z.Color, 25), Slice(F.Color, 25));
+    EXPECT_EQ(Entries(Z.Color, 25), Entries(F.Color, 25));
     EXPECT_EQ(Z.Count, 0);
   }
   EXPECT_LE(A.NC, F.NC);
@@ -274,7 +274,7 @@ TEST(GraphColour, BacktrackNodeLimit) {
   for (int32_t Limit : {1, 5, 12}) {
     TColouring B;
     G.Backtrack(Limit, B.Color, B.NC, B.Count);
-    EXPECT_EQ(Slice(B.Color, 12), Slice(L.Color, 12)) << "limit " << Limit;
+    EXPECT_EQ(Entries(B.Color, 12), Entries(L.Color, 12)) << "limit " << Limit;
     EXPECT_EQ(B.NC, L.NC);
     EXPECT_EQ(B.Count, std::max(Limit, 2) + 1);
   }

@@ -160,14 +160,14 @@ TEST(GraphTrees, EdmondsOnTheExamples) {
   // The circuit 2-3 is contracted; the cheapest way into it is 1->2 at reduced cost 4.
   BuildArcs(G, 3, {{1, 2, 5}, {1, 3, 10}, {2, 3, 1}, {3, 2, 1}}, *W);
   TArbo A = RunEdmonds(G, *W, 1);
-  EXPECT_EQ(Slice(A.P, 3), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(Entries(A.P, 3), (std::vector<Node>{0, 1, 2}));
   EXPECT_EQ(A.Total, 6);
 
   // Already an arborescence: its own arcs. The caller's P[r] is kept and not counted.
   BuildArcs(G, 4, {{2, 1, 3}, {2, 3, 4}, {3, 4, 5}, {1, 2, 9}}, *W);
   A.P[2] = 1;
   G.Edmonds(*W, 2, A.Total, A.P);
-  EXPECT_EQ(Slice(A.P, 4), (std::vector<int>{2, 1, 2, 3}));
+  EXPECT_EQ(Entries(A.P, 4), (std::vector<Node>{2, 1, 2, 3}));
   EXPECT_EQ(A.Total, 12);
 
   // Circuits inside circuits: 2-3 first, then the pseudo-node with 4.
@@ -175,7 +175,7 @@ TEST(GraphTrees, EdmondsOnTheExamples) {
             *W);
   A = RunEdmonds(G, *W, 1);
   EXPECT_EQ(A.Total, BruteForceArborescence(G, *W, 1));
-  EXPECT_EQ(Slice(A.P, 4), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(Entries(A.P, 4), (std::vector<Node>{0, 1, 2, 3}));
 }
 
 TEST(GraphTrees, EdmondsRefusesNodesWithoutAWayIn) {

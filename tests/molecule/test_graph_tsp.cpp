@@ -83,8 +83,8 @@ TSearch RunTabu(const T_GRAPHE_MATRICIEL& G, int32_t TabuLen, int32_t MaxIter,
   return S;
 }
 
-std::vector<int> TourOf(const TNodeInfo& Tour, Node N) {
-  return Slice(Tour, N + 1);
+std::vector<Node> TourOf(const TNodeInfo& Tour, Node N) {
+  return Entries(Tour, N + 1);
 }
 
 } // namespace
@@ -94,7 +94,7 @@ TEST(GraphTsp, ConstructionsOnPointsOfALine) {
   auto G = LineMatrix({0, 10, 3, 7, 1});
   const struct {
     TConstruction Run;
-    std::vector<int> Tour;
+    std::vector<Node> Tour;
   } Cases[] = {
       {&T_GRAPHE_MATRICIEL::NearestNeib, {1, 5, 3, 4, 2, 1}},
       // Ties between positions keep the first one along the cycle from node 1.
@@ -118,17 +118,17 @@ TEST(GraphTsp, SmallAndFlatMatrices) {
   // The square: nearest neighbour goes round it, and 2-opt finds no better tour.
   auto Sq = Square();
   Sq->NearestNeib(Tour, Cost);
-  EXPECT_EQ(TourOf(Tour, 4), (std::vector<int>{1, 2, 3, 4, 1}));
+  EXPECT_EQ(TourOf(Tour, 4), (std::vector<Node>{1, 2, 3, 4, 1}));
   EXPECT_EQ(Cost, 4);
   Sq->TwoOpt(Tour, Cost);
-  EXPECT_EQ(TourOf(Tour, 4), (std::vector<int>{1, 2, 3, 4, 1}));
+  EXPECT_EQ(TourOf(Tour, 4), (std::vector<Node>{1, 2, 3, 4, 1}));
   EXPECT_EQ(Cost, 4);
 
   // Equal costs everywhere: nearest neighbour visits the nodes in increasing order.
   auto Flat = MatrixOf(
       {{0, 5, 5, 5, 5}, {5, 0, 5, 5, 5}, {5, 5, 0, 5, 5}, {5, 5, 5, 0, 5}, {5, 5, 5, 5, 0}});
   Flat->NearestNeib(Tour, Cost);
-  EXPECT_EQ(TourOf(Tour, 5), (std::vector<int>{1, 2, 3, 4, 5, 1}));
+  EXPECT_EQ(TourOf(Tour, 5), (std::vector<Node>{1, 2, 3, 4, 5, 1}));
 
   // Three nodes: every routine gives a tour of the three; no 2-opt move exists.
   auto Three = MatrixOf({{0, 2, 9}, {2, 0, 4}, {9, 4, 0}});
@@ -164,7 +164,7 @@ TEST(GraphTsp, SelectionsWithoutACandidateBelow32767TakeTheFirstFreeNode) {
   TNodeInfo Tour{};
   int32_t Cost = 0;
   Blocked->NearestNeib(Tour, Cost);
-  EXPECT_EQ(TourOf(Tour, 5), (std::vector<int>{1, 2, 3, 4, 5, 1}));
+  EXPECT_EQ(TourOf(Tour, 5), (std::vector<Node>{1, 2, 3, 4, 5, 1}));
 }
 
 TEST(GraphTsp, Refusals) {
@@ -211,7 +211,7 @@ TEST(GraphTsp, SimulatedAnnealingSteps) {
   // Below four nodes there is no move: the start tour comes back without iterations.
   auto Three = MatrixOf({{0, 2, 9}, {2, 0, 4}, {9, 4, 0}});
   const TSearch C = RunSimAn(*Three, 5, 1);
-  EXPECT_EQ(TourOf(C.Tour, 3), (std::vector<int>{1, 2, 3, 1}));
+  EXPECT_EQ(TourOf(C.Tour, 3), (std::vector<Node>{1, 2, 3, 1}));
   EXPECT_EQ(C.Cost, 15);
   EXPECT_EQ(C.Iter, 0);
 }
@@ -229,7 +229,7 @@ TEST(GraphTsp, TabuListAndLimits) {
   for (const auto& C : Cases) {
     const TSearch T = RunTabu(*Sq, C.TabuLen, C.MaxIter, C.MaxNoImprove);
     EXPECT_EQ(T.Iter, C.Iter) << "TabuLen " << C.TabuLen;
-    EXPECT_EQ(TourOf(T.Tour, 4), (std::vector<int>{1, 2, 3, 4, 1}));
+    EXPECT_EQ(TourOf(T.Tour, 4), (std::vector<Node>{1, 2, 3, 4, 1}));
     EXPECT_EQ(T.Cost, 4);
   }
 }
