@@ -12,7 +12,8 @@ void T_GRAPHE::Error(const std::string& Message) const {
 }
 
 int32_t T_GRAPHE::Fit32(int64_t Value, const char* Routine) const {
-  if (Value < INT32_MIN || Value > INT32_MAX) Error(std::string(Routine) + ": debordement d'entier");
+  if (Value < INT32_MIN || Value > INT32_MAX)
+    Error(std::string(Routine) + ": debordement d'entier");
   return static_cast<int32_t>(Value);
 }
 
