@@ -42,6 +42,14 @@ inline void BuildEdges(T_GRAPHE_LISTE& G, Node N, const std::vector<TArcSpec>& E
   G.ECRIRE_SIMPLE(true);
 }
 
+// A Simple graph of N nodes from its edges, without costs.
+inline void BuildEdges(T_GRAPHE_LISTE& G, Node N, const std::vector<std::pair<Node, Node>>& Edges) {
+  std::vector<TArcSpec> Specs;
+  for (auto [X, Y] : Edges) Specs.push_back({X, Y, 0});
+  auto W = NewGraphArray<TArcCost>();
+  BuildEdges(G, N, Specs, *W);
+}
+
 // A matrix graph with the given rows; NY > 0 makes it bipartite (NY columns).
 inline std::unique_ptr<T_GRAPHE_MATRICIEL> MatrixOf(const std::vector<std::vector<int32_t>>& Rows,
                                                     Node NY = 0, int32_t NoArc = 0,

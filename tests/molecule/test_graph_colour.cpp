@@ -20,79 +20,55 @@ struct TColouring {
   int32_t Count = -1; // Iter or Nodes of the searches
 };
 
-// Every colouring routine with its usual arguments, by name.
-const std::vector<std::pair<std::string, std::function<TColouring(const T_GRAPHE_LISTE&)>>>
-    Routines = {
-        {"FFS",
-         [](const T_GRAPHE_LISTE& G) {
-           TColouring C;
-           G.FFS(C.Color, C.NC);
-           return C;
-         }},
-        {"LFS",
-         [](const T_GRAPHE_LISTE& G) {
-           TColouring C;
-           G.LFS(C.Color, C.NC);
-           return C;
-         }},
-        {"SLS",
-         [](const T_GRAPHE_LISTE& G) {
-           TColouring C;
-           G.SLS(C.Color, C.NC);
-           return C;
-         }},
-        {"DSatur",
-         [](const T_GRAPHE_LISTE& G) {
-           TColouring C;
-           G.DSatur(C.Color, C.NC);
-           return C;
-         }},
-        {"Local",
-         [](const T_GRAPHE_LISTE& G) {
-           TColouring C;
-           G.Local(C.Color, C.NC);
-           return C;
-         }},
-        {"SimAnS",
-         [](const T_GRAPHE_LISTE& G) {
-           TColouring C;
-           TStringList Log;
-           G.SimAnS(Log, 3, 2.0, 0.8, 0.1, 17, false, C.Color, C.NC, C.Count);
-           return C;
-         }},
-        {"TabuCol",
-         [](const T_GRAPHE_LISTE& G) {
-           TColouring C;
-           G.TabuCol(7, 200, C.Color, C.NC, C.Count);
-           return C;
-         }},
-        {"Backtrack",
-         [](const T_GRAPHE_LISTE& G) {
-           TColouring C;
-           G.Backtrack(100000, C.Color, C.NC, C.Count);
-           return C;
-         }},
-};
+using TRoutine = std::function<TColouring(const T_GRAPHE_LISTE&)>;
 
-// A Simple graph of N nodes from its edges.
-void Edges(T_GRAPHE_LISTE& G, Node N, const std::vector<std::pair<Node, Node>>& List) {
-  std::vector<TArcSpec> Specs;
-  for (auto [X, Y] : List) Specs.push_back({X, Y, 0});
-  auto W = NewGraphArray<TArcCost>();
-  BuildEdges(G, N, Specs, *W);
+TRoutine Plain(void (T_GRAPHE_LISTE::*Run)(TNodeInfo&, Node&) const) {
+  return [Run](const T_GRAPHE_LISTE& G) {
+    TColouring C;
+    (G.*Run)(C.Color, C.NC);
+    return C;
+  };
 }
+
+// Every colouring routine with its usual arguments, by name.
+const std::vector<std::pair<std::string, TRoutine>> Routines = {
+    {"FFS", Plain(&T_GRAPHE_LISTE::FFS)},
+    {"LFS", Plain(&T_GRAPHE_LISTE::LFS)},
+    {"SLS", Plain(&T_GRAPHE_LISTE::SLS)},
+    {"DSatur", Plain(&T_GRAPHE_LISTE::DSatur)},
+    {"Local", Plain(&T_GRAPHE_LISTE::Local)},
+    {"SimAnS",
+     [](const T_GRAPHE_LISTE& G) {
+       TColouring C;
+       TStringList Log;
+       G.SimAnS(Log, 3, 2.0, 0.8, 0.1, 17, false, C.Color, C.NC, C.Count);
+       return C;
+     }},
+    {"TabuCol",
+     [](const T_GRAPHE_LISTE& G) {
+       TColouring C;
+       G.TabuCol(7, 200, C.Color, C.NC, C.Count);
+       return C;
+     }},
+    {"Backtrack",
+     [](const T_GRAPHE_LISTE& G) {
+       TColouring C;
+       G.Backtrack(100000, C.Color, C.NC, C.Count);
+       return C;
+     }},
+};
 
 void Complete(T_GRAPHE_LISTE& G, Node N) {
   std::vector<std::pair<Node, Node>> List;
   for (Node X = 1; X <= N; ++X)
     for (Node Y = X + 1; Y <= N; ++Y) List.push_back({X, Y});
-  Edges(G, N, List);
+  BuildEdges(G, N, List);
 }
 
 void Cycle(T_GRAPHE_LISTE& G, Node N) {
   std::vector<std::pair<Node, Node>> List;
   for (Node X = 1; X <= N; ++X) List.push_back({X, static_cast<Node>(X % N + 1)});
-  Edges(G, N, List);
+  BuildEdges(G, N, List);
 }
 
 // The least number of colours, by trying each count in turn.
@@ -121,7 +97,7 @@ int ChromaticNumber(const T_GRAPHE_LISTE& G) {
 
 TEST(GraphColour, OrdersBoundsAndColouringsOfAPath) {
   T_GRAPHE_LISTE G;
-  Edges(G, 3, {{1, 2}, {2, 3}});
+  BuildEdges(G, 3, {{1, 2}, {2, 3}});
   TNodeInfo Order{}, Deg{};
   G.SLOrder(Order, Deg);
   EXPECT_EQ(Entries(Order, 3), (std::vector<Node>{3, 2, 1}));
@@ -155,7 +131,7 @@ TEST(GraphColour, OrdersBoundsAndColouringsOfAPath) {
 
 TEST(GraphColour, HeapDecidesTheLargestFirstOrderAmongEqualDegrees) {
   T_GRAPHE_LISTE G;
-  Edges(G, 4, {{1, 2}, {1, 3}, {1, 4}});
+  BuildEdges(G, 4, {{1, 2}, {1, 3}, {1, 4}});
   TNodeInfo Order{};
   G.LFOrder(Order);
   EXPECT_EQ(Entries(Order, 4), (std::vector<Node>{1, 3, 4, 2}));
@@ -194,7 +170,7 @@ TEST(GraphColour, KnownChromaticNumbers) {
 
 TEST(GraphColour, CheckReportsTheFirstFault) {
   T_GRAPHE_LISTE G;
-  Edges(G, 3, {{1, 2}, {2, 3}});
+  BuildEdges(G, 3, {{1, 2}, {2, 3}});
   const struct {
     std::vector<Node> Colours;
     Node NC;

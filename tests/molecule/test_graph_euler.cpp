@@ -35,13 +35,6 @@ TWalk Path(const T_GRAPHE_LISTE& G) {
   return W;
 }
 
-void SimpleGraph(T_GRAPHE_LISTE& G, Node N, const std::vector<std::pair<Node, Node>>& Edges) {
-  std::vector<TArcSpec> Specs;
-  for (auto [X, Y] : Edges) Specs.push_back({X, Y, 0});
-  auto W = NewGraphArray<TArcCost>();
-  BuildEdges(G, N, Specs, *W);
-}
-
 using TPairs = std::map<std::pair<Node, Node>, int>;
 
 // How often each arc (or, Undirected, each edge with its smaller end first) occurs in the
@@ -82,14 +75,14 @@ TEST(GraphEuler, EulerChainExamples) {
   };
   for (const auto& C : Cases) {
     T_GRAPHE_LISTE G;
-    SimpleGraph(G, C.N, C.Edges);
+    BuildEdges(G, C.N, C.Edges);
     const TWalk W = Chain(G);
     EXPECT_EQ(W.Found, C.Found) << C.Graph;
     EXPECT_EQ(W.List(), C.Chain) << C.Graph;
   }
   // Four odd nodes: an early return leaves the outputs as they were.
   T_GRAPHE_LISTE Star;
-  SimpleGraph(Star, 5, {{1, 2}, {1, 3}, {1, 4}, {1, 5}});
+  BuildEdges(Star, 5, {{1, 2}, {1, 3}, {1, 4}, {1, 5}});
   TWalk W;
   W.Found = true;
   Star.EulerChain(W.Found, *W.Nodes, W.Len);
