@@ -19,6 +19,37 @@ struct TSeedKeeper {
   int32_t Seed = RandSeed();
   ~TSeedKeeper() { SetRandSeed(Seed); }
 };
+
+// Breadth first from S: every node Y that Reached denies, met on an arc from X, is given to
+// Reach(X, Y) and queued.
+template <class TReached, class TReach>
+void Spread(const T_GRAPHE_LISTE& G, Node S, TReached Reached, TReach Reach) {
+  T_PILE_FILE Queue;
+  Queue.EnQueue(S);
+  while (!Queue.SetIsEmpty()) {
+    Node X;
+    Queue.DeQueue(X);
+    for (ArcNum K = G.LIRE_HEAD(X); K < G.LIRE_HEAD(X + 1); ++K) {
+      const Node Y = G.LIRE_SUCC(K);
+      if (Reached(Y)) continue;
+      Reach(X, Y);
+      Queue.EnQueue(Y);
+    }
+  }
+}
+
+// One step of a depth-first search: X := the top of the stack and Y := the head of its next
+// untried arc; false, with X popped, when it has none left.
+bool Advance(const T_GRAPHE_LISTE& G, T_PILE_FILE& Stack, THead& Cursor, Node& X, Node& Y) {
+  X = Stack.Front();
+  if (Cursor[X] == G.LIRE_HEAD(X + 1)) {
+    Node Top;
+    Stack.Pop(Top);
+    return false;
+  }
+  Y = G.LIRE_SUCC(Cursor[X]++);
+  return true;
+}
 } // namespace
 
 void T_GRAPHE_LISTE::InitLabels(Node S, TNodeCost& V, TNodeInfo& P) const {
@@ -36,22 +67,15 @@ void T_GRAPHE_LISTE::ResetCursors(THead& Cursor) const {
 
 void T_GRAPHE_LISTE::BFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
   for (Node X = 1; X <= GraphOrder(); ++X) Num[X] = P[X] = 0;
-  T_PILE_FILE Queue;
   Node Count = 1;
   P[S] = S;
   Num[S] = 1;
-  Queue.EnQueue(S);
-  while (!Queue.SetIsEmpty()) {
-    Node X;
-    Queue.DeQueue(X);
-    for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K) {
-      const Node Y = LIRE_SUCC(K);
-      if (Num[Y] != 0) continue;
-      Num[Y] = ++Count;
-      P[Y] = X;
-      Queue.EnQueue(Y);
-    }
-  }
+  Spread(
+      *this, S, [&](Node Y) { return Num[Y] != 0; },
+      [&](Node X, Node Y) {
+        Num[Y] = ++Count;
+        P[Y] = X;
+      });
 }
 
 void T_GRAPHE_LISTE::DFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
@@ -64,14 +88,8 @@ void T_GRAPHE_LISTE::DFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
   Num[S] = 1;
   Stack.Push(S);
   while (!Stack.SetIsEmpty()) {
-    const Node X = Stack.Front();
-    if (Cursor[X] == LIRE_HEAD(X + 1)) {
-      Node Top;
-      Stack.Pop(Top);
-      continue;
-    }
-    const Node Y = LIRE_SUCC(Cursor[X]++);
-    if (Num[Y] != 0) continue;
+    Node X, Y;
+    if (!Advance(*this, Stack, Cursor, X, Y) || Num[Y] != 0) continue;
     Num[Y] = ++Count;
     P[Y] = X;
     Stack.Push(Y);
@@ -170,13 +188,8 @@ void T_GRAPHE_LISTE::GetCircuit(TNodeInfo& Circuit, Node& Len) const {
     Seen[R] = true;
     ResetCursors(Cursor);
     while (Closing == 0 && !Stack.SetIsEmpty()) {
-      const Node X = Stack.Front();
-      if (Cursor[X] == LIRE_HEAD(X + 1)) {
-        Node Top;
-        Stack.Pop(Top);
-        continue;
-      }
-      const Node Y = LIRE_SUCC(Cursor[X]++);
+      Node X, Y;
+      if (!Advance(*this, Stack, Cursor, X, Y)) continue;
       if (!Seen[Y]) {
         Seen[Y] = true;
         Stack.Push(Y);
@@ -201,21 +214,11 @@ void T_GRAPHE_LISTE::AllCC(Node& NbComp, TNodeInfo& CC) const {
   if (!LIRE_SIMPLE()) Error("AllCC: graphe non simple");
   NbComp = 0;
   for (Node X = 1; X <= GraphOrder(); ++X) CC[X] = 0;
-  T_PILE_FILE Queue;
   for (Node X = 1; X <= GraphOrder(); ++X) {
     if (CC[X] != 0) continue;
     CC[X] = ++NbComp;
-    Queue.EnQueue(X);
-    while (!Queue.SetIsEmpty()) {
-      Node Y;
-      Queue.DeQueue(Y);
-      for (ArcNum K = LIRE_HEAD(Y); K < LIRE_HEAD(Y + 1); ++K) {
-        const Node Z = LIRE_SUCC(K);
-        if (CC[Z] != 0) continue;
-        CC[Z] = NbComp;
-        Queue.EnQueue(Z);
-      }
-    }
+    Spread(
+        *this, X, [&](Node Z) { return CC[Z] != 0; }, [&](Node, Node Z) { CC[Z] = NbComp; });
   }
 }
 

@@ -16,6 +16,7 @@ packages=(
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(python3 python3-numpy python3-sklearn)
+  packages+=(libopenblas0-pthread) # numpy's BLAS for the speed anchor, instead of the reference one
 fi
 
 missing=()

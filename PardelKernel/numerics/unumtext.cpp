@@ -96,7 +96,7 @@ std::string FloatToGeneral(double Value, int Digits) {
   while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
   const int n = static_cast<int>(d.digits.size());
   std::string text = Value < 0 ? "-" : "";
-  if (d.exp < -4 || d.exp >= Digits) {
+  if (d.exp < -5 || d.exp >= Digits) {
     text += d.digits[0];
     if (n > 1) {
       text += '.';

@@ -8,8 +8,11 @@
 
 #include <complex>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 
 namespace pardel {
 
@@ -31,6 +34,19 @@ bool AutoInit();
 
 using Complex = std::complex<double>;
 
+// Fresh storage of n zero elements. Numbers come from calloc, which hands large blocks over
+// as untouched zero pages: an array costs memory only where it is written, so a model's big
+// matrices take none until its training first fills them.
+template <class T> std::shared_ptr<T[]> ZeroStore(size_t n) {
+  if constexpr (std::is_arithmetic_v<T>) {
+    T* p = static_cast<T*>(std::calloc(n, sizeof(T)));
+    if (!p) throw std::bad_alloc();
+    return std::shared_ptr<T[]>(p, [](T* q) { std::free(q); });
+  } else {
+    return std::make_shared<T[]>(n);
+  }
+}
+
 // A one-dimensional handle over elements of type T. It either owns its storage or views
 // a row of a matrix (sharing the matrix's storage, so the row lives as long as it does).
 template <class T> class TArray {
@@ -51,7 +67,7 @@ public:
       *this = TArray();
       return;
     }
-    auto store = std::make_shared<T[]>(static_cast<size_t>(Ub) + 1);
+    auto store = ZeroStore<T>(static_cast<size_t>(Ub) + 1);
     if (!AutoInit())
       for (int i = 0; i < len_ && i <= Ub; ++i) store[i] = data_[i];
     owner_ = store;
@@ -90,7 +106,7 @@ public:
       return;
     }
     const int rows = Ub1 + 1, cols = Ub2 + 1;
-    auto store = std::make_shared<T[]>(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+    auto store = ZeroStore<T>(static_cast<size_t>(rows) * static_cast<size_t>(cols));
     if (!AutoInit())
       for (int i = 0; i < rows_ && i < rows; ++i)
         for (int j = 0; j < cols_ && j < cols; ++j)

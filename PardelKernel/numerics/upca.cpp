@@ -1,0 +1,594 @@
+#include "upca.h"
+
+#include "ueigsym.h"
+#include "urandom.h"
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace pardel {
+
+using LongReal = long double; // the x87 80-bit format: a 64-bit significand
+
+// ---------------------------------------------------------------------------------------
+// Column statistics. Every routine streams the rows in order and keeps one running sum per
+// column (or column pair), so each sum still runs over ascending rows.
+
+void VecMean(const TMatrix& X, int Lb, int Ub, int Nvar, const TVector& M) {
+  std::vector<LongReal> sum(Nvar + 1, 0.0L);
+  for (int i = Lb; i <= Ub; ++i) {
+    const double* x = X[i];
+    for (int j = 1; j <= Nvar; ++j) sum[j] += x[j];
+  }
+  const LongReal n = Ub - Lb + 1;
+  for (int j = 1; j <= Nvar; ++j) M[j] = static_cast<double>(sum[j] / n);
+}
+
+void VecSD(const TMatrix& X, int Lb, int Ub, int Nvar, const TVector& M, const TVector& S) {
+  std::vector<LongReal> sum(Nvar + 1, 0.0L);
+  for (int i = Lb; i <= Ub; ++i) {
+    const double* x = X[i];
+    for (int j = 1; j <= Nvar; ++j) {
+      const LongReal d = static_cast<LongReal>(x[j]) - M[j];
+      sum[j] += d * d;
+    }
+  }
+  const LongReal n1 = Ub - Lb; // n - 1
+  for (int j = 1; j <= Nvar; ++j) S[j] = static_cast<double>(std::sqrt(sum[j] / n1));
+}
+
+void MatVarCov(const TMatrix& X, int Lb, int Ub, int Nvar, const TVector& M, const TMatrix& V) {
+  // The sum of pair (i, j), i <= j, is sum[(i - 1) * Nvar + j - 1].
+  std::vector<LongReal> sum(static_cast<size_t>(Nvar) * Nvar, 0.0L);
+  std::vector<LongReal> d(Nvar + 1);
+  for (int k = Lb; k <= Ub; ++k) {
+    const double* x = X[k];
+    for (int j = 1; j <= Nvar; ++j) d[j] = static_cast<LongReal>(x[j]) - M[j];
+    for (int i = 1; i <= Nvar; ++i) {
+      LongReal* row = sum.data() + static_cast<size_t>(i - 1) * Nvar;
+      for (int j = i; j <= Nvar; ++j) row[j - 1] += d[i] * d[j];
+    }
+  }
+  const LongReal n = Ub - Lb + 1;
+  for (int i = 1; i <= Nvar; ++i)
+    for (int j = i; j <= Nvar; ++j) {
+      V[i][j] = static_cast<double>(sum[static_cast<size_t>(i - 1) * Nvar + j - 1] / n);
+      V[j][i] = V[i][j];
+    }
+}
+
+void MatCorrel(const TMatrix& V, int Nvar, const TMatrix& R) {
+  for (int i = 1; i <= Nvar; ++i) {
+    R[i][i] = 1.0;
+    for (int j = i + 1; j <= Nvar; ++j) {
+      const LongReal prod = static_cast<LongReal>(V[i][i]) * V[j][j];
+      R[i][j] = prod > 0 ? static_cast<double>(V[i][j] / std::sqrt(prod)) : 0.0;
+      R[j][i] = R[i][j];
+    }
+  }
+}
+
+void PCA(const TMatrix& R, int Nvar, const TVector& Lambda, const TMatrix& Q, const TMatrix& Rc) {
+  EigenSym(R, 1, Nvar, Lambda, Q);
+  if (MathErr() != KernelOk) return;
+  for (int i = 1; i <= Nvar; ++i)
+    for (int j = 1; j <= Nvar; ++j) Rc[i][j] = Q[i][j] * std::sqrt(Lambda[j]);
+}
+
+// ---------------------------------------------------------------------------------------
+// Scaling
+
+void ScaleVar(const TMatrix& X, int Lb, int Ub, int Nvar, const TVector& M, const TVector& S,
+              const TMatrix& Z) {
+  for (int i = Lb; i <= Ub; ++i) {
+    const double* x = X[i];
+    double* z = Z[i];
+    for (int j = 1; j <= Nvar; ++j) z[j] = S[j] == 0 ? 0.0 : (x[j] - M[j]) / S[j];
+  }
+}
+
+namespace {
+
+void CopyUnscaled(const TMatrix& X, int Lb, int Ub, int Nvar, const TVector& M, const TVector& S,
+                  const TMatrix& Z) {
+  for (int j = 1; j <= Nvar; ++j) {
+    M[j] = 0.0;
+    S[j] = 1.0;
+  }
+  for (int i = Lb; i <= Ub; ++i) std::copy(X[i] + 1, X[i] + Nvar + 1, Z[i] + 1);
+}
+
+// M := midpoint and S := half-width of each column's range (NaN takes part in neither).
+void ColumnRange(const TMatrix& X, int Lb, int Ub, int Nvar, const TVector& M, const TVector& S) {
+  std::vector<double> lo(Nvar + 1, 1.7E308), hi(Nvar + 1, -1.7E308);
+  for (int i = Lb; i <= Ub; ++i) {
+    const double* x = X[i];
+    for (int j = 1; j <= Nvar; ++j) {
+      if (x[j] < lo[j]) lo[j] = x[j];
+      if (x[j] > hi[j]) hi[j] = x[j];
+    }
+  }
+  // Extended precision keeps the sum and the difference of huge values from overflowing.
+  for (int j = 1; j <= Nvar; ++j) {
+    M[j] = static_cast<double>((static_cast<LongReal>(lo[j]) + hi[j]) * 0.5L);
+    S[j] = static_cast<double>((static_cast<LongReal>(hi[j]) - lo[j]) * 0.5L);
+  }
+}
+
+// Subtracts each column's mean from Z and moves it into M, so that M and S still reproduce Z.
+void CenterColumns(int Lb, int Ub, int Nvar, const TVector& M, const TVector& S, const TMatrix& Z) {
+  std::vector<double> t(Nvar + 1, 0.0);
+  for (int i = Lb; i <= Ub; ++i) {
+    const double* z = Z[i];
+    for (int j = 1; j <= Nvar; ++j) t[j] += z[j];
+  }
+  const double n = Ub - Lb + 1;
+  for (int j = 1; j <= Nvar; ++j) {
+    t[j] = t[j] / n;
+    M[j] = S[j] * t[j] + M[j];
+  }
+  for (int i = Lb; i <= Ub; ++i) {
+    double* z = Z[i];
+    for (int j = 1; j <= Nvar; ++j) z[j] = z[j] - t[j];
+  }
+}
+
+} // namespace
+
+void ScaleVar(const TMatrix& X, int Lb, int Ub, int Nvar, const TVector& M, const TVector& S,
+              const TMatrix& Z, int Mode) {
+  switch (Mode) {
+  case ScaleStandardize:
+    ScaleVar(X, Lb, Ub, Nvar, M, S, Z);
+    break;
+  case ScaleCenter:
+    for (int j = 1; j <= Nvar; ++j) S[j] = 1.0;
+    ScaleVar(X, Lb, Ub, Nvar, M, S, Z);
+    break;
+  case ScaleNormalize:
+  case ScaleNormalizeCenter:
+    ColumnRange(X, Lb, Ub, Nvar, M, S);
+    ScaleVar(X, Lb, Ub, Nvar, M, S, Z);
+    if (Mode == ScaleNormalizeCenter) CenterColumns(Lb, Ub, Nvar, M, S, Z);
+    break;
+  default:
+    CopyUnscaled(X, Lb, Ub, Nvar, M, S, Z);
+  }
+}
+
+void PrinFac(const TMatrix& Z, int Lb, int Ub, int Nvar, const TMatrix& Q, const TMatrix& F) {
+  for (int i = Lb; i <= Ub; ++i) {
+    const double* z = Z[i];
+    double* f = F[i];
+    std::fill(f + 1, f + Nvar + 1, 0.0);
+    for (int k = 1; k <= Nvar; ++k) {
+      const double* q = Q[k];
+      for (int j = 1; j <= Nvar; ++j) f[j] += z[k] * q[j];
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// NIPALS
+//
+// A pass is  P := Xᵀ·T / |Xᵀ·T|,  T := X·P.  The product Xᵀ·T of the next pass needs only the
+// new scores, so a pass streams X once: a block of rows gets its scores and is added into the
+// next product while it is still in cache. Scores are whole-row sums, formed block by block,
+// each block by one thread (block b by thread b mod the thread count). Each thread owns a
+// contiguous range of columns of the product and adds every block into it in ascending order
+// as soon as the block's scores are final. Every sum keeps its order, so any thread count
+// gives the same bits.
+
+namespace {
+
+int gThreads = 0;
+bool gShortcut = true;
+int64_t gSkipped = 0;
+
+constexpr int BlockRows = 64;                // rows scored by one thread at a time
+constexpr int64_t MinThreadedWork = 1 << 16; // below this many elements one thread is used
+constexpr int MinThreadColumns = 4;
+
+#define PARDEL_CLONES __attribute__((target_clones("avx2", "default")))
+
+using Vec4 = double __attribute__((vector_size(32)));
+using Idx4 = long long __attribute__((vector_size(32)));
+
+// Four rows' values of four columns, transposed in place: afterwards v_k holds column k of
+// the four rows.
+inline void Transpose4(Vec4& v0, Vec4& v1, Vec4& v2, Vec4& v3) {
+  const Vec4 t0 = __builtin_shuffle(v0, v1, Idx4{0, 4, 2, 6});
+  const Vec4 t1 = __builtin_shuffle(v0, v1, Idx4{1, 5, 3, 7});
+  const Vec4 t2 = __builtin_shuffle(v2, v3, Idx4{0, 4, 2, 6});
+  const Vec4 t3 = __builtin_shuffle(v2, v3, Idx4{1, 5, 3, 7});
+  v0 = __builtin_shuffle(t0, t2, Idx4{0, 1, 4, 5});
+  v1 = __builtin_shuffle(t1, t3, Idx4{0, 1, 4, 5});
+  v2 = __builtin_shuffle(t0, t2, Idx4{2, 3, 6, 7});
+  v3 = __builtin_shuffle(t1, t3, Idx4{2, 3, 6, 7});
+}
+
+// Adds columns j..j+3 of four rows to the four lanes of s, column by column.
+inline void DotColumns4(const double* x0, const double* x1, const double* x2, const double* x3,
+                        const double* p, int j, Vec4& s) {
+  Vec4 v0, v1, v2, v3;
+  std::memcpy(&v0, x0 + j, sizeof v0);
+  std::memcpy(&v1, x1 + j, sizeof v1);
+  std::memcpy(&v2, x2 + j, sizeof v2);
+  std::memcpy(&v3, x3 + j, sizeof v3);
+  Transpose4(v0, v1, v2, v3);
+  s += p[j] * v0;
+  s += p[j + 1] * v1;
+  s += p[j + 2] * v2;
+  s += p[j + 3] * v3;
+}
+
+// s[r] := s[r] + Σ over j0 <= j < j1 of p[j]·x_r[j], for the 8 rows x_r = x + r·stride. Each
+// vector lane is one row's sum, so every sum still runs over ascending j.
+PARDEL_CLONES void DotRows8(const double* x, size_t stride, const double* p, int j0, int j1,
+                            double* s) {
+  const double *x0 = x, *x1 = x0 + stride, *x2 = x1 + stride, *x3 = x2 + stride;
+  const double *x4 = x3 + stride, *x5 = x4 + stride, *x6 = x5 + stride, *x7 = x6 + stride;
+  Vec4 lo, hi;
+  std::memcpy(&lo, s, sizeof lo);
+  std::memcpy(&hi, s + 4, sizeof hi);
+  int j = j0;
+  for (; j + 4 <= j1; j += 4) {
+    DotColumns4(x0, x1, x2, x3, p, j, lo);
+    DotColumns4(x4, x5, x6, x7, p, j, hi);
+  }
+  for (; j < j1; ++j) {
+    lo += p[j] * Vec4{x0[j], x1[j], x2[j], x3[j]};
+    hi += p[j] * Vec4{x4[j], x5[j], x6[j], x7[j]};
+  }
+  std::memcpy(s, &lo, sizeof lo);
+  std::memcpy(s + 4, &hi, sizeof hi);
+}
+
+void DotRow(const double* x, const double* p, int j0, int j1, double& s) {
+  for (int j = j0; j < j1; ++j) s += p[j] * x[j];
+}
+
+// a[j - j0] := a[j - j0] + t[r]·x_r[j] for the 4 rows x_r = x + r·stride in turn.
+PARDEL_CLONES void AddRows4(const double* x, size_t stride, const double* t, int j0, int j1,
+                            double* __restrict a) {
+  const double *x0 = x, *x1 = x0 + stride, *x2 = x1 + stride, *x3 = x2 + stride;
+  const double t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
+  for (int j = j0; j < j1; ++j) {
+    double v = a[j - j0];
+    v += t0 * x0[j];
+    v += t1 * x1[j];
+    v += t2 * x2[j];
+    v += t3 * x3[j];
+    a[j - j0] = v;
+  }
+}
+
+void AddRow(const double* x, double t, int j0, int j1, double* a) {
+  for (int j = j0; j < j1; ++j) a[j - j0] += t * x[j];
+}
+
+uint64_t ScoreHash(double v, int r) {
+  uint64_t z;
+  std::memcpy(&z, &v, sizeof z);
+  z += (static_cast<uint64_t>(r) + 1) * 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// One round of waiting for another thread. Waits are short while every thread has a core, so
+// the thread spins at first; a long wait (the other thread lost its core) lets others run.
+void Idle(int& rounds) {
+  if (rounds < 256) {
+    ++rounds;
+    __builtin_ia32_pause();
+  } else {
+    std::this_thread::yield();
+  }
+}
+
+// Recognises an exact repetition of the scores. The next pass depends on the scores alone,
+// so scores equal to those of p passes before repeat with period p from there on, and every
+// later pass repeats a distance that did not stop the loop. A hash match is only a
+// candidate: the scores are kept and must come back bit for bit p passes later.
+class TCycleWatch {
+public:
+  // After pass Iter; returns the pass count to go on from (advanced by whole periods).
+  int64_t Observe(int64_t Iter, uint64_t Hash, const std::vector<double>& T, int64_t LastPass);
+  int64_t Skipped() const { return skipped_; }
+
+private:
+  std::unordered_map<uint64_t, int64_t> seen_; // hash of the scores -> latest pass
+  std::vector<double> kept_;
+  int64_t keptPass_ = 0, period_ = 0, skipped_ = 0;
+  bool done_ = false;
+};
+
+int64_t TCycleWatch::Observe(int64_t Iter, uint64_t Hash, const std::vector<double>& T,
+                             int64_t LastPass) {
+  if (done_) return Iter;
+  if (period_ > 0 && Iter == keptPass_ + period_) {
+    if (T.empty() || std::memcmp(T.data(), kept_.data(), T.size() * sizeof(double)) == 0) {
+      done_ = true;
+      skipped_ = (LastPass - Iter) / period_ * period_;
+      return Iter + skipped_;
+    }
+    period_ = 0;
+  }
+  const auto [it, fresh] = seen_.try_emplace(Hash, Iter);
+  if (!fresh) {
+    const int64_t p = Iter - it->second;
+    if (period_ == 0 && LastPass - Iter >= 2 * p) { // worth a check: a period would remain
+      kept_ = T;
+      keptPass_ = Iter;
+      period_ = p;
+    }
+    it->second = Iter;
+  }
+  return Iter;
+}
+
+class TNipalsRun;
+struct TPassEnd {
+  TNipalsRun* run;
+  void operator()() noexcept;
+};
+
+// One component: the iteration, the eigenvalue and the deflation of X.
+class TNipalsRun {
+public:
+  TNipalsRun(const TMatrix& X, int Lb, int Ub, int Nvar, double Tol, int MaxIter);
+  void Run(TVector& P, double& Lambda);
+  void EndPass();
+
+private:
+  double* Row(int r) const { return x_ + static_cast<size_t>(r) * stride_; }
+  int BlockEnd(int b) const { return std::min(n_, (b + 1) * BlockRows); }
+  void Worker(int t);
+  void ScaleLoading(int t);
+  void ScoresAndProduct(int t, double* a);
+  void Prefetch(int b, int j0, int j1) const;
+  void ScoreBlock(int b, const double* p);
+  void FinishBlock(int b, double& d2, uint64_t& hash) const;
+  void AddBlock(int b, const double* t, int j0, int j1, double* a) const;
+  void Deflate(int t);
+  double Eigenvalue() const;
+
+  double* x_;
+  size_t stride_;
+  int n_, nvar_, nb_, nt_;
+  double tol_;
+  int64_t maxIter_;
+  std::vector<double> told_, tnew_;     // scores of the previous and of the current pass
+  std::vector<double> acur_, anext_;    // Xᵀ·T of the previous and of the current scores
+  std::vector<std::vector<double>> p_;  // the loading, one copy per thread
+  std::vector<int> col_;                // thread t owns columns col_[t] .. col_[t + 1] - 1
+  std::vector<std::atomic<int>> ready_; // per block: its scores are final in this pass
+  std::unique_ptr<std::barrier<TPassEnd>> barrier_;
+  // Set between passes, while every worker waits at the barrier.
+  bool started_ = false;
+  int64_t iter_ = 0;
+  bool stop_ = false;
+  double d2_ = 0;
+  uint64_t hash_ = 0;
+  TCycleWatch watch_;
+};
+
+void TPassEnd::operator()() noexcept {
+  run->EndPass();
+}
+
+int ThreadCount(int n, int nvar) {
+  if (static_cast<int64_t>(n) * nvar < MinThreadedWork) return 1;
+  return std::clamp(NIPALSThreads(), 1, std::max(1, nvar / MinThreadColumns));
+}
+
+TNipalsRun::TNipalsRun(const TMatrix& X, int Lb, int Ub, int Nvar, double Tol, int MaxIter)
+    : x_(Ub >= Lb ? X[Lb] : nullptr), stride_(X.RowLength()), n_(std::max(0, Ub - Lb + 1)),
+      nvar_(std::max(0, Nvar)), nb_((n_ + BlockRows - 1) / BlockRows), nt_(ThreadCount(n_, nvar_)),
+      tol_(Tol), maxIter_(MaxIter), told_(n_), tnew_(n_), acur_(nvar_ + 1), anext_(nvar_ + 1),
+      p_(nt_, std::vector<double>(nvar_ + 1)), col_(nt_ + 1), ready_(nb_),
+      barrier_(std::make_unique<std::barrier<TPassEnd>>(nt_, TPassEnd{this})) {
+  for (int t = 0; t <= nt_; ++t) col_[t] = 1 + static_cast<int>(int64_t{nvar_} * t / nt_);
+}
+
+void TNipalsRun::Run(TVector& P, double& Lambda) {
+  // Start scores in [2^-32, 1], drawn in row order.
+  for (double& t : told_) t = 1.0 - RandomU32() / 4294967296.0;
+  for (int r = 0; r < n_; ++r) hash_ += ScoreHash(told_[r], r);
+  {
+    std::vector<std::jthread> pool;
+    for (int t = 1; t < nt_; ++t) pool.emplace_back([this, t] { Worker(t); });
+    Worker(0);
+  }
+  gSkipped = watch_.Skipped();
+  TVector loading;
+  DimVector(loading, nvar_);
+  std::copy(p_[0].begin() + 1, p_[0].end(), loading.Data() + 1);
+  P = loading;
+  Lambda = Eigenvalue();
+  if (iter_ > maxIter_) SetErrCode(KernelNonConvergence);
+}
+
+// The first sweep forms Xᵀ·T of the start scores; each later one is a pass.
+void TNipalsRun::Worker(int t) {
+  const int j0 = col_[t], j1 = col_[t + 1];
+  std::vector<double> a(j1 - j0); // this thread's columns of the next product
+  for (bool first = true; first || !stop_; first = false) {
+    std::fill(a.begin(), a.end(), 0.0);
+    if (first) {
+      for (int b = 0; b < nb_; ++b) AddBlock(b, told_.data(), j0, j1, a.data());
+    } else {
+      ScaleLoading(t);
+      ScoresAndProduct(t, a.data());
+    }
+    std::copy(a.begin(), a.end(), anext_.begin() + j0);
+    barrier_->arrive_and_wait();
+  }
+  Deflate(t);
+}
+
+// Each thread forms the whole loading for itself, in the same order, so all copies agree.
+void TNipalsRun::ScaleLoading(int t) {
+  double ss = 0;
+  for (int j = 1; j <= nvar_; ++j) ss += acur_[j] * acur_[j];
+  const double norm = std::sqrt(ss);
+  for (int j = 1; j <= nvar_; ++j) p_[t][j] = acur_[j] / norm;
+}
+
+// A thread adds the blocks in order as their scores become final, and scores its own blocks
+// when it has nothing to add. So no thread waits while it has work, and one that lost its
+// core holds the others up only where they need its blocks.
+void TNipalsRun::ScoresAndProduct(int t, double* a) {
+  const int j0 = col_[t], j1 = col_[t + 1];
+  double d2 = 0;
+  uint64_t hash = 0;
+  int next = t; // this thread's next block to score
+  for (int added = 0, rounds = 0; added < nb_;) {
+    if (ready_[added].load(std::memory_order_acquire)) {
+      if (t == 0) FinishBlock(added, d2, hash);
+      if (added + 1 < nb_) Prefetch(added + 1, j0, j1);
+      AddBlock(added++, tnew_.data(), j0, j1, a);
+      rounds = 0;
+    } else if (next < nb_) {
+      ScoreBlock(next, p_[t].data());
+      ready_[next].store(1, std::memory_order_release);
+      next += nt_;
+    } else {
+      Idle(rounds);
+    }
+  }
+  if (t == 0) d2_ = d2, hash_ = hash;
+}
+
+// Asks for the block's rows ahead of use: the hardware does not follow the jump from one of
+// a thread's blocks to the next.
+void TNipalsRun::Prefetch(int b, int j0, int j1) const {
+  for (int r = b * BlockRows; r < BlockEnd(b); ++r) {
+    const char* first = reinterpret_cast<const char*>(Row(r) + j0);
+    const char* end = reinterpret_cast<const char*>(Row(r) + j1);
+    for (const char* c = first; c < end; c += 64) __builtin_prefetch(c, 0, 2);
+    __builtin_prefetch(end - 1, 0, 2);
+  }
+}
+
+// The scores of the block's rows: sums over all columns, from 0.
+void TNipalsRun::ScoreBlock(int b, const double* p) {
+  if (b + nt_ < nb_) Prefetch(b + nt_, 1, nvar_ + 1);
+  double* s = tnew_.data();
+  int r = b * BlockRows;
+  const int r1 = BlockEnd(b);
+  std::fill(s + r, s + r1, 0.0);
+  for (; r + 8 <= r1; r += 8) DotRows8(Row(r), stride_, p, 1, nvar_ + 1, s + r);
+  for (; r < r1; ++r) DotRow(Row(r), p, 1, nvar_ + 1, s[r]);
+}
+
+// The distance to the previous scores, summed over ascending rows, and the scores' hash.
+void TNipalsRun::FinishBlock(int b, double& d2, uint64_t& hash) const {
+  for (int r = b * BlockRows; r < BlockEnd(b); ++r) {
+    const double e = told_[r] - tnew_[r];
+    d2 += e * e;
+    hash += ScoreHash(tnew_[r], r);
+  }
+}
+
+void TNipalsRun::AddBlock(int b, const double* t, int j0, int j1, double* a) const {
+  int r = b * BlockRows;
+  const int r1 = BlockEnd(b);
+  for (; r + 4 <= r1; r += 4) AddRows4(Row(r), stride_, t + r, j0, j1, a);
+  for (; r < r1; ++r) AddRow(Row(r), t[r], j0, j1, a);
+}
+
+void TNipalsRun::EndPass() {
+  std::swap(acur_, anext_);
+  for (std::atomic<int>& r : ready_) r.store(0, std::memory_order_relaxed);
+  if (!started_) { // the start scores, before any pass
+    started_ = true;
+    watch_.Observe(0, hash_, told_, maxIter_ + 1);
+    return;
+  }
+  std::swap(told_, tnew_);
+  ++iter_;
+  stop_ = tol_ > std::sqrt(d2_) || iter_ > maxIter_;
+  if (!stop_ && gShortcut) {
+    iter_ = watch_.Observe(iter_, hash_, told_, maxIter_ + 1);
+    stop_ = iter_ > maxIter_;
+  }
+}
+
+// The final scores are exactly X·P, so they serve as the deflation's projections.
+void TNipalsRun::Deflate(int t) {
+  const int j0 = col_[t], j1 = col_[t + 1];
+  const double* p = p_[t].data();
+  for (int r = 0; r < n_; ++r) {
+    double* x = Row(r);
+    const double s = told_[r];
+    for (int j = j0; j < j1; ++j) x[j] = x[j] - s * p[j];
+  }
+}
+
+// acur_ holds Xᵀ·T of the final scores.
+double TNipalsRun::Eigenvalue() const {
+  double lambda = 0;
+  int count = 0;
+  const std::vector<double>& p = p_[0];
+  for (int j = 1; j <= nvar_; ++j)
+    if (p[j] != 0) { // NaN included
+      lambda += acur_[j] / p[j];
+      ++count;
+    }
+  if (count > 0) lambda /= count;
+  if (n_ > 1) lambda /= n_ - 1;
+  return lambda;
+}
+
+} // namespace
+
+void SetNIPALSThreads(int Count) {
+  gThreads = Count;
+}
+
+int NIPALSThreads() {
+  if (gThreads > 0) return gThreads;
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+void SetNIPALSShortcut(bool Enabled) {
+  gShortcut = Enabled;
+}
+
+int64_t NIPALSSkippedPasses() {
+  return gSkipped;
+}
+
+void NIPALS(const TMatrix& X, TVector& P, double& Lambda, int Lb, int Ub, int Nvar, double Tol,
+            int MaxIter) {
+  TNipalsRun(X, Lb, Ub, Nvar, Tol, MaxIter).Run(P, Lambda);
+}
+
+void NIPALS(TMatrix& Loadings, TVector& Lambdas, int Ncomp, const TMatrix& X, int Lb, int Ub,
+            int Nvar, double Tol, int MaxIter) {
+  TMatrix work;
+  DimMatrix(work, X.High(), X.ColHigh());
+  if (!X.Empty()) std::copy(X[0], X[0] + static_cast<size_t>(X.Length()) * X.RowLength(), work[0]);
+  TMatrix loadings;
+  DimMatrix(loadings, Nvar, Ncomp);
+  TVector lambdas;
+  DimVector(lambdas, Ncomp);
+  for (int q = 1; q <= Ncomp; ++q) {
+    TVector p;
+    NIPALS(work, p, lambdas[q], Lb, Ub, Nvar, Tol, MaxIter);
+    for (int j = 0; j <= Nvar; ++j) loadings[j][q] = p[j];
+  }
+  Loadings = loadings;
+  Lambdas = lambdas;
+}
+
+} // namespace pardel

@@ -1,0 +1,64 @@
+// Column statistics, pre-processing of data matrices and principal components.
+//
+// Rows Lb..Ub of a data matrix are the items, columns 1..Nvar the variables. Results go
+// into arrays the caller sized, except the NIPALS outputs, which are created here.
+#pragma once
+
+#include "utypes.h"
+
+#include <cstdint>
+
+namespace pardel {
+
+// Pre-processing modes of the eight-argument ScaleVar; any other value acts as ScaleNone.
+enum : int {
+  ScaleNone = 0,
+  ScaleStandardize = 1,
+  ScaleCenter = 2,
+  ScaleNormalize = 3,
+  ScaleNormalizeCenter = 4,
+};
+
+// M[j] := column mean over rows Lb..Ub, summed in extended precision.
+void VecMean(const TMatrix& X, int Lb, int Ub, int Nvar, const TVector& M);
+// S[j] := sample standard deviation (divisor n - 1) around the given means M.
+void VecSD(const TMatrix& X, int Lb, int Ub, int Nvar, const TVector& M, const TVector& S);
+// V := variance-covariance matrix (divisor n) around the given means M.
+void MatVarCov(const TMatrix& X, int Lb, int Ub, int Nvar, const TVector& M, const TMatrix& V);
+// R := correlation matrix of the variance-covariance matrix V (0 where a variance is not > 0).
+void MatCorrel(const TMatrix& V, int Nvar, const TMatrix& R);
+// Eigenvalues Lambda and eigenvectors Q of R (overwritten), Rc[i][j] := Q[i][j]·√Lambda[j].
+void PCA(const TMatrix& R, int Nvar, const TVector& Lambda, const TMatrix& Q, const TMatrix& Rc);
+
+// Z[i][j] := (X[i][j] - M[j]) / S[j], or 0 where S[j] is exactly 0.
+void ScaleVar(const TMatrix& X, int Lb, int Ub, int Nvar, const TVector& M, const TVector& S,
+              const TMatrix& Z);
+// Transforms X into Z by Mode and leaves in M and S the means and scales that reproduce it
+// with the seven-argument form.
+void ScaleVar(const TMatrix& X, int Lb, int Ub, int Nvar, const TVector& M, const TVector& S,
+              const TMatrix& Z, int Mode);
+
+// F[i][j] := Σ over k of Z[i][k]·Q[k][j], for rows Lb..Ub and columns 1..Nvar.
+void PrinFac(const TMatrix& Z, int Lb, int Ub, int Nvar, const TMatrix& Q, const TMatrix& F);
+
+// First principal component of X: unit loading P (created, 0..Nvar) and eigenvalue estimate
+// Lambda; X is deflated in place. Start scores are drawn from the process-wide generator.
+// Sets KernelNonConvergence when the iteration limit is passed (MaxIter + 1 passes).
+void NIPALS(const TMatrix& X, TVector& P, double& Lambda, int Lb, int Ub, int Nvar, double Tol,
+            int MaxIter);
+// The first Ncomp components of a copy of X: column q of Loadings (created, 0..Nvar by
+// 0..Ncomp) and Lambdas[q] (created, 0..Ncomp). X is not changed.
+void NIPALS(TMatrix& Loadings, TVector& Lambdas, int Ncomp, const TMatrix& X, int Lb, int Ub,
+            int Nvar, double Tol, int MaxIter);
+
+// Worker threads of NIPALS; Count <= 0 means all cores (the default). Any count gives the
+// same bits.
+void SetNIPALSThreads(int Count);
+int NIPALSThreads();
+// When on (the default), NIPALS recognises an exact repetition of its scores and skips the
+// passes whose outcome is then known; results, pass count and error code stay the same.
+void SetNIPALSShortcut(bool Enabled);
+// Passes the shortcut skipped in the latest one-component NIPALS.
+int64_t NIPALSSkippedPasses();
+
+} // namespace pardel

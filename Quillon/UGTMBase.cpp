@@ -1,0 +1,141 @@
+#include "UGTMBase.h"
+
+#include "uexp.h"
+
+#include <cmath>
+#include <string>
+
+namespace pardel {
+
+TMatrix CreateMMatrix(int n) {
+  if (n < 1)
+    throw EGTMError("ERROR CreateMMatrix: the number of points (" + std::to_string(n) +
+                    ") must be at least 1.");
+  TMatrix L;
+  DimMatrix(L, n, 2);
+  if (n == 1) return L;                              // the single point (0, 0)
+  const long double golden = 3.2360679774997896964L; // 1 + sqrt(5)
+  TVector x, y;
+  DimVector(x, n);
+  DimVector(y, n);
+  double minY = 1.0, maxY = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    x[i] = static_cast<double>(i) / n;
+    const double t = static_cast<double>(i * golden * 0.5L);
+    y[i] = t - std::trunc(t);
+    if (y[i] < minY) minY = y[i];
+    if (y[i] > maxY) maxY = y[i];
+  }
+  const double h = 1.0 / n;
+  for (int i = 1; i <= n; ++i) {
+    L[i][1] = 2 * (x[i] - h) / (1 - h) - 1;
+    L[i][2] = 2 * (y[i] - minY) / (maxY - minY) - 1;
+  }
+  return L;
+}
+
+void FitMatrix(TMatrix& M, int Ub1, int Ub2) {
+  if (M.High() != Ub1 || M.ColHigh() != Ub2 || AutoInit()) DimMatrix(M, Ub1, Ub2);
+}
+
+void FitVector(TVector& V, int Ub) {
+  if (V.High() != Ub || AutoInit()) DimVector(V, Ub);
+}
+
+namespace {
+
+// A lattice needs at least one point and the automatic width divides by sqrt(K).
+void CheckMapSizes(int K, int M) {
+  if (K < 1 || M < 1)
+    throw EGTMError("ERROR TGTMBase.Init: the number of samples K (" + std::to_string(K) +
+                    ") and the number of traits M (" + std::to_string(M) + ") must be at least 1.");
+}
+
+} // namespace
+
+void TGTMBase::Init(int K, int M, double sigma) {
+  CheckMapSizes(K, M);
+  this->K = K;
+  this->M = M;
+  if (sigma > 0 || std::isnan(sigma))
+    this->sigma = sigma;
+  else
+    this->sigma = 5.64 / std::sqrt(static_cast<double>(K));
+  Init();
+}
+
+void TGTMBase::Init() {
+  CheckMapSizes(K, M);
+  if (sigma == 0) throw EGTMError("ERROR TGTMBase.Init: the RBF width sigma must not be 0.");
+  FitMatrix(Phi, K, M);
+  if (!ModelLoaded) DimW();
+  MatM = CreateMMatrix(M);
+  MatX = CreateMMatrix(K);
+  const double s2 = sigma * sigma;
+  for (int k = 1; k <= K; ++k)
+    for (int m = 1; m <= M; ++m) {
+      const double dx = MatM[m][1] - MatX[k][1];
+      const double dy = MatM[m][2] - MatX[k][2];
+      // Only the second coordinate's term is scaled by the width: stored weights fit this basis.
+      Phi[k][m] = GTMExp(-0.5 * (dx * dx + dy * dy / s2));
+    }
+}
+
+double TGTMBase::LogLikelyhood() {
+  throw EAbstractError();
+}
+
+void TGTMBase::Project() {
+  DimMatrix(Proj, N, 2);
+  for (int n = 1; n <= N; ++n) Proj[n][1] = Proj[n][2] = 0;
+  for (int k = 1; k <= K; ++k) {
+    const double x1 = MatX[k][1], x2 = MatX[k][2];
+    const double* r = R[k];
+    for (int n = 1; n <= N; ++n) {
+      Proj[n][1] += x1 * r[n];
+      Proj[n][2] += x2 * r[n];
+    }
+  }
+}
+
+void TGTMBase::DimR() {
+  if (K == 0 || N == 0)
+    throw EGTMError(
+        "ERROR TGTMBase.DimR: number of samples K and/or number of instances N not set.");
+  FitMatrix(R, K, N);
+}
+
+void TGTMBase::DimR(int Ub1, int Ub2) {
+  DimMatrix(R, Ub1, Ub2);
+}
+
+void TGTMBase::DimW() {
+  if (D == 0 || M == 0)
+    throw EGTMError(
+        "ERROR TGTMBase.DimW: input space dimension D and/or number of traits M not set.");
+  FitMatrix(W, D, M);
+}
+
+void TGTMBase::DimW(int Ub1, int Ub2) {
+  DimMatrix(W, Ub1, Ub2);
+}
+
+void TGTMBase::DimMatM() {
+  if (M == 0) throw EGTMError("ERROR TGTMBase.DimMatM: number of traits M not set.");
+  DimMatrix(MatM, M, 2);
+}
+
+void TGTMBase::DimMatM(int Ub) {
+  DimMatrix(MatM, Ub, 2);
+}
+
+void TGTMBase::DimMatX() {
+  if (K == 0) throw EGTMError("ERROR TGTMBase.DimMatX: number of samples K not set.");
+  DimMatrix(MatX, K, 2);
+}
+
+void TGTMBase::DimMatX(int Ub) {
+  DimMatrix(MatX, Ub, 2);
+}
+
+} // namespace pardel

@@ -1,0 +1,58 @@
+// The GTM model on dense data: the SVM readers with their size limits, the pre-processing of
+// the descriptor columns, and the initialisation of a new map from principal components.
+#pragma once
+
+#include "UGTMBase.h"
+#include "utextreader.h"
+
+#include <string>
+
+namespace pardel {
+
+class TGTMFull : public TGTMBase {
+public:
+  TMatrix Data;       // descriptor values as read, rows 1..N, columns 1..D
+  TVector Mean;       // column centres, 1..D: (x - Mean[j]) / SD[j] is the pre-processing
+  TVector SD;         // column scales, 1..D
+  TMatrix PC123;      // loadings on the first three principal axes times sqrt(eigenvalue), D x 3
+  double beta = 0;    // inverse noise variance
+  int Preprocess = 1; // 0 none, 1 standardise, 2 centre, 3 map into [-1, 1], 4 map then centre
+  TMatrix Z;          // the pre-processed rows in use, rows 1..N, columns 1..D
+
+  TGTMFull() = default;
+  static std::unique_ptr<TGTMBase> Create();
+
+  void DimMean();
+  void DimMean(int Ub);
+  void DimSD();
+  void DimSD(int Ub);
+  void DimPC123();
+  void DimPC123(int Ub1, int Ub2);
+
+  using TGTMBase::Init;
+  void Init() override;
+  // A new model also gets PC123, W and beta from the principal components of Z.
+  void Init(int K, int M, double sigma) override;
+  using TGTMBase::Project;
+  void Project() override;
+
+  // Training rows: N, D, Data, Z and (unless the model was loaded) Mean and SD. Line i read is
+  // row i; D is the largest last index of a line. nMax < 0 reads to the end, otherwise the
+  // read stops once nMax lines (at least one) have been read.
+  virtual void ReadMols(TTextReader& Reader, int nMax);
+  // Skips First lines, then reads Last - First lines (all the rest when Last <= 0).
+  virtual void ReadMols(TTextReader& Reader, int First, int Last);
+  virtual void ReadMols(const std::string& FileName, int First, int Last);
+  // Rows to project, scaled with the model's Mean and SD into Rows (n x D); entries beyond D
+  // are dropped. The model's own rows are not touched.
+  virtual void ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int nMax);
+  virtual void ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int First, int Last);
+  virtual void ReadMols(const std::string& FileName, TMatrix& Rows, int& n, int First, int Last);
+  // Projects n pre-processed rows; provided by the trainers.
+  virtual void Project(const TMatrix& Rows, int n);
+
+private:
+  void InitFromPrincipalComponents();
+};
+
+} // namespace pardel

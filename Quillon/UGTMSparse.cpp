@@ -1,0 +1,133 @@
+#include "UGTMSparse.h"
+
+#include "ioSVM.h"
+#include "ulinalg.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace pardel {
+
+namespace {
+
+// The dense matrices sized from the rows and descriptors (R, W, P) hold at most this many.
+constexpr int MaxSize = 32767;
+
+std::string OverMaximum(const char* What, long long Value) {
+  return std::string("ERROR: ") + What + " (" + std::to_string(Value) +
+         ") over the maximum allowed (" + std::to_string(MaxSize) + ")";
+}
+
+// An index below 1 has no column in the model's matrices.
+void CheckIndex(const RDsc& Entry, int Line) {
+  if (Entry.Idx < 1)
+    throw EGTMError("ERROR: descriptor index (" + std::to_string(Entry.Idx) + ") in line " +
+                    std::to_string(Line) + " is below 1");
+}
+
+void CheckLineCount(int Lines) {
+  if (Lines > MaxSize) throw EGTMError(OverMaximum("dataset size", Lines));
+}
+
+// Reads lines until the reader is at its end, or once nMax lines (counted in Lines) have
+// been read when nMax >= 0. Lines beyond the size limit are only counted; Add takes the
+// others with their number.
+template <class F> int ReadLines(TTextReader& Reader, int nMax, const F& Add) {
+  int lines = 0;
+  while (!Reader.Eof()) {
+    const std::string line = Reader.ReadLine();
+    ++lines;
+    if (lines <= MaxSize) Add(*ReadLnSVM(line), lines);
+    if (nMax < 0 ? Reader.Eof() : lines >= nMax) break;
+  }
+  return lines;
+}
+
+} // namespace
+
+std::unique_ptr<TGTMBase> TGTMSparse::Create() {
+  return std::make_unique<TGTMSparse>();
+}
+
+void TGTMSparse::Init() {
+  TGTMBase::Init();
+  DimR();
+}
+
+void TGTMSparse::Init(int K, int M, double sigma) {
+  TGTMBase::Init(K, M, sigma);
+  if (!ModelLoaded) BandedWeights();
+  NormalizeByColumn(W, 1, D, 1, M);
+}
+
+void TGTMSparse::BandedWeights() {
+  const double dmax = std::max(D, M) - 1;
+  if (dmax == 0)
+    throw EGTMError("ERROR TGTMSparse.Init: the initial weights need more than one descriptor "
+                    "or more than one trait (D = 1 and M = 1).");
+  for (int d = 1; d <= D; ++d)
+    for (int m = 1; m <= M; ++m) W[d][m] = 1 - std::abs(d - m) / dmax;
+}
+
+void TGTMSparse::Project() {
+  TGTMBase::Project();
+}
+
+void TGTMSparse::Project(const TSMatrix&) {
+  throw EAbstractError();
+}
+
+void TGTMSparse::ReadMols(TTextReader& Reader, int nMax) {
+  N = 0;
+  D = 0;
+  N = ReadLines(Reader, nMax, [&](const LRDsc& V, int Line) {
+    N = Line;
+    for (const RDsc& e : V) {
+      CheckIndex(e, Line);
+      if (e.Idx > MaxSize) throw EGTMError(OverMaximum("number of attributes", e.Idx));
+    }
+    for (const RDsc& e : V) S.AddElement(Line, e.Idx, e.Val);
+  });
+  CheckLineCount(N);
+  D = S.MaxCol;
+}
+
+void TGTMSparse::ReadMols(TTextReader& Reader, int First, int Last) {
+  SkipLines(Reader, First);
+  ReadMols(Reader, LineLimit(First, Last));
+}
+
+void TGTMSparse::ReadMols(const std::string& FileName, int First, int Last) {
+  TTextReader reader(FileName);
+  ReadMols(reader, First, Last);
+}
+
+void TGTMSparse::ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int nMax) {
+  const int lines = ReadLines(Reader, nMax, [&](const LRDsc& V, int Line) {
+    for (const RDsc& e : V) CheckIndex(e, Line);
+    for (const RDsc& e : V) {
+      if (e.Idx <= D)
+        Rows.AddElement(Line, e.Idx, e.Val);
+      else
+        std::cout << "WARNING: Found a value for a new descriptor (" << e.Idx << ':' << e.Nme
+                  << "). Ignoring this value.\n";
+    }
+    n = Rows.MaxRow;
+  });
+  CheckLineCount(lines);
+}
+
+void TGTMSparse::ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int First, int Last) {
+  SkipLines(Reader, First);
+  ReadMols(Reader, Rows, n, LineLimit(First, Last));
+}
+
+void TGTMSparse::ReadMols(const std::string& FileName, TSMatrix& Rows, int& n, int First,
+                          int Last) {
+  TTextReader reader(FileName);
+  ReadMols(reader, Rows, n, First, Last);
+}
+
+} // namespace pardel

@@ -1,0 +1,48 @@
+// The GTM model on sparse data: the SVM readers that keep only the entries a line lists, and
+// banded initial weights that need no principal components.
+#pragma once
+
+#include "UGTMBase.h"
+#include "ULinAlgSparse.h"
+#include "utextreader.h"
+
+#include <string>
+
+namespace pardel {
+
+class TGTMSparse : public TGTMBase {
+public:
+  TSMatrix S; // the training rows: one cell (row, descriptor, value) per entry read
+
+  TGTMSparse() = default;
+  static std::unique_ptr<TGTMBase> Create();
+
+  using TGTMBase::Init;
+  // The base Init(), then R sized K x N.
+  void Init() override;
+  // The base Init(K, M, sigma); a new model gets weights falling linearly from 1 on the
+  // diagonal descriptor = trait; then every column of W is scaled to sum 1.
+  void Init(int K, int M, double sigma) override;
+  using TGTMBase::Project;
+  void Project() override;
+
+  // Training rows added to S: line i read is row i, D is the largest descriptor index of S.
+  // nMax < 0 reads to the end, otherwise the read stops once nMax lines (at least one) have
+  // been read. Rows beyond 32767 and indices outside 1..32767 are refused.
+  virtual void ReadMols(TTextReader& Reader, int nMax);
+  // Skips First lines, then reads Last - First lines (all the rest when Last <= 0).
+  virtual void ReadMols(TTextReader& Reader, int First, int Last);
+  virtual void ReadMols(const std::string& FileName, int First, int Last);
+  // Rows to project added to Rows; an entry beyond the model's D is dropped with a warning on
+  // standard output. n becomes the largest row of Rows that holds a cell.
+  virtual void ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int nMax);
+  virtual void ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int First, int Last);
+  virtual void ReadMols(const std::string& FileName, TSMatrix& Rows, int& n, int First, int Last);
+  // Projects sparse rows; provided by the multinomial trainer.
+  virtual void Project(const TSMatrix& Rows);
+
+private:
+  void BandedWeights();
+};
+
+} // namespace pardel

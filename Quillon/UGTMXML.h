@@ -1,0 +1,84 @@
+// The model file (one XML document per trained map) and the result files of a run.
+#pragma once
+
+#include "UGTMFull.h"
+#include "UGTMSparse.h"
+#include "ugtm_options.h"
+#include "ustrlist.h"
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace pardel {
+
+// A file that is not well-formed XML, or a document that cannot take the step asked for.
+struct EXMLError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// "Invalid type cast": a child of the model file's root that is not an element.
+struct EInvalidCast : std::runtime_error {
+  EInvalidCast() : std::runtime_error("Invalid type cast") {}
+};
+// "Unable to create file "<name>"".
+struct EFCreateError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Writes a model into a model file and reads one back into a dense model, a sparse model or
+// run options.
+// One object serves one file.
+class TGTMXML {
+public:
+  TGTMXML() = default;
+
+  // Builds the document of the model and writes it to FileName, replacing any file there.
+  // A second write on the same object is refused (the document already has its root), and so
+  // is a classic model without its column statistics and principal axes.
+  void WriteGTMModel(const TGTMBase& Model, const std::string& FileName);
+  // Counts, parameters and matrices of a classic, incremental or plain dense model.
+  void ReadGTMModel(TGTMFull& Model, const std::string& FileName);
+  // Counts, width, weights and lattices of a sparse (multinomial) model, every number
+  // converted strictly.
+  void ReadGTMModel(TGTMSparse& Model, const std::string& FileName);
+  // The kind of run, the pre-processing and the map parameters stored in the file.
+  void ReadGTMModel(TRGtmOptions& Options, const std::string& FileName);
+  // Reads the current element into the model (one step of the dense reader).
+  void ReadNode(TGTMFull& Model);
+  // One step of the sparse reader: elements other than Manifold, LatentSamples and
+  // LatentTraits are skipped silently.
+  void ReadNode(TGTMSparse& Model);
+
+private:
+  void Load(const std::string& FileName);
+  void ReadCounts(TGTMBase& Model);
+  template <class TModel> void ReadChildren(TModel& Model);
+  bool ReadLattice(TGTMBase& Model);
+  void AppendElement(const char* Name, const TStringList& Text);
+
+  std::unique_ptr<pugi::xml_document> Document_;
+  pugi::xml_node Root_;
+  pugi::xml_node Current_;
+};
+
+// Base with the extension of its file-name part replaced by Suffix (/data/run.old and
+// /data/run both give /data/runR.svm for "R.svm").
+std::string ResultFileName(const std::string& Base, const std::string& Suffix);
+
+// Appends the lines (each with a line feed) to FileName, creating it when it does not exist.
+void AppendLinesToFile(const std::string& FileName, const TStringList& Lines);
+// Writes the lines to FileName, replacing whatever was there.
+void SaveLinesToFile(const std::string& FileName, const TStringList& Lines);
+
+// Rows 1..Count of X (columns 1..D) on the three principal axes: the Count x 3 matrix with
+// [r][j] = sum over d of PC123[d][j] * X[r][d]. Refused when PC123 does not cover D x 3
+// (a model file without that element).
+TMatrix PrincipalCoordinates(const TMatrix& X, int Count, int D, const TMatrix& PC123);
+
+// The result files of a model: R.mat (when WriteRMatrix), R.svm, Prj.mat, and for a classic
+// model with SaveInfo WPhi.mat, PC123.mat and WPhi3D.mat.
+void WriteGTMMat(const TGTMBase& Model, const std::string& Base, bool SaveInfo, bool WriteRMatrix);
+
+} // namespace pardel

@@ -1,0 +1,159 @@
+#include "UcGTM.h"
+
+#include "ucholesk.h"
+#include "ugtmkernels.h"
+#include "uparallel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pardel {
+
+namespace {
+
+// Runs Body(first, last) over 1-based items 1..Count split into blocks of Block items.
+template <class F> void ForBlocks(int Count, int Block, const F& Body) {
+  const int blocks = (Count + Block - 1) / Block;
+  ParallelFor(blocks,
+              [&](int b0, int b1) { Body(1 + b0 * Block, std::min(Count + 1, 1 + b1 * Block)); });
+}
+
+} // namespace
+
+std::unique_ptr<TGTMBase> TcGTM::Create() {
+  return std::make_unique<TcGTM>();
+}
+
+void TcGTM::UpdateMatY() {
+  const int Dp = gtmk::Padded(D);
+  WT_.assign(static_cast<size_t>(M) * Dp, 0.0);
+  for (int d = 1; d <= D; ++d)
+    for (int m = 1; m <= M; ++m) WT_[(m - 1) * Dp + d - 1] = W[d][m];
+  ForBlocks(K, 16,
+            [&](int k0, int k1) { gtmk::NodeImages(Phi, WT_.data(), Dp, M, D, MatY, k0, k1); });
+}
+
+void TcGTM::CompDist2() {
+  CompDist2Rows(1, N);
+}
+
+void TcGTM::CompDist2Rows(int First, int Last) {
+  gtmk::PackNodeImages(MatY, K, D, YT_);
+  const int skip = First - 1;
+  ForBlocks(Last - First + 1, 16, [&](int n0, int n1) {
+    gtmk::Dist2Rows(Z, YT_, D, K, Dist2, skip + n0, skip + n1);
+  });
+}
+
+void TcGTM::LoadZ(const TMatrix& X) {
+  for (int n = 1; n <= N; ++n) std::copy(X[n] + 1, X[n] + 1 + D, Z[n] + 1);
+}
+
+void TcGTM::Init() {
+  TGTMFull::Init();
+  SizeArrays();
+}
+
+void TcGTM::SizeArrays() {
+  FitMatrix(MatY, K, D);
+  FitVector(Rhs, M);
+  FitVector(Sol, M);
+  FitMatrix(B, K, D);
+  FitMatrix(Dist2, N, K);
+  FitVector(G, K);
+  FitMatrix(A, M, M);
+  FitMatrix(L, M, M);
+  FitVector(LLn, N);
+  FitMatrix(RhsRows_, D, M);
+  FitMatrix(SolRows_, D, M);
+}
+
+void TcGTM::Init(int n) {
+  N = n;
+  Init();
+  FitMatrix(Z, N, D);
+}
+
+void TcGTM::Init(int K, int M, double sigma) {
+  TGTMFull::Init(K, M, sigma);
+  SizeArrays();
+  UpdateMatY();
+  CompDist2();
+}
+
+void TcGTM::Init1(int K, int M, double sigma, double alpha) {
+  Init(K, M, sigma);
+  this->alpha = alpha == -1.0 ? 1.0 : alpha;
+}
+
+void TcGTM::InitB(const TMatrix& X, int n) {
+  N = n;
+  FitMatrix(Z, N, D);
+  FitMatrix(Dist2, N, K);
+  FitMatrix(R, K, N);
+  FitVector(LLn, N); // the block's log-likelihoods need room for its rows
+  LoadZ(X);
+  CompDist2();
+}
+
+void TcGTM::Expectation() {
+  ForBlocks(N, 4 * gtmk::Lanes,
+            [&](int n0, int n1) { gtmk::ResponsibilityRows(Dist2, beta, K, R, n0, n1); });
+}
+
+void TcGTM::Maximization() {
+  ForBlocks(K, 4, [&](int k0, int k1) { gtmk::WeightedSums(R, Z, N, D, B, G, k0, k1); });
+  SolveWeights();
+  UpdateMatY();
+  CompDist2();
+  beta = static_cast<double>(N * D) / gtmk::WeightedDistanceSum(Dist2, R, N, K);
+  ++nIter;
+}
+
+void TcGTM::SolveWeights() {
+  ForBlocks(M, 1, [&](int i0, int i1) { gtmk::NormalRows(Phi, G, K, M, A, i0, i1); });
+  for (int i = 1; i <= M; ++i) A[i][i] += alpha / beta;
+  Cholesky(A, L, 1, M);
+  if (MathErr() == KernelNotPositiveDefinite)
+    throw EGTMError("ERROR Maximization: the regularised normal matrix is not positive "
+                    "definite (Cholesky factorisation failed); training stopped.");
+  // One solve per descriptor, each in its own rows of the scratch; Rhs and Sol keep the last.
+  ForBlocks(D, 1, [&](int d0, int d1) {
+    for (int d = d0; d < d1; ++d) {
+      const TVector rhs = RhsRows_.Row(d), sol = SolRows_.Row(d);
+      gtmk::RightHandSide(B, Phi, K, M, d, rhs);
+      SolvCh(L, 1, M, rhs, sol);
+      for (int m = 1; m <= M; ++m) W[d][m] = sol[m];
+    }
+  });
+  std::copy(RhsRows_[D], RhsRows_[D] + M + 1, Rhs.Data());
+  std::copy(SolRows_[D], SolRows_[D] + M + 1, Sol.Data());
+}
+
+double TcGTM::LogLikelyhood() {
+  const double base = 0.5 * (D * std::log(beta / 6.28318530718)) - std::log(K);
+  ForBlocks(N, gtmk::Lanes,
+            [&](int n0, int n1) { gtmk::LogLikelihoodRows(Dist2, beta, K, base, LLn, n0, n1); });
+  double sum = 0;
+  for (int n = 1; n <= N; ++n) sum += LLn[n];
+  return sum / N;
+}
+
+void TcGTM::Project(const TMatrix& Rows, int n) {
+  if (n != N) {
+    N = n;
+    for (TMatrix* m : {&Z, &Dist2, &R}) DimMatrix(*m, -1, -1);
+    DimVector(LLn, -1);
+    DimMatrix(Z, N, D);
+    DimMatrix(Dist2, N, K);
+    DimMatrix(R, K, N);
+    DimVector(LLn, N);
+  }
+  LoadZ(Rows);
+  UpdateMatY();
+  CompDist2();
+  Expectation();
+  TGTMBase::Project();
+}
+
+} // namespace pardel

@@ -1,0 +1,147 @@
+#include "UiGTM.h"
+
+#include "uexp.h"
+#include "ugtmkernels.h"
+#include "ulinalg.h"
+#include "uparallel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace pardel {
+
+namespace {
+
+// Runs Body(n0, n1) over rows First <= n0 < n1 <= Last + 1 split into blocks of Block rows.
+template <class F> void ForRows(int First, int Last, int Block, const F& Body) {
+  const int blocks = (Last - First + Block) / Block;
+  ParallelFor(blocks, [&](int b0, int b1) {
+    Body(First + b0 * Block, std::min(Last + 1, First + b1 * Block));
+  });
+}
+
+// An increment keeps responsibilities only within this distance of a row's best node.
+constexpr double IncrementCutoff = -36.84136;
+constexpr double Huge = 1.7E308;
+
+} // namespace
+
+std::unique_ptr<TGTMBase> TiGTM::Create() {
+  return std::make_unique<TiGTM>();
+}
+
+void TiGTM::DimOld() {
+  FitMatrix(ROld, K, BlockSize);
+  FitMatrix(DistOld, BlockSize, K);
+}
+
+void TiGTM::Init(int b) {
+  BlockSize = b;
+  TcGTM::Init();
+  DimOld();
+}
+
+void TiGTM::Init(int K, int M, int b, double sigma) {
+  BlockSize = b;
+  TcGTM::Init(K, M, sigma);
+  DimOld();
+}
+
+void TiGTM::Init1(int K, int M, int b, double sigma, double alpha) {
+  BlockSize = b;
+  TcGTM::Init1(K, M, sigma, alpha);
+  DimOld();
+}
+
+void TiGTM::CheckIncrement(int First, int Last) const {
+  const int room = std::min(BlockSize, std::min(DistOld.High(), ROld.ColHigh()));
+  if (First < 1 || First > Last || Last > N || Last - First + 1 > room)
+    throw EGTMError("ERROR TiGTM: the increment of rows " + std::to_string(First) + ".." +
+                    std::to_string(Last) + " must lie within rows 1.." + std::to_string(N) +
+                    " and hold at most " + std::to_string(BlockSize) + " rows.");
+}
+
+void TiGTM::CompDist2(int First, int Last) {
+  CheckIncrement(First, Last);
+  for (int n = First; n <= Last; ++n)
+    std::copy(Dist2[n] + 1, Dist2[n] + 1 + K, DistOld[n - First] + 1);
+  CompDist2Rows(First, Last);
+}
+
+void TiGTM::Expectation(int First, int Last) {
+  CheckIncrement(First, Last);
+  for (int k = 1; k <= K; ++k)
+    for (int n = First; n <= Last; ++n) ROld[k][n - First] = R[k][n];
+  ForRows(First, Last, 8, [&](int n0, int n1) {
+    for (int n = n0; n < n1; ++n) {
+      double m = Huge;
+      for (int k = 1; k <= K; ++k) {
+        R[k][n] = (beta * Dist2[n][k]) * 0.5;
+        if (R[k][n] <= m) m = R[k][n];
+      }
+      for (int k = 1; k <= K; ++k) {
+        const double t = m - R[k][n];
+        R[k][n] = t < IncrementCutoff ? 0.0 : GTMExp(t);
+      }
+      NormalizeByColumn1(R, 1, K, n);
+    }
+  });
+}
+
+// G[k] += R[k][n] - ROld[k][j] row after row; B[k][d] += the sum over the increment of
+// (R[k][n] - ROld[k][j]) * Z[n][d].
+void TiGTM::UpdateSums(int First, int Last) {
+  ParallelFor(K, [&](int k0, int k1) {
+    thread_local std::vector<double> sum;
+    sum.resize(static_cast<size_t>(D) + 1);
+    for (int k = k0 + 1; k <= k1; ++k) {
+      std::fill(sum.begin(), sum.end(), 0.0);
+      for (int n = First; n <= Last; ++n) {
+        const double change = R[k][n] - ROld[k][n - First];
+        G[k] += change;
+        const double* z = Z[n];
+        for (int d = 1; d <= D; ++d) sum[d] += change * z[d];
+      }
+      for (int d = 1; d <= D; ++d) B[k][d] += sum[d];
+    }
+  });
+}
+
+// The change of the responsibility-weighted distance sum over the increment.
+double TiGTM::DistanceChange(int First, int Last) const {
+  double s = 0;
+  for (int n = First; n <= Last; ++n) {
+    const int j = n - First;
+    for (int k = 1; k <= K; ++k) s += Dist2[n][k] * R[k][n] - DistOld[j][k] * ROld[k][j];
+  }
+  return s;
+}
+
+void TiGTM::Maximization(int First, int Last) {
+  CheckIncrement(First, Last);
+  UpdateSums(First, Last);
+  SolveWeights();
+  UpdateMatY();
+  CompDist2(First, Last);
+  // N * D / beta recovers the weighted distance sum behind the current beta.
+  double S = static_cast<double>(N * D) / beta;
+  S += DistanceChange(First, Last);
+  beta = static_cast<double>(N * D) / S;
+  ++nIter;
+}
+
+double TiGTM::LogLikelyhood(int First, int Last) {
+  if (First < 1 || First > Last || Last > N)
+    throw EGTMError("ERROR TiGTM: the rows " + std::to_string(First) + ".." + std::to_string(Last) +
+                    " must lie within rows 1.." + std::to_string(N) + ".");
+  const double base = 0.5 * (D * std::log(beta / 6.28318530718)) - std::log(K);
+  ForRows(First, Last, gtmk::Lanes,
+          [&](int n0, int n1) { gtmk::LogLikelihoodRows(Dist2, beta, K, base, LLn, n0, n1); });
+  double sum = 0;
+  for (int n = First; n <= Last; ++n) sum += LLn[n];
+  return sum / (Last - First + 1);
+}
+
+} // namespace pardel

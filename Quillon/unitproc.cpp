@@ -1,0 +1,201 @@
+#include "unitproc.h"
+
+#include "UGTMXML.h"
+#include "ulinalg.h"
+#include "unitprocsteps.h"
+#include "unumtext.h"
+#include "usysutils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace pardel {
+
+namespace {
+
+// The result files of a run, in the order in which the clean-up looks for them.
+const char* const ResultSuffixes[] = {"R.mat",     "R.svm",      "Prj.mat",    "WPhi.mat",
+                                      "PC123.mat", "WPhi3D.mat", "Ztrain.mat", "Z3Dtrain.mat",
+                                      "Ztest.mat", "Z3Dtest.mat"};
+
+void DeleteShown(const std::string& FileName, TRunLog& Log) {
+  if (!FileExists(FileName)) return;
+  LogShown(Log, "WARNING: File " + FileName + " is deleted");
+  std::remove(FileName.c_str()); // a failed delete is not reported
+}
+
+// The model's pre-processed rows, and the same rows on the first three principal axes.
+void AppendZFiles(const TcGTM& Model, const std::string& Base) {
+  TStringList SL;
+  PrintMat(Model.Z, "Z", 1, Model.N, 1, Model.D, SL);
+  AppendLinesToFile(Base + "Z.mat", SL);
+  SL.Clear();
+  const TMatrix Z3D = PrincipalCoordinates(Model.Z, Model.N, Model.D, Model.PC123);
+  PrintMat(Z3D, "Z3D", 1, Model.N, 1, 3, SL);
+  AppendLinesToFile(Base + "Z3D.mat", SL);
+}
+
+void LogReminder(const TcGTM& Model, TRunLog& Log) {
+  Log.Add("******************Reminder******************");
+  Log.Add("Width of rbf: " + FloatToShort(Model.sigma));
+  Log.Add("Regularization coefficient: " + FloatToShort(Model.alpha));
+  Log.Add(std::string(44, '*'));
+  Log.ProcessEvents();
+}
+
+void TrainClassic(TcGTM& Model, const TRGtmOptions& Options, TRunLog& Log) {
+  Model.Init1(Options.SampleCount, Options.TraitCount, Options.RbfWidth, Options.Regularization);
+  LogReminder(Model, Log);
+  LogShown(Log, "Number of training instances: " + std::to_string(Model.N));
+  Model.Expectation();
+  LogShown(Log, "First LLt=" + FloatToShort(Model.LogLikelyhood()));
+  TIterationLine lines(Model.W, Model.D, Model.M);
+  RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model));
+  TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
+}
+
+} // namespace
+
+std::string ModelFileName(const std::string& OutputBase) {
+  return ResultFileName(OutputBase, ".xml");
+}
+
+std::runtime_error NoRowsToProject() {
+  return std::runtime_error(
+      "ERROR: no data to project. Choose an input file (SVM format) with at least one line.");
+}
+
+void RequireRowsToProject(const TRGtmOptions& Options) {
+  if (Options.UseModel && Options.InputFile.empty() && Options.ProjectFile.empty())
+    throw NoRowsToProject();
+}
+
+void FileCleanUp(const std::string& Base, TRunLog& Log) {
+  for (const char* suffix : ResultSuffixes) DeleteShown(ResultFileName(Base, suffix), Log);
+  DeleteShown(Base + "Z.mat", Log);
+  DeleteShown(Base + "Z3D.mat", Log);
+}
+
+void ReadGTMModel(TRGtmOptions& Options, const std::string& FileName, TRunLog& Log) {
+  TGTMXML().ReadGTMModel(Options, FileName);
+  Options.WriteOptions(Log);
+}
+
+void ReadGTMModel(TGTMBase& Model, const std::string& FileName, bool Loaded) {
+  if (auto* dense = dynamic_cast<TGTMFull*>(&Model))
+    TGTMXML().ReadGTMModel(*dense, FileName);
+  else if (auto* sparse = dynamic_cast<TGTMSparse*>(&Model))
+    TGTMXML().ReadGTMModel(*sparse, FileName);
+  else
+    throw std::runtime_error(
+        "ERROR: requested GTM is neither sparse of full. Reading the XML is not possible.");
+  Model.ModelLoaded = Loaded;
+}
+
+void SetGTMMols(TGTMFull& Model, TMatrix& Rows, int& RowCount, const std::string& InputFile,
+                const std::string& ProjectFile, int TrainLines, bool UseModel, int Preprocess) {
+  RowCount = 0;
+  if (Model.Preprocess == 1) Model.Preprocess = Preprocess;
+  ReadRunRows(Model, Rows, RowCount, InputFile, ProjectFile, TrainLines, UseModel);
+}
+
+double ProjectData(TcGTM& Model, int RowCount, double& LL, const TMatrix& Rows, bool SaveInfo,
+                   bool Project, const std::string& Base) {
+  if (Project && RowCount > 0) {
+    Model.Project(Rows, RowCount);
+    LL = Model.LogLikelyhood();
+    if (SaveInfo) AppendZFiles(Model, Base);
+  } else if (Project) {
+    Model.Project();
+    LL = Model.LogLikelyhood();
+  } else if (SaveInfo && Model.N > 0 && !Model.Z.Empty()) {
+    AppendZFiles(Model, Base);
+  }
+  return LL;
+}
+
+void DoClassicGTM(const TRGtmOptions& Options, TRunLog& Log) {
+  RequireRowsToProject(Options);
+  FileCleanUp(Options.OutputBase, Log);
+  TcGTM Model;
+  TMatrix Rows;
+  int RowCount = 0;
+  if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
+  SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
+             Options.UseModel, Options.Preprocess);
+  if (!Options.InputFile.empty()) {
+    TrainClassic(Model, Options, Log);
+  } else {
+    if (Options.UseModel && RowCount <= 0) throw NoRowsToProject();
+    Model.Init(RowCount);
+  }
+  if (Options.UseModel) {
+    double LL = 0;
+    LL = ProjectData(Model, RowCount, LL, Rows, Options.SaveInfo, true, Options.OutputBase);
+    LogShown(Log, "Likelyhood of projected data: " + FloatToGeneral(LL, 8));
+  }
+  WriteGTMMat(Model, Options.OutputBase, Options.SaveInfo, Options.WriteRMatrix);
+}
+
+TIterationLine::TIterationLine(const TMatrix& W, int D, int M)
+    : W_(W), D_(D), M_(M), ndiv_(static_cast<double>(D) * M) {
+  DimMatrix(Wold_, D, M);
+}
+
+double TIterationLine::LargestWeightChange() const {
+  double DW = 0;
+  for (int d = 1; d <= D_; ++d)
+    for (int m = 1; m <= M_; ++m) {
+      const double change = std::abs(Wold_[d][m] - W_[d][m]);
+      if (change > DW) DW = change;
+    }
+  return DW;
+}
+
+void TIterationLine::KeepWeights() {
+  for (int d = 1; d <= D_; ++d)
+    for (int m = 1; m <= M_; ++m) Wold_[d][m] = W_[d][m];
+}
+
+std::string TIterationLine::Line(int i, double LL, double LLold, EStopRule Rule,
+                                 double ConvPrecision, bool& Converged) {
+  std::string line = "Iter.: " + std::to_string(i) + " LLmap=" + FloatToFixed5(LL) + " ";
+  Converged = false;
+  if (i > 1) {
+    const double dLL = LL - LLold;
+    const double DW = LargestWeightChange();
+    line += "DLLmap=" + FloatToFixed5(dLL) +
+            " %DLLmap=" + FloatToFixed5(std::abs(dLL * 100 / LLold)) + " DW=" + FloatToFixed5(DW) +
+            " %DW=" + FloatToFixed5(DW / ndiv_ * 100);
+    Converged = Rule == EStopRule::LogLikelihood ? dLL < ConvPrecision : DW / ndiv_ < ConvPrecision;
+  }
+  KeepWeights();
+  return line;
+}
+
+void SetTrainDefaults(TRGtmOptions& Options) {
+  if (Options.SampleCount > 0) {
+    if (Options.RbfWidth == -1) Options.RbfWidth = 5.64 / std::sqrt(Options.SampleCount);
+  } else {
+    if (Options.RbfWidth == -1) Options.RbfWidth = 2 * std::sqrt(4.0 / Options.TraitCount);
+    // 25 M held within 32 bits; counts that large are refused with the options block.
+    Options.SampleCount =
+        static_cast<int32_t>(std::clamp<int64_t>(25LL * Options.TraitCount, INT32_MIN, INT32_MAX));
+  }
+  if (Options.Regularization == -1) Options.Regularization = 1.0;
+}
+
+void WriteTrainOptions(const TRGtmOptions& Options, TRunLog& Log) {
+  Options.WriteOptions(Log);
+  if (Options.SampleCount < 1 || Options.SampleCount > MaxBound) {
+    const std::string line = "ERROR: invalid setup. The number of samples (" +
+                             std::to_string(Options.SampleCount) + ") must be 1 to " +
+                             std::to_string(MaxBound) + ".";
+    Log.Add(line);
+    throw EGTMOptionsError(line);
+  }
+}
+
+} // namespace pardel

@@ -1,0 +1,231 @@
+// The drivers that train a map block by block or increment by increment, the banner and the
+// sparse row readers.
+#include "unitproc.h"
+
+#include "Pardel_descriptor.h"
+#include "UGTMXML.h"
+#include "UiGTM.h"
+#include "ioSVM.h"
+#include "unitprocsteps.h"
+#include "unumtext.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace pardel {
+
+namespace {
+
+// Trains on the blocks of BlockSize lines of the open reader, from its first line on.
+void TrainClassicBlocks(TcGTM& Model, TTextReader& Reader, const TRGtmOptions& Options,
+                        TRunLog& Log) {
+  TIterationLine lines(Model.W, Model.D, Model.M);
+  TMatrix rows;
+  int n = 0;
+  Reader.Reset();
+  while (!Reader.Eof()) {
+    Model.ReadMols(Reader, rows, n, Options.BlockSize);
+    Model.InitB(rows, n);
+    Model.Expectation();
+    LogShown(Log,
+             "New block. Likelyhood of new block: " + FloatToGeneral(Model.LogLikelyhood(), 8));
+    RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model));
+    LogShown(Log, "End block");
+  }
+}
+
+// Projects the rows of ProjectFile block by block, one result block per projected block.
+void ProjectClassicBlocks(TcGTM& Model, const TRGtmOptions& Options, TRunLog& Log) {
+  TTextReader reader(Options.ProjectFile);
+  TMatrix rows;
+  int n = 0;
+  Model.ReadMols(reader, rows, n, Options.BlockSize);
+  Model.Init(n);
+  double LL = 0;
+  for (;;) {
+    LL = ProjectData(Model, n, LL, rows, Options.SaveInfo, Options.UseModel, Options.OutputBase);
+    LogShown(Log, "Likelyhood of projected data: " + FloatToGeneral(LL, 8));
+    WriteGTMMat(Model, Options.OutputBase, Options.SaveInfo, Options.WriteRMatrix);
+    if (reader.Eof()) break;
+    Model.ReadMols(reader, rows, n, Options.BlockSize);
+    LogShown(Log, "End block");
+  }
+}
+
+// One pass of the incremental EM over the rows in increments of BlockSize rows, the last one
+// holding the rows that remain; returns the log-likelihood of the last increment.
+double IncrementalPass(TiGTM& Model, int Pass, TRunLog& Log) {
+  double LL = 0;
+  int increment = 1;
+  for (int first = 1; first <= Model.N; first += Model.BlockSize, ++increment) {
+    const int last = std::min(first + Model.BlockSize - 1, Model.N);
+    Model.Expectation(first, last);
+    Model.Maximization(first, last);
+    LL = Model.LogLikelyhood(first, last);
+    LogShown(Log, "*Iter.: " + std::to_string(Pass) + " Increment:" + std::to_string(increment) +
+                      " LLmap=" + FloatToFixed5(LL) + " ");
+  }
+  return LL;
+}
+
+// The next BlockSize lines as the model's sparse data. The map keeps the dimension D that it
+// was set up with: values of descriptors beyond it are dropped, as the classic block driver's
+// reader drops them, instead of overrunning the weights.
+void ReadMultinomialBlock(TuGTMMN& Model, TTextReader& Reader, int BlockSize, int MapD) {
+  Model.ResetZ();
+  Model.ReadMols(Reader, BlockSize);
+  if (Model.D > MapD) {
+    TSMatrix kept;
+    for (const TRecMatrix& c : Model.S)
+      if (c.Col <= MapD) kept.AddElement(c.Row, c.Col, c.Value);
+    Model.S = std::move(kept);
+  }
+  Model.D = MapD;
+  Model.ReDimR(Model.N, Model.K);
+}
+
+const char* const WelcomeLines[] = {
+    "",
+    "__________________________________",
+    "                                  ",
+    "            oooooooooo            ",
+    "        oooo          oooo        ",
+    "      ooo                ooo      ",
+    "     oo                    oo     ",
+    "    oo  WELCOME TO QUILLON  oo    ",
+    "    oo                      oo    ",
+    "     oo        2018        oo     ",
+    "      ooo                ooo      ",
+    "        oooo          oooo        ",
+    "            oooooooooo            ",
+    "__________________________________",
+    "",
+    "",
+    "Pardel GTM suite: the map builder.",
+    "Generative Topographic Mapping of",
+    "chemical space from descriptors.",
+    "",
+};
+
+} // namespace
+
+void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log) {
+  LogShown(Log, "block classical");
+  FileCleanUp(Options.OutputBase, Log);
+  TcGTM Model;
+  Model.Preprocess = Options.Preprocess;
+  if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
+  if (!Options.InputFile.empty()) {
+    TTextReader reader(Options.InputFile);
+    Model.ReadMols(reader, Options.BlockSize);
+    Model.Init1(Options.SampleCount, Options.TraitCount, Options.RbfWidth, Options.Regularization);
+    TrainClassicBlocks(Model, reader, Options, Log);
+    TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
+  }
+  if (!Options.ProjectFile.empty())
+    ProjectClassicBlocks(Model, Options, Log);
+  else if (Options.UseModel)
+    Log.Add("WARNING: Projection ignored. You need to specify a datafile to project if using "
+            "block mode.");
+  Log.ProcessEvents();
+}
+
+void DoIncrementalGTM(const TRGtmOptions& Options, TRunLog& Log) {
+  if (Options.BlockSize <= 0) {
+    LogShown(Log, "ERROR: invalid number of blocks value: " + std::to_string(Options.BlockSize));
+    return;
+  }
+  FileCleanUp(Options.OutputBase, Log);
+  TiGTM Model;
+  TMatrix rows;
+  int count = 0;
+  SetGTMMols(Model, rows, count, Options.InputFile, "", 0, false, Options.Preprocess);
+  Model.Init1(Options.SampleCount, Options.TraitCount, Options.BlockSize, Options.RbfWidth,
+              Options.Regularization);
+  Model.Expectation();
+  const double LL = Model.LogLikelyhood();
+  Model.Maximization();
+  LogShown(Log, "LLt=" + FloatToShort(LL));
+  TIterationLine lines(Model.W, Model.D, Model.M);
+  int pass = 0;
+  RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood,
+            [&] { return IncrementalPass(Model, ++pass, Log); });
+  TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
+}
+
+void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log) {
+  Log.Add("block multinomial");
+  FileCleanUp(Options.OutputBase, Log);
+  TuGTMMN Model;
+  if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
+  if (Options.InputFile.empty()) return;
+  TTextReader reader(Options.InputFile);
+  const int loadedD = Model.D;
+  Model.ReadMols(reader, Options.BlockSize);
+  const int mapD = Model.ModelLoaded ? loadedD : Model.D;
+  Model.D = mapD;
+  Model.Init(Options.SampleCount, Options.TraitCount, Options.RbfWidth, Options.BlockSize);
+  TIterationLine lines(Model.W, Model.D, Model.M);
+  reader.Reset();
+  while (!reader.Eof()) {
+    ReadMultinomialBlock(Model, reader, Options.BlockSize, mapD);
+    Model.Expectation();
+    RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model));
+  }
+  TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
+}
+
+void Welcome(TRunLog& Log) {
+  for (const char* line : WelcomeLines) Log.Add(line);
+  Log.ProcessEvents();
+}
+
+void ReadMols(TTextReader& Reader, TSMatrix& Rows, TVector& Labels, int Limit) {
+  DimVector(Labels, -1);
+  LRSMFv2 lines;
+  do {
+    lines.Add(ReadLnSVM(Reader.ReadLine()));
+  } while (!Reader.Eof() && (Limit < 0 || lines.Count() < Limit));
+  DimVector(Labels, lines.Count());
+  for (int i = 0; i < lines.Count(); ++i) {
+    const LRDsc& line = lines.Items(i);
+    Labels[i + 1] = line.Label;
+    for (const RDsc& e : line) Rows.AddElement(i + 1, e.Idx, e.Val);
+  }
+}
+
+void ReadMols(const std::string& FileName, TSMatrix& Rows, TVector& Labels, int First, int Last) {
+  TTextReader reader(FileName);
+  Rows.Clear();
+  for (int skipped = 0; skipped < First && !reader.Eof(); ++skipped) reader.ReadLine();
+  ReadMols(reader, Rows, Labels, Last > 0 ? Last - First : -1);
+}
+
+void ReadMols(const std::string& FileName, TSMatrix& Rows, int First, int Last) {
+  TVector labels;
+  ReadMols(FileName, Rows, labels, First, Last);
+}
+
+void RunDriver(const TRGtmOptions& Options, TRunLog& Log) {
+  switch (Options.GtmType) {
+  case BISHOP:
+    if (Options.BlockSize >= 1)
+      DoClassicGTMB(Options, Log);
+    else
+      DoClassicGTM(Options, Log);
+    return;
+  case INCREMENTAL:
+    DoIncrementalGTM(Options, Log);
+    return;
+  case MULTINOMIAL:
+    if (Options.BlockSize >= 1)
+      DoMultinomialGTMB(Options, Log);
+    else
+      DoMultinomialGTM(Options, Log);
+    return;
+  default:
+    throw std::runtime_error("ERROR: GTM type not recognized");
+  }
+}
+
+} // namespace pardel

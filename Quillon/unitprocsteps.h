@@ -1,0 +1,97 @@
+// Steps that the run drivers share: the log line of one EM iteration with its stopping
+// test, and the EM loop around it.
+#pragma once
+
+#include "ugtm_options.h"
+#include "utextreader.h"
+#include "utypes.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace pardel {
+
+// Appends Line to the log, then lets the window show it.
+inline void LogShown(TRunLog& Log, const std::string& Line) {
+  Log.Add(Line);
+  Log.ProcessEvents();
+}
+
+// The run's model file: the output base name without extension, then ".xml".
+std::string ModelFileName(const std::string& OutputBase);
+
+// A "Use model" run that has no row to project is refused before anything is deleted.
+std::runtime_error NoRowsToProject();
+void RequireRowsToProject(const TRGtmOptions& Options);
+
+// What stops an EM loop before MaxIter: a change of the log-likelihood below ConvPrecision
+// (signed, so a decrease stops it too), or a relative weight change below it.
+enum class EStopRule { LogLikelihood, Weights };
+
+// The line that reports one iteration: "Iter.: i LLmap=LL " and from the second iteration on
+// the change of the log-likelihood and the largest change of a weight since the iteration
+// before, which it keeps.
+class TIterationLine {
+public:
+  // W is the model's weight matrix (rows 1..D, columns 1..M), read at every line.
+  TIterationLine(const TMatrix& W, int D, int M);
+
+  // The line of iteration i; Converged tells whether Rule stops the loop after it.
+  std::string Line(int i, double LL, double LLold, EStopRule Rule, double ConvPrecision,
+                   bool& Converged);
+
+private:
+  double LargestWeightChange() const;
+  void KeepWeights();
+
+  const TMatrix& W_;
+  TMatrix Wold_;
+  int D_, M_;
+  double ndiv_;
+};
+
+// Repeats Step(), which runs one iteration and returns its log-likelihood, logging each
+// iteration's line, until more than MaxIter iterations ran or Rule stops the loop; at least
+// one iteration runs.
+template <class FStep>
+void RunEMLoop(const TRGtmOptions& Options, TRunLog& Log, TIterationLine& Lines, EStopRule Rule,
+               FStep Step) {
+  double LLold = 0;
+  int i = 1;
+  bool converged = false;
+  do {
+    const double LL = Step();
+    LogShown(Log, Lines.Line(i, LL, LLold, Rule, Options.ConvPrecision, converged));
+    LLold = LL;
+    ++i;
+  } while (i <= Options.MaxIter && !converged);
+}
+
+// The training rows of InputFile into the model (its first TrainLines lines when TrainLines
+// > 0, the remaining lines then projected when UseModel), then with UseModel every line of
+// ProjectFile as rows to project; for the dense and the sparse models alike.
+template <class TModel, class TRows>
+void ReadRunRows(TModel& Model, TRows& Rows, int& RowCount, const std::string& InputFile,
+                 const std::string& ProjectFile, int TrainLines, bool UseModel) {
+  if (!InputFile.empty()) {
+    TTextReader reader(InputFile);
+    if (TrainLines > 0) {
+      Model.ReadMols(reader, TrainLines);
+      if (UseModel) Model.ReadMols(reader, Rows, RowCount, -1);
+    } else {
+      Model.ReadMols(reader, -1);
+    }
+  }
+  if (UseModel && !ProjectFile.empty()) Model.ReadMols(ProjectFile, Rows, RowCount, 0, -1);
+}
+
+// One EM iteration of a trainer: M-step, E-step, then the new log-likelihood.
+template <class TModel> auto EMIteration(TModel& Model) {
+  return [&Model] {
+    Model.Maximization();
+    Model.Expectation();
+    return Model.LogLikelyhood();
+  };
+}
+
+} // namespace pardel

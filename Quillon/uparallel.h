@@ -1,0 +1,23 @@
+// Worker threads for the engine's hot loops. A parallel loop hands each thread a contiguous
+// range of independent outputs; no sum is split, so every thread count gives the same bits.
+#pragma once
+
+namespace pardel {
+
+// Number of threads the loops use; 0 or less means one per core. The default is one per core.
+void SetThreadCount(int Count);
+int ThreadCount();
+
+namespace detail {
+using TRangeFn = void (*)(const void* Ctx, int Begin, int End);
+void RunParallel(int Count, TRangeFn Fn, const void* Ctx);
+} // namespace detail
+
+// Calls Body(Begin, End) on disjoint ranges covering 0..Count-1, one range per thread,
+// and returns when all are done. Body must not throw.
+template <class F> void ParallelFor(int Count, const F& Body) {
+  detail::RunParallel(
+      Count, [](const void* ctx, int b, int e) { (*static_cast<const F*>(ctx))(b, e); }, &Body);
+}
+
+} // namespace pardel

@@ -1,0 +1,63 @@
+#include "utextreader.h"
+
+#include "ustrlist.h"
+
+#include <cstring>
+
+namespace pardel {
+
+TTextReader::TTextReader(const std::string& FileName) : Buffer_(1 << 16) {
+  File_ = std::fopen(FileName.c_str(), "rb");
+  if (!File_) throw OpenFileError(FileName);
+}
+
+TTextReader::~TTextReader() {
+  std::fclose(File_);
+}
+
+bool TTextReader::Fill() {
+  Pos_ = 0;
+  Len_ = std::fread(Buffer_.data(), 1, Buffer_.size(), File_);
+  return Len_ > 0;
+}
+
+int TTextReader::Peek() {
+  if (Pos_ == Len_ && !Fill()) return EOF;
+  return static_cast<unsigned char>(Buffer_[Pos_]);
+}
+
+bool TTextReader::Eof() {
+  return Peek() == EOF;
+}
+
+std::string TTextReader::ReadLine() {
+  std::string line;
+  while (Peek() != EOF) {
+    const char* start = Buffer_.data() + Pos_;
+    const size_t avail = Len_ - Pos_;
+    size_t n = 0;
+    while (n < avail && start[n] != '\n' && start[n] != '\r') ++n;
+    line.append(start, n);
+    Pos_ += n;
+    if (n == avail) continue; // the line goes on in the next buffer
+    const char end = Buffer_[Pos_++];
+    if (end == '\r' && Peek() == '\n') ++Pos_;
+    break;
+  }
+  return line;
+}
+
+void TTextReader::Reset() {
+  std::rewind(File_);
+  Pos_ = Len_ = 0;
+}
+
+void SkipLines(TTextReader& Reader, int First) {
+  for (int skipped = 0; skipped < First && !Reader.Eof(); ++skipped) Reader.ReadLine();
+}
+
+int LineLimit(int First, int Last) {
+  return Last > 0 ? Last - First : -1;
+}
+
+} // namespace pardel

@@ -1,0 +1,42 @@
+// A buffered line reader over a text file: a line ends at LF, CR or CR LF, a last line
+// without line end is returned, and the reader can start again from the first line.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace pardel {
+
+class TTextReader {
+public:
+  // Opens FileName for reading; a missing file raises "Unable to open file "<name>"".
+  explicit TTextReader(const std::string& FileName);
+  ~TTextReader();
+  TTextReader(const TTextReader&) = delete;
+  TTextReader& operator=(const TTextReader&) = delete;
+
+  // True when no character is left to read.
+  bool Eof();
+  // The next line without its line end (empty at the end of the file).
+  std::string ReadLine();
+  // Starts again from the first line.
+  void Reset();
+
+private:
+  bool Fill();
+  int Peek();
+
+  std::FILE* File_ = nullptr;
+  std::vector<char> Buffer_;
+  size_t Pos_ = 0;
+  size_t Len_ = 0;
+};
+
+// Reads and drops lines until First lines are dropped or the end is reached.
+void SkipLines(TTextReader& Reader, int First);
+// The line limit of the readers' range forms, which read the lines First + 1 .. Last:
+// Last - First, or -1 (every remaining line) when Last <= 0.
+int LineLimit(int First, int Last);
+
+} // namespace pardel

@@ -1,0 +1,16 @@
+// The map builder: one window until "Quit" is pressed or the window is closed.
+#include "uxQuillon.h"
+
+#include <QApplication>
+
+#include <clocale>
+
+int main(int argc, char** argv) {
+  QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C"); // data files and logs always use "."
+  pardel::TFQuillon form;
+  form.move(387, 32);
+  form.show();
+  return app.exec();
+}

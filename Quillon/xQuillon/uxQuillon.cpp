@@ -1,0 +1,248 @@
+#include "uxQuillon.h"
+
+#include "ui_uxQuillon.h"
+
+#include "UGTMXML.h"
+#include "unitproc.h"
+#include "usysutils.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+
+namespace pardel {
+
+namespace {
+
+const QSize DesignSize(787, 763);
+
+const char* const Banner[] = {
+    "*********************************************",
+    "Welcome Pardel/xQuillon",
+    "",
+    "a graphical front end to GTM.",
+    "Train a map on a descriptor file (SVM format),",
+    "or project new data on a trained map.",
+    "*********************************************",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+};
+
+// The run log on the form's memo; the window repaints whenever a driver asks for it.
+class TMemoLog : public TRunLog {
+public:
+  explicit TMemoLog(QPlainTextEdit* Memo) : Memo_(Memo) {}
+  void Add(const std::string& Line) override {
+    Memo_->appendPlainText(QString::fromStdString(Line));
+  }
+  void ProcessEvents() override { QCoreApplication::processEvents(); }
+
+private:
+  QPlainTextEdit* Memo_;
+};
+
+// Sets Running for the lifetime of the guard, on every path out of the handler.
+class TRunningGuard {
+public:
+  explicit TRunningGuard(bool& Running) : Running_(Running) { Running_ = true; }
+  ~TRunningGuard() { Running_ = false; }
+  TRunningGuard(const TRunningGuard&) = delete;
+  TRunningGuard& operator=(const TRunningGuard&) = delete;
+
+private:
+  bool& Running_;
+};
+
+bool ToInt(const QString& Text, int32_t& Value) {
+  return TryStrToInt(Text.toStdString(), Value);
+}
+
+bool ToFloat(const QString& Text, double& Value) {
+  return TryStrToFloat(Text.toStdString(), Value);
+}
+
+QString WithoutExtension(const QString& FileName) {
+  return QString::fromStdString(ResultFileName(FileName.toStdString(), ""));
+}
+
+constexpr auto DialogOptions = QFileDialog::DontUseNativeDialog;
+
+} // namespace
+
+TFQuillon::TFQuillon(QWidget* Parent) : QWidget(Parent), ui(std::make_unique<Ui::TFQuillon>()) {
+  ui->setupUi(this);
+  QStringList banner;
+  for (const char* line : Banner) banner << line;
+  ui->MLog->setPlainText(banner.join('\n'));
+  ui->Edk->installEventFilter(this);
+  AnchorControls();
+}
+
+TFQuillon::~TFQuillon() = default;
+
+void TFQuillon::AnchorControls() {
+  const std::pair<QWidget*, EAnchor> anchors[] = {
+      {ui->EdSVMfile, Stretch}, {ui->EdOut, Stretch},    {ui->EdModel, Stretch},
+      {ui->BtSVMfile, Right},   {ui->BtOut, Right},      {ui->BtModel, Right},
+      {ui->MLog, Grow},         {ui->BtOK, BottomRight}, {ui->BtQuit, BottomRight},
+  };
+  for (const auto& [control, anchor] : anchors)
+    Anchored_.push_back({control, control->geometry(), anchor});
+  // Small enough for any screen, large enough that no control covers another.
+  setMinimumSize(480, 460);
+}
+
+void TFQuillon::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  const int dw = width() - DesignSize.width();
+  const int dh = height() - DesignSize.height();
+  for (const TAnchored& a : Anchored_) {
+    QRect g = a.Design;
+    switch (a.Anchor) {
+    case Stretch:
+      g.setWidth(g.width() + dw);
+      break;
+    case Right:
+      g.translate(dw, 0);
+      break;
+    case Grow:
+      g.setSize(g.size() + QSize(dw, dh));
+      break;
+    case BottomRight:
+      g.translate(dw, dh);
+      break;
+    case Fixed:
+      break;
+    }
+    a.Control->setGeometry(g);
+  }
+}
+
+bool TFQuillon::eventFilter(QObject* Watched, QEvent* Event) {
+  // The number of samples takes digits only; editing keys pass.
+  if (Watched == ui->Edk && Event->type() == QEvent::KeyPress) {
+    const QString text = static_cast<QKeyEvent*>(Event)->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit()) return true;
+  }
+  return QWidget::eventFilter(Watched, Event);
+}
+
+void TFQuillon::closeEvent(QCloseEvent* Event) {
+  if (Running_) { // the run ends first; the window closes after it
+    ClosePending_ = true;
+    Event->ignore();
+    return;
+  }
+  QWidget::closeEvent(Event);
+}
+
+void TFQuillon::BtQuitClick() {
+  if (Running_)
+    ClosePending_ = true;
+  else
+    QCoreApplication::quit();
+}
+
+void TFQuillon::BtSVMfileClick() {
+  const QString name =
+      QFileDialog::getOpenFileName(this, "Ouvrir un fichier SVM existant", ui->EdSVMfile->text(),
+                                   "SVM (*.svm *.SVM);;All (*)", nullptr, DialogOptions);
+  if (!name.isEmpty()) ui->EdSVMfile->setText(name);
+  ui->EdOut->setText(WithoutExtension(ui->EdSVMfile->text()));
+}
+
+void TFQuillon::BtOutClick() {
+  const QString folder = QFileDialog::getExistingDirectory(
+      this, "Choisir un nom de base", ui->EdOut->text(), DialogOptions | QFileDialog::ShowDirsOnly);
+  if (!folder.isEmpty()) ui->EdOut->setText(folder);
+}
+
+void TFQuillon::BtModelClick() {
+  const QString name =
+      QFileDialog::getOpenFileName(this, "Choisir un fichier XML", ui->EdModel->text(),
+                                   "Model (*.xml *.XML);;All (*.*)", nullptr, DialogOptions);
+  if (!name.isEmpty()) ui->EdModel->setText(name);
+}
+
+void TFQuillon::RGTrainUseSelectionChanged() {
+  const bool use = ui->rbUseModel->isChecked();
+  ui->EdModel->clear();
+  for (QWidget* w : {static_cast<QWidget*>(ui->CBSaveInfo), static_cast<QWidget*>(ui->EdModel),
+                     static_cast<QWidget*>(ui->LblModel), static_cast<QWidget*>(ui->BtModel)})
+    w->setEnabled(use);
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           ui->Lblk, ui->Lblm, ui->Lbll, ui->Lblw, ui->LblConv, ui->Lbln, ui->Edk, ui->Edm, ui->Edl,
+           ui->Edw, ui->Edn, ui->EdConv, ui->CBPreprocess})
+    w->setVisible(!use);
+}
+
+// The options from the fields; false when a number does not convert.
+bool TFQuillon::ReadFields(TRGtmOptions& Options) const {
+  Options.GtmType = BISHOP;
+  Options.OutputBase = ui->EdOut->text().toStdString();
+  Options.ModelFile = ui->EdModel->text().toStdString();
+  Options.UseModel = ui->rbUseModel->isChecked();
+  (Options.UseModel ? Options.ProjectFile : Options.InputFile) =
+      ui->EdSVMfile->text().toStdString();
+  if (ui->CBSaveInfo->isChecked()) Options.SaveInfo = true;
+  Options.Preprocess = ui->CBPreprocess->currentIndex();
+  return ToInt(ui->Edk->text(), Options.SampleCount) &&
+         ToInt(ui->Edm->text(), Options.TraitCount) && ToInt(ui->Edn->text(), Options.MaxIter) &&
+         ToFloat(ui->Edl->text(), Options.Regularization) &&
+         ToFloat(ui->Edw->text(), Options.RbfWidth);
+}
+
+void TFQuillon::Run(TRGtmOptions& Options, TRunLog& Log) {
+  if (Options.UseModel) {
+    ReadGTMModel(Options, Options.ModelFile, Log);
+    Log.ProcessEvents();
+  } else {
+    SetTrainDefaults(Options);
+    Log.ProcessEvents();
+    WriteTrainOptions(Options, Log);
+    Log.ProcessEvents();
+  }
+  RunDriver(Options, Log);
+  Log.Add("***All calculations finished successfully!***");
+}
+
+void TFQuillon::ShowRunError(const char* Message) {
+  QMessageBox box(QMessageBox::Critical, ProgramName, Message, QMessageBox::Ok | QMessageBox::Abort,
+                  this);
+  box.setDefaultButton(QMessageBox::Ok);
+  if (box.exec() == QMessageBox::Abort) ClosePending_ = true;
+}
+
+void TFQuillon::RunPress() {
+  TRGtmOptions options;
+  if (!ReadFields(options)) {
+    QMessageBox::warning(this, ProgramName, "ERROR: invalid input.");
+    return;
+  }
+  TMemoLog log(ui->MLog);
+  try {
+    Run(options, log);
+  } catch (const EGTMOptionsError&) {
+    // The set-up was refused with its error line in the log; nothing ran.
+  } catch (const std::exception& e) {
+    ShowRunError(e.what());
+  }
+}
+
+void TFQuillon::BtOKClick() {
+  if (Running_) return;
+  {
+    TRunningGuard guard(Running_);
+    RunPress();
+  }
+  if (ClosePending_) close();
+}
+
+} // namespace pardel

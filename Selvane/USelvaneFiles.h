@@ -1,0 +1,94 @@
+// What the map viewer reads: responsibility lines, projection blocks, SDF records and their
+// data fields, and the file names it guesses from the model or the projection file.
+#pragma once
+
+#include "ustrlist.h"
+#include "usysutils.h"
+#include "utypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pardel {
+
+// A responsibility line that names a node the model does not have; what() is the message.
+struct ENodeError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+extern const char* const ENonExistingNodes;
+
+// Splits a line into fields at commas and at blanks; a run of blanks, or a comma with blanks
+// around it, is one separator; blanks at both ends are dropped. The fields view the line.
+std::vector<std::string_view> SplitFields(std::string_view Line);
+
+// Reads the lines of a responsibility file into RespMatrix (row i + 1 = line i, column k =
+// node k, sized lines x K, zero where a line names no node) and adds every value to
+// NodeSums[k] (sized to K, zeroed). The first field of each line (its log-likelihood or "?")
+// is skipped; the others are node:value pairs. A node outside 1..K throws ENonExistingNodes
+// before anything of that field is stored.
+void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums);
+
+// Scales the sums 1..High into [0, 1]: (s - lo) / (hi - lo) with lo = min(0, smallest) and
+// hi = max(0, largest). All sums 0 (no range) stay 0.
+void ScaleNodeSums(TVector& NodeSums);
+
+// A point of the chart, radius in axis units, colour as $BBGGRR.
+using TColor = uint32_t;
+struct RBubble {
+  double X = 0, Y = 0, Radius = 0;
+  TColor Color = 0;
+};
+
+// Appends the data rows of a named matrix block (every line but the first and the last) to
+// Points: field 0 is x, field 1 is y; each point gets Radius and the colour black. On a bad
+// row the rows before it stay.
+void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points);
+
+// Index of the first line of each record, plus one entry past every "$$$$" line: [0, ...].
+std::vector<int32_t> FindRecordStarts(const TStringList& SDFLines);
+
+// The field name of a data header line (first character ">"): the text between the first "<"
+// and the next ">" (or the line end). False for any other line.
+bool DataFieldName(const std::string& Line, std::string& Name);
+
+// Case-insensitive ordering of texts (letters compared as capitals).
+bool CaseLess(const std::string& A, const std::string& B);
+// Sorts the texts case-insensitively and drops later case-insensitive duplicates.
+std::vector<std::string> SortedUnique(std::vector<std::string> Texts);
+// Position of Text in a SortedUnique list, from 1; 0 when it is absent.
+int RankOf(const std::vector<std::string>& Sorted, const std::string& Text);
+
+// Names of the data fields of every header line, sorted, without duplicates.
+std::vector<std::string> CollectFieldNames(const TStringList& SDFLines);
+
+// Values of one field: Values holds every distinct value (sorted, case-insensitive), and
+// RecordValue[r] (r = 1..records; size = entries of RecordStarts) the value of record r,
+// empty where the record lacks the field. The header name must equal Field exactly.
+struct RFieldValues {
+  std::vector<std::string> Values;
+  std::vector<std::string> RecordValue;
+};
+RFieldValues CollectFieldValues(const TStringList& SDFLines, const std::string& Field,
+                                size_t RecordCount);
+
+// The lines of record Rec (from 0), its "$$$$" line included; a record outside the starts
+// throws the list-index error.
+TStringList RecordLines(const TStringList& SDFLines, const std::vector<int32_t>& RecordStarts,
+                        int Rec);
+
+// The file name without its extension (the folder kept).
+std::string WithoutExtension(const std::string& FileName);
+
+// Names proposed after a model or a projection file is chosen: empty where no such file.
+using TFileExists = std::function<bool(const std::string&)>;
+struct RGuessedNames {
+  std::string Resp, Prj;
+};
+RGuessedNames GuessFromModel(const std::string& XMLName, const TFileExists& Exists);
+RGuessedNames GuessFromProjections(const std::string& PrjName, const TFileExists& Exists);
+
+} // namespace pardel

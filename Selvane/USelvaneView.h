@@ -1,0 +1,62 @@
+// What the map viewer computes for its chart and its record browsing: the point colours of a
+// field's values, the bubble radii, the record navigation and the record label.
+#pragma once
+
+#include "USelvaneFiles.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pardel {
+
+constexpr TColor clBlack = 0x000000, clGray = 0x808080, clSilver = 0xC0C0C0, clWhite = 0xFFFFFF,
+                 clCream = 0xF0FBFF;
+
+// Colour of rank r (1..5) of a field with n (1..5) distinct values: CMyColors[n][r]. Row and
+// column 0 are not used.
+extern const TColor CMyColors[6][6];
+
+// Colour of a value of rank Rank among Count distinct values: cream for rank 0 (value absent),
+// the CMyColors table up to five values, beyond that an ordered ramp from dark violet through
+// blue and green to yellow (rank 1 darkest).
+TColor ValueColor(int Count, int Rank);
+
+// Red, green and blue of a $BBGGRR colour.
+inline int RedOf(TColor C) {
+  return C & 0xFF;
+}
+inline int GreenOf(TColor C) {
+  return (C >> 8) & 0xFF;
+}
+inline int BlueOf(TColor C) {
+  return (C >> 16) & 0xFF;
+}
+
+// Base bubble radius of a model with K nodes: 1 / sqrt(K).
+double SampleRadius(int K);
+// Radius of a projected molecule at a track-bar position.
+double ProjectionRadius(double NodeRadius, int TrackBarPos);
+
+// One bubble of radius NodeRadius per latent sample (LatentGrid rows 1..K, columns 1, 2).
+std::vector<RBubble> SampleBubbles(const TMatrix& LatentGrid, double NodeRadius);
+// The responsibility view of the nodes: one bubble per node of radius
+// ScaledSums[k] * NodeRadius + 0.003, then one dot of radius 0.003 per node.
+std::vector<RBubble> ResponsibilityBubbles(const TMatrix& LatentGrid, const TVector& ScaledSums,
+                                           double NodeRadius);
+// The node bubbles of record Rec (from 0): radius NodeRadius * R / (largest R of the record,
+// at least 0), all in Color. Nothing when no row of RespMatrix belongs to the record; nodes
+// beyond LatentGrid are skipped; a record without a positive responsibility gives radius 0.
+std::vector<RBubble> NodeBubbles(const TMatrix& RespMatrix, const TMatrix& LatentGrid, int Rec,
+                                 double NodeRadius, TColor Color);
+
+// Record navigation over Count records (0..Count-1): the new current record, or nothing.
+enum class TNavigation { First, Previous, Next, Last };
+std::optional<int> Navigate(TNavigation Move, int Current, int Count);
+// The record edit's text as a record from 0, when it is a whole number 1..Count.
+std::optional<int> GoToRecord(const std::string& Text, int Count);
+
+// "Looking at Record: " + (Rec + 1) + " -|- " + Value.
+std::string RecordLabel(int Rec, const std::string& Value);
+
+} // namespace pardel

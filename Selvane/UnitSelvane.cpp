@@ -1,0 +1,579 @@
+#include "UnitSelvane.h"
+
+#include "UBubbleGraph.h"
+#include "USelvaneModel.h"
+#include "UnitMolDrawQt.h"
+#include "ui_UnitSelvane.h"
+
+#include "unumtext.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPainter>
+
+#include <exception>
+
+using namespace pardel;
+
+const char* const TFormSelvane::ProgramName = "xSelvane";
+
+namespace {
+
+const char* const FilterXML = "XML|*.xml;*.xml|All|*.*";
+const char* const FilterPrj = "MAT|*.mat;*.MAT|All|*.*";
+const char* const FilterR = "SVM|*.svm;*.SVM|All|*.*";
+const char* const FilterSDF = "SDF|*.sdf;*.SDF|All|*.*";
+
+// A filter of the form "name|patterns|name|patterns" as Qt writes it; "*.*" means any file.
+QString QtFilter(const QString& Filter) {
+  const QStringList parts = Filter.split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(';');
+    for (QString& p : patterns)
+      if (p == "*.*") p = "*";
+    patterns.removeDuplicates();
+    filters << parts[i] + " (" + patterns.join(' ') + ")";
+  }
+  return filters.join(";;");
+}
+
+QString Q(const std::string& S) {
+  return QString::fromStdString(S);
+}
+
+// Axis margins in pixels, fixed so that the plot area keeps one size and the axes one scale.
+constexpr int MarginLeft = 50, MarginRight = 12, MarginTop = 12, MarginBottom = 36;
+// How far from a point's centre, beyond its bubble, a click or the crosshair still finds it.
+constexpr double GrabRadius = 4.0;
+// The latent space of a map, shown when no series is active.
+constexpr double LatentExtent = 1.0;
+
+const QColor Navy(0, 0, 128);
+
+// The mark of the current molecule: a navy ring with a white rim, so that it stands out on
+// dark points as well as on the white background.
+QPixmap EmphasizeMark() {
+  QPixmap mark(18, 18);
+  mark.fill(Qt::transparent);
+  QPainter p(&mark);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(Qt::white, 5));
+  p.drawEllipse(QPointF(9, 9), 6, 6);
+  p.setPen(QPen(Navy, 2.5));
+  p.drawEllipse(QPointF(9, 9), 6, 6);
+  return mark;
+}
+
+void SetGraphData(QCPGraph* Graph, const std::vector<RBubble>& Source) {
+  QVector<double> keys, values;
+  for (const RBubble& b : Source) keys << b.X, values << b.Y;
+  Graph->setData(keys, values);
+}
+
+} // namespace
+
+QString TFormSelvane::Banner() {
+  const QString frame(30, '%');
+  return frame + "\n\nPardel/Selvane\n\n" + frame;
+}
+
+TFormSelvane::TFormSelvane(QWidget* Parent) : QWidget(Parent), ui(new Ui::TFormSelvane) {
+  ui->setupUi(this);
+  FormCreate();
+}
+
+TFormSelvane::~TFormSelvane() = default;
+
+void TFormSelvane::FormCreate() {
+  PlotItems[0] = ui->CGPlotsTraits;
+  PlotItems[1] = ui->CGPlotsSamples;
+  PlotItems[2] = ui->CGPlotsProjections;
+  PlotItems[3] = ui->CGPlotsResponsibilities;
+  for (QCheckBox* item : PlotItems) item->setEnabled(false);
+  CreateDrawer();
+  MolImage = QImage(ui->ImageMol->width(), ui->ImageMol->height(), QImage::Format_RGB32);
+  MolImage.fill(Qt::white);
+  NodeRadius = 1.0;
+  CurRecord = -1;
+  ui->CBProp->setEditText("SDF Field");
+  ShowNavigation(false);
+  ui->MmLog->setPlainText(Banner());
+  CreateSeries();
+  CreateDialogs();
+  Connect();
+  FitAxes();
+  Replot();
+}
+
+void TFormSelvane::ShowNavigation(bool Show) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ui->BitBtnFirst, ui->BitBtnLeft, ui->MaskEditGoto,
+                                       ui->BitBtnGoTo, ui->BitBtnRight, ui->BitBtnLast}) {
+    w->setVisible(Show);
+    w->setEnabled(Show);
+  }
+  ui->LblMolRec->setVisible(Show);
+}
+
+void TFormSelvane::CreateSeries() {
+  QCustomPlot* chart = ui->ChGTMLatent;
+  chart->setBackground(Qt::white);
+  chart->axisRect()->setAutoMargins(QCP::msNone);
+  chart->axisRect()->setMargins(QMargins(MarginLeft, MarginTop, MarginRight, MarginBottom));
+  for (QCPAxis* axis : {chart->xAxis, chart->yAxis}) {
+    axis->grid()->setVisible(false);
+    axis->grid()->setZeroLinePen(Qt::NoPen);
+  }
+  chart->setCursor(Qt::CrossCursor);
+  chart->setMouseTracking(true); // the crosshair follows the mouse without a button held
+  // Layers with buffers of their own, so that showing a record repaints only its node bubbles
+  // and its mark, not the many projected molecules below them.
+  QCPLayer* below = chart->layer("main");
+  for (const char* name : {"mols", "nodes", "samples", "emphasize", "crosshair"}) {
+    chart->addLayer(name, below, QCustomPlot::limAbove);
+    below = chart->layer(name);
+    below->setMode(QCPLayer::lmBuffered);
+  }
+
+  // Added in drawing order; the current molecule has a layer of its own above the others.
+  LBMols = new BubbleGraph(chart->xAxis, chart->yAxis, &LCSMols);
+  LBMols->setName("Projections");
+  LBMols->setLayer("mols");
+  LSTraits = chart->addGraph();
+  LSTraits->setName("Traits");
+  LSTraits->setLayer("mols");
+  LSTraits->setLineStyle(QCPGraph::lsNone);
+  LSTraits->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssPlus, QColor(160, 0, 0), 8));
+  LBNodes = new BubbleGraph(chart->xAxis, chart->yAxis, &LCSResp);
+  LBNodes->setName("Nodes");
+  LBNodes->setLayer("nodes");
+  LSEmphasize = chart->addGraph();
+  LSEmphasize->setName("Current molecule");
+  LSEmphasize->setLayer("emphasize");
+  LSEmphasize->setLineStyle(QCPGraph::lsNone);
+  LSEmphasize->setPen(QPen(Navy));
+  LSEmphasize->setScatterStyle(QCPScatterStyle(EmphasizeMark()));
+  LBSamples = new BubbleGraph(chart->xAxis, chart->yAxis, &LCSSamples);
+  LBSamples->setName("Responsibilities");
+  LBSamples->setLayer("samples");
+  LBSamples->setPointColours(false);
+  LBSamples->setPen(QPen(QColor(70, 130, 180, 170), 0));
+  LBSamples->setBrush(QColor(70, 130, 180, 60));
+  for (QCPAbstractPlottable* series :
+       {static_cast<QCPAbstractPlottable*>(LBMols), static_cast<QCPAbstractPlottable*>(LSTraits),
+        static_cast<QCPAbstractPlottable*>(LBNodes),
+        static_cast<QCPAbstractPlottable*>(LSEmphasize),
+        static_cast<QCPAbstractPlottable*>(LBSamples)}) {
+    series->setVisible(false);
+    series->setSelectable(QCP::stNone);
+  }
+
+  CrossH = new QCPItemStraightLine(chart);
+  CrossV = new QCPItemStraightLine(chart);
+  for (QCPItemStraightLine* line : {CrossH, CrossV}) {
+    line->setLayer("crosshair");
+    line->setPen(QPen(QColor(90, 90, 90), 0, Qt::DashLine));
+    line->setSelectable(false);
+    line->setVisible(false);
+  }
+}
+
+void TFormSelvane::CreateDialogs() {
+  const struct {
+    QFileDialog** dialog;
+    const char *name, *filter;
+  } dialogs[] = {{&ODXML, "ODXML", FilterXML},
+                 {&ODPrj, "ODPrj", FilterPrj},
+                 {&ODR, "ODR", FilterR},
+                 {&ODSDF, "ODSDF", FilterSDF}};
+  for (const auto& d : dialogs) {
+    *d.dialog = new QFileDialog(this);
+    (*d.dialog)->setObjectName(d.name);
+    (*d.dialog)->setOption(QFileDialog::DontUseNativeDialog);
+    (*d.dialog)->setFileMode(QFileDialog::ExistingFile);
+    (*d.dialog)->setNameFilter(QtFilter(d.filter));
+  }
+}
+
+void TFormSelvane::Connect() {
+  auto on = [this](auto* sender, auto signal, void (TFormSelvane::*handler)()) {
+    connect(sender, signal, this,
+            [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
+  };
+  on(ui->BtXML, &QPushButton::clicked, &TFormSelvane::BtXMLClick);
+  on(ui->BtPrj, &QPushButton::clicked, &TFormSelvane::BtPrjClick);
+  on(ui->BtR, &QPushButton::clicked, &TFormSelvane::BtRClick);
+  on(ui->BtSDF, &QPushButton::clicked, &TFormSelvane::BtSDFClick);
+  on(ui->BtOK, &QPushButton::clicked, &TFormSelvane::BtOKClick);
+  on(ui->CBProp, &QComboBox::activated, &TFormSelvane::CBPropChange);
+  on(ui->BitBtnGoTo, &QPushButton::clicked, &TFormSelvane::BitBtnGoToClick);
+  on(ui->MaskEditGoto, &QLineEdit::editingFinished, &TFormSelvane::BitBtnGoToClick);
+  for (QCheckBox* item : PlotItems) on(item, &QCheckBox::clicked, &TFormSelvane::CGPlotsItemClick);
+  const struct {
+    QPushButton* button;
+    TNavigation move;
+  } moves[] = {{ui->BitBtnFirst, TNavigation::First},
+               {ui->BitBtnLeft, TNavigation::Previous},
+               {ui->BitBtnRight, TNavigation::Next},
+               {ui->BitBtnLast, TNavigation::Last}};
+  for (const auto& m : moves)
+    connect(m.button, &QPushButton::clicked, this,
+            [this, move = m.move] { Guard([this, move] { Navigate(move); }); });
+  connect(ui->ChGTMLatent, &QCustomPlot::mousePress, this,
+          [this](QMouseEvent* e) { Guard([this, e] { ChartMousePress(e); }); });
+  connect(ui->ChGTMLatent, &QCustomPlot::mouseMove, this, &TFormSelvane::ChartMouseMove);
+  ui->ChGTMLatent->installEventFilter(this);
+  connect(ui->BtQuit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+bool TFormSelvane::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == ui->ChGTMLatent && Event->type() == QEvent::Leave) ShowCrosshair(nullptr, -1);
+  return QWidget::eventFilter(Watched, Event);
+}
+
+void TFormSelvane::Guard(const std::function<void()>& Handler) {
+  try {
+    Handler();
+  } catch (const std::exception& e) {
+    const auto answer = QMessageBox::critical(
+        this, ProgramName, Q(e.what()), QMessageBox::Ok | QMessageBox::Abort, QMessageBox::Ok);
+    if (answer == QMessageBox::Abort) QCoreApplication::exit(1);
+  }
+}
+
+bool TFormSelvane::ChooseFile(QFileDialog* Dialog, std::string& FileName, QLineEdit* Edit) {
+  if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty()) return false;
+  const QString name = Dialog->selectedFiles().first();
+  FileName = name.toStdString();
+  Edit->setText(name);
+  return true;
+}
+
+void TFormSelvane::BtXMLClick() {
+  if (!ChooseFile(ODXML, XMLFileName, ui->EdtXML)) return;
+  const RGuessedNames guess = GuessFromModel(XMLFileName, FileExists);
+  if (!guess.Resp.empty()) ui->EdtR->setText(Q(guess.Resp));
+  if (!guess.Prj.empty()) ui->EdtPrj->setText(Q(guess.Prj));
+}
+
+void TFormSelvane::BtPrjClick() {
+  if (!ChooseFile(ODPrj, PrjFileName, ui->EdtPrj)) return;
+  const RGuessedNames guess = GuessFromProjections(PrjFileName, FileExists);
+  if (!guess.Resp.empty()) ui->EdtR->setText(Q(guess.Resp));
+}
+
+void TFormSelvane::BtRClick() {
+  ChooseFile(ODR, RespFileName, ui->EdtR);
+}
+
+void TFormSelvane::BtSDFClick() {
+  ChooseFile(ODSDF, SDFFileName, ui->EdtSDF);
+}
+
+void TFormSelvane::BtOKClick() {
+  for (auto* source : {&LCSMols, &LCSResp, &LCSSamples, &LCSTraits, &LCSEmphasize}) source->clear();
+  NodeRadius = 0.01;
+  XMLFileName = ui->EdtXML->text().toStdString();
+  PrjFileName = ui->EdtPrj->text().toStdString();
+  RespFileName = ui->EdtR->text().toStdString();
+  SDFFileName = ui->EdtSDF->text().toStdString();
+  const bool xml = FileExists(XMLFileName), prj = FileExists(PrjFileName),
+             resp = FileExists(RespFileName), sdf = FileExists(SDFFileName);
+  try {
+    int K = 0;
+    if (xml) LoadModel(K);
+    if (resp && xml) LoadResponsibilities(K);
+    if (prj) LoadProjections();
+    if (sdf) LoadSDF();
+  } catch (...) {
+    FitAxes(); // the chart shows what was loaded before the error
+    Replot();
+    throw;
+  }
+  FitAxes();
+  Replot();
+}
+
+void TFormSelvane::LoadModel(int& K) {
+  const RMapModel model = ReadMapModel(XMLFileName);
+  K = model.K;
+  ui->MmLog->appendPlainText("Dimension: " + QString::number(model.D));
+  ui->MmLog->appendPlainText("Number of Nodes: " + QString::number(model.K));
+  ui->MmLog->appendPlainText("Number of RBF: " + QString::number(model.M));
+  ui->MmLog->appendPlainText("RBF Width: " + Q(FloatToShort(model.Sigma)));
+  for (int i = 1; i <= model.M && i <= model.MatM.High(); ++i)
+    LCSTraits.push_back({model.MatM[i][1], model.MatM[i][2], 0, clBlack});
+  PlotItems[0]->setEnabled(true);
+  DimMatrix(LatentGrid, K, 2);
+  for (int k = 1; k <= K && k <= model.MatX.High(); ++k) {
+    LatentGrid[k][1] = model.MatX[k][1];
+    LatentGrid[k][2] = model.MatX[k][2];
+  }
+  NodeRadius = SampleRadius(K);
+  LCSSamples = SampleBubbles(LatentGrid, NodeRadius);
+  PlotItems[1]->setEnabled(true);
+}
+
+void TFormSelvane::LoadResponsibilities(int K) {
+  NodeRadius = SampleRadius(K);
+  TStringList lines;
+  lines.LoadFromFile(RespFileName);
+  TVector sums;
+  ReadResponsibilities(lines, K, RespMatrix, sums);
+  ScaleNodeSums(sums);
+  LCSSamples = ResponsibilityBubbles(LatentGrid, sums, NodeRadius);
+  PlotItems[1]->setEnabled(true);
+}
+
+void TFormSelvane::LoadProjections() {
+  TStringList lines;
+  lines.LoadFromFile(PrjFileName);
+  ReadProjections(lines, ProjectionRadius(NodeRadius, ui->TBSize->value()), LCSMols);
+  PlotItems[2]->setEnabled(true);
+}
+
+void TFormSelvane::LoadSDF() {
+  SDFLines.Clear();
+  RecordStarts.clear();
+  SDFFieldNames.clear();
+  PropValues.clear();
+  RecordPropValue.clear();
+  SDFLines.LoadFromFile(SDFFileName);
+  RecordStarts = FindRecordStarts(SDFLines);
+  SDFFieldNames = CollectFieldNames(SDFLines);
+  RecordPropValue.assign(RecordStarts.size(), std::string());
+  const QString text = ui->CBProp->currentText();
+  ui->CBProp->blockSignals(true);
+  ui->CBProp->clear();
+  for (const std::string& name : SDFFieldNames) ui->CBProp->addItem(Q(name));
+  ui->CBProp->setCurrentIndex(-1); // no field is chosen by loading
+  ui->CBProp->setEditText(text);
+  ui->CBProp->blockSignals(false);
+  ShowNavigation(true);
+  CurRecord = 0;
+  MolChange();
+  PlotItems[3]->setEnabled(true);
+}
+
+void TFormSelvane::CreateDrawer() {
+  MolDrawer = std::make_unique<TMol2DVec>();
+  MolDrawer->SetWidth(ui->ImageMol->width());
+  MolDrawer->SetHeight(ui->ImageMol->height());
+}
+
+void TFormSelvane::DrawRecord(const TStringList& Lines) {
+  MolDrawer->ClearPage();
+  MolDrawer->DrawMol(Lines);
+  WriteToImage(*MolDrawer, MolImage);
+  ui->ImageMol->setPixmap(QPixmap::fromImage(MolImage));
+}
+
+TColor TFormSelvane::RecordColor(int Rec) const {
+  const size_t r = static_cast<size_t>(Rec + 1);
+  const std::string value = Rec + 1 >= 0 && r < RecordPropValue.size() ? RecordPropValue[r] : "";
+  return ValueColor(static_cast<int>(PropValues.size()), RankOf(PropValues, value));
+}
+
+void TFormSelvane::CBPropChange() {
+  PropValues.clear();
+  for (std::string& value : RecordPropValue) value.clear();
+  const int item = ui->CBProp->currentIndex();
+  if (item < 0 || item >= static_cast<int>(SDFFieldNames.size())) throw ListIndexError(item);
+  RFieldValues values = CollectFieldValues(SDFLines, SDFFieldNames[item], RecordPropValue.size());
+  PropValues = std::move(values.Values);
+  RecordPropValue = std::move(values.RecordValue);
+  const int n = static_cast<int>(RecordStarts.size()) - 1;
+  for (int r = 1; r <= n; ++r) {
+    if (r - 1 >= static_cast<int>(LCSMols.size())) {
+      Replot(); // the points coloured so far stay coloured
+      throw ListIndexError(r - 1);
+    }
+    LCSMols[r - 1].Color = RecordColor(r - 1);
+  }
+  Replot();
+  MolChange();
+}
+
+void TFormSelvane::MolChange() {
+  // A record the molecule reader rejects leaves the image blank; the map still follows the
+  // record, and the error is shown once the record is selected.
+  std::exception_ptr drawError;
+  if (!RecordStarts.empty()) {
+    CurMolLines = RecordLines(SDFLines, RecordStarts, CurRecord);
+    try {
+      DrawRecord(CurMolLines);
+    } catch (const std::exception&) {
+      MolImage.fill(Qt::white);
+      ui->ImageMol->setPixmap(QPixmap::fromImage(MolImage));
+      drawError = std::current_exception();
+    }
+  }
+  if (LCSEmphasize.empty()) LCSEmphasize.push_back({0, 0, 0, clBlack});
+  if (CurRecord < 0 || CurRecord >= static_cast<int>(LCSMols.size())) {
+    ReplotRecord();
+    throw ListIndexError(CurRecord);
+  }
+  LCSEmphasize[0].X = LCSMols[CurRecord].X;
+  LCSEmphasize[0].Y = LCSMols[CurRecord].Y;
+  LCSResp.clear();
+  LCSResp = NodeBubbles(RespMatrix, LatentGrid, CurRecord, NodeRadius, RecordColor(CurRecord));
+  const size_t r = static_cast<size_t>(CurRecord + 1);
+  ui->LblMolRec->setText(
+      Q(RecordLabel(CurRecord, r < RecordPropValue.size() ? RecordPropValue[r] : std::string())));
+  ReplotRecord();
+  if (drawError) std::rethrow_exception(drawError);
+}
+
+void TFormSelvane::CGPlotsItemClick() {
+  CrosshairEnabled = false;
+  ShowCrosshair(nullptr, -1);
+  LSTraits->setVisible(PlotItems[0]->isChecked());
+  LBSamples->setVisible(PlotItems[1]->isChecked());
+  const bool projections = PlotItems[2]->isChecked();
+  LBMols->setVisible(projections);
+  LSEmphasize->setVisible(projections);
+  CrosshairEnabled = projections;
+  LBNodes->setVisible(PlotItems[3]->isChecked());
+  FitAxes();
+  Replot();
+}
+
+void TFormSelvane::Navigate(TNavigation Move) {
+  const std::optional<int> target =
+      pardel::Navigate(Move, CurRecord, static_cast<int>(RecordStarts.size()) - 1);
+  if (!target) return;
+  CurRecord = *target;
+  ui->MaskEditGoto->setText(QString::number(CurRecord + 1));
+  MolChange();
+}
+
+void TFormSelvane::BitBtnGoToClick() {
+  const std::optional<int> target =
+      GoToRecord(ui->MaskEditGoto->text().toStdString(), static_cast<int>(RecordStarts.size()) - 1);
+  if (!target) return;
+  CurRecord = *target;
+  MolChange();
+}
+
+std::vector<const std::vector<RBubble>*> TFormSelvane::VisibleSources() const {
+  std::vector<const std::vector<RBubble>*> sources;
+  const struct {
+    const QCPAbstractPlottable* series;
+    const std::vector<RBubble>* points;
+  } all[] = {{LBMols, &LCSMols},
+             {LSTraits, &LCSTraits},
+             {LBNodes, &LCSResp},
+             {LSEmphasize, &LCSEmphasize},
+             {LBSamples, &LCSSamples}};
+  for (const auto& s : all)
+    if (s.series->visible()) sources.push_back(s.points);
+  return sources;
+}
+
+bool TFormSelvane::NearestPoint(const QPointF& Pixel, const std::vector<RBubble>*& Source,
+                                int& Index) const {
+  const QCPAxis* x = ui->ChGTMLatent->xAxis;
+  const QCPAxis* y = ui->ChGTMLatent->yAxis;
+  double best = std::numeric_limits<double>::infinity();
+  Source = nullptr;
+  Index = -1;
+  for (const std::vector<RBubble>* points : VisibleSources()) {
+    for (size_t i = 0; i < points->size(); ++i) {
+      const RBubble& b = (*points)[i];
+      const double cx = x->coordToPixel(b.X), cy = y->coordToPixel(b.Y);
+      const double d = std::hypot(Pixel.x() - cx, Pixel.y() - cy);
+      const double reach =
+          std::max(GrabRadius, b.Radius > 0 ? std::abs(x->coordToPixel(b.X + b.Radius) - cx) : 0.0);
+      if (d <= reach && d < best) {
+        best = d;
+        Source = points;
+        Index = static_cast<int>(i);
+      }
+    }
+  }
+  return Source != nullptr;
+}
+
+void TFormSelvane::ChartMousePress(QMouseEvent* Event) {
+  if (Event->button() != Qt::LeftButton) return;
+  const std::vector<RBubble>* source = nullptr;
+  int index = -1;
+  if (!NearestPoint(Event->position(), source, index)) return;
+  if (!PlotItems[2]->isChecked() || source != &LCSMols) return;
+  if (index < 0 || index >= static_cast<int>(RecordStarts.size()) - 1) return;
+  CurRecord = index;
+  ui->MaskEditGoto->setText(QString::number(CurRecord + 1));
+  MolChange();
+}
+
+void TFormSelvane::ChartMouseMove(QMouseEvent* Event) {
+  if (!CrosshairEnabled) return;
+  const std::vector<RBubble>* source = nullptr;
+  int index = -1;
+  NearestPoint(Event->position(), source, index);
+  ShowCrosshair(source, index);
+}
+
+void TFormSelvane::ShowCrosshair(const std::vector<RBubble>* Source, int Index) {
+  const bool show = Source != nullptr && Index >= 0;
+  if (!show && !CrossH->visible()) return;
+  if (show) {
+    const RBubble& b = (*Source)[Index];
+    CrossH->point1->setCoords(b.X - 1, b.Y);
+    CrossH->point2->setCoords(b.X + 1, b.Y);
+    CrossV->point1->setCoords(b.X, b.Y - 1);
+    CrossV->point2->setCoords(b.X, b.Y + 1);
+  }
+  CrossH->setVisible(show);
+  CrossV->setVisible(show);
+  ui->ChGTMLatent->layer("crosshair")->replot();
+}
+
+void TFormSelvane::FitAxes() {
+  QCustomPlot* chart = ui->ChGTMLatent;
+  SetGraphData(LSTraits, LCSTraits);
+  SetGraphData(LSEmphasize, LCSEmphasize);
+  QCPRange x(-LatentExtent, LatentExtent), y(-LatentExtent, LatentExtent);
+  bool any = false;
+  for (int i = 0; i < chart->plottableCount(); ++i) {
+    const QCPAbstractPlottable* series = chart->plottable(i);
+    bool foundX = false, foundY = false;
+    const QCPRange sx = series->getKeyRange(foundX), sy = series->getValueRange(foundY);
+    if (!series->visible() || !foundX || !foundY) continue;
+    x = any ? QCPRange(std::min(x.lower, sx.lower), std::max(x.upper, sx.upper)) : sx;
+    y = any ? QCPRange(std::min(y.lower, sy.lower), std::max(y.upper, sy.upper)) : sy;
+    any = true;
+  }
+  // Equal scales on both axes: the wider extent per pixel sets both.
+  const double w = chart->width() - MarginLeft - MarginRight;
+  const double h = chart->height() - MarginTop - MarginBottom;
+  double perPixel = std::max(x.size() / w, y.size() / h) * 1.04;
+  if (!(perPixel > 0)) perPixel = 0.1 / std::min(w, h);
+  chart->xAxis->setRange(x.center() - perPixel * w / 2, x.center() + perPixel * w / 2);
+  chart->yAxis->setRange(y.center() - perPixel * h / 2, y.center() + perPixel * h / 2);
+}
+
+void TFormSelvane::Replot() {
+  SetGraphData(LSTraits, LCSTraits);
+  SetGraphData(LSEmphasize, LCSEmphasize);
+  ui->ChGTMLatent->replot();
+}
+
+void TFormSelvane::ReplotRecord() {
+  SetGraphData(LSEmphasize, LCSEmphasize);
+  ui->ChGTMLatent->layer("nodes")->replot();
+  ui->ChGTMLatent->layer("emphasize")->replot();
+}
+
+const std::vector<RBubble>& TFormSelvane::Source(const QString& Title) const {
+  static const std::vector<RBubble> none;
+  const QString names[] = {"Projections", "Traits", "Nodes", "Current molecule",
+                           "Responsibilities"};
+  const std::vector<RBubble>* sources[] = {&LCSMols, &LCSTraits, &LCSResp, &LCSEmphasize,
+                                           &LCSSamples};
+  for (int i = 0; i < 5; ++i)
+    if (names[i] == Title) return *sources[i];
+  return none;
+}

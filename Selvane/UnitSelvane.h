@@ -1,0 +1,119 @@
+// The map viewer's window: four file names, the latent-space chart with its five series, the
+// molecule image and the record browsing.
+#pragma once
+
+#include "USelvaneView.h"
+#include "UnitMolDraw.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BubbleGraph;
+class QCheckBox;
+class QCPGraph;
+class QCPItemStraightLine;
+class QFileDialog;
+class QLineEdit;
+class QMouseEvent;
+namespace Ui {
+class TFormSelvane;
+}
+
+class TFormSelvane : public QWidget {
+  Q_OBJECT
+public:
+  explicit TFormSelvane(QWidget* Parent = nullptr);
+  ~TFormSelvane() override;
+
+  // The title of the error dialog.
+  static const char* const ProgramName;
+  // The log banner shown at start.
+  static QString Banner();
+
+  // Read access for tests: the chart's sources and the current record.
+  const std::vector<pardel::RBubble>& Source(const QString& Title) const;
+  int CurrentRecord() const { return CurRecord; }
+  const QImage& MoleculeImage() const { return MolImage; }
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+  void FormCreate();
+  // The record navigation and its label, hidden until an SDF file is loaded.
+  void ShowNavigation(bool Show);
+  void CreateSeries();
+  void CreateDialogs();
+  void Connect();
+
+  void BtXMLClick();
+  void BtPrjClick();
+  void BtRClick();
+  void BtSDFClick();
+  void BtOKClick();
+  void CBPropChange();
+  void MolChange();
+  void CGPlotsItemClick();
+  void Navigate(pardel::TNavigation Move);
+  void BitBtnGoToClick();
+  void ChartMousePress(QMouseEvent* Event);
+  void ChartMouseMove(QMouseEvent* Event);
+
+  // The steps of "OK".
+  void LoadModel(int& K);
+  void LoadResponsibilities(int K);
+  void LoadProjections();
+  void LoadSDF();
+
+  // The two services of other libraries: the model's fields, and a record drawn into the image.
+  void CreateDrawer();
+  void DrawRecord(const pardel::TStringList& Lines);
+
+  pardel::TColor RecordColor(int Rec) const;
+  void ShowRecordLabel();
+  void FitAxes();
+  void Replot();
+  // Repaints only what a record changes: its node bubbles and its mark.
+  void ReplotRecord();
+  // Runs a file dialog; a chosen name goes to FileName and to the edit.
+  bool ChooseFile(QFileDialog* Dialog, std::string& FileName, QLineEdit* Edit);
+  // Runs a handler; an error is shown in the error dialog, whose Abort ends the program.
+  void Guard(const std::function<void()>& Handler);
+  // The sources of the active series, in drawing order.
+  std::vector<const std::vector<pardel::RBubble>*> VisibleSources() const;
+  // The point of an active series nearest to a chart pixel, within grab reach.
+  bool NearestPoint(const QPointF& Pixel, const std::vector<pardel::RBubble>*& Source,
+                    int& Index) const;
+  // Crosshair lines through a point, or none (Source null).
+  void ShowCrosshair(const std::vector<pardel::RBubble>* Source, int Index);
+
+  std::unique_ptr<Ui::TFormSelvane> ui;
+
+  std::string XMLFileName, PrjFileName, SDFFileName, RespFileName;
+  pardel::TStringList SDFLines;
+  pardel::TStringList CurMolLines;
+  std::vector<int32_t> RecordStarts;
+  std::vector<std::string> SDFFieldNames;
+  std::vector<std::string> PropValues;
+  std::vector<std::string> RecordPropValue;
+  std::unique_ptr<pardel::TMol2DVec> MolDrawer;
+  int CurRecord = -1;
+  pardel::TMatrix RespMatrix;
+  pardel::TMatrix LatentGrid;
+  double NodeRadius = 1.0;
+
+  // The chart's list sources and series.
+  std::vector<pardel::RBubble> LCSMols, LCSResp, LCSSamples, LCSTraits, LCSEmphasize;
+  BubbleGraph *LBMols = nullptr, *LBNodes = nullptr, *LBSamples = nullptr;
+  QCPGraph *LSTraits = nullptr, *LSEmphasize = nullptr;
+  QCPItemStraightLine *CrossH = nullptr, *CrossV = nullptr;
+  bool CrosshairEnabled = false;
+  QCheckBox* PlotItems[4] = {};
+  QFileDialog *ODXML = nullptr, *ODPrj = nullptr, *ODR = nullptr, *ODSDF = nullptr;
+  QImage MolImage;
+};

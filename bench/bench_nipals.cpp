@@ -1,0 +1,45 @@
+#include "upca.h"
+#include "urandom.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <thread>
+
+using namespace pardel;
+
+namespace {
+
+// The largest data the dense model takes: 32767 items of 200 descriptors, uniform in [0, 1).
+const TMatrix& Data() {
+  static const TMatrix x = [] {
+    std::mt19937 gen(1);
+    std::uniform_real_distribution<double> u(0, 1);
+    TMatrix m;
+    DimMatrix(m, 32767, 200);
+    for (int i = 1; i <= 32767; ++i)
+      for (int j = 1; j <= 200; ++j) m[i][j] = u(gen);
+    return m;
+  }();
+  return x;
+}
+
+// The dense model's call: 3 components, tolerance 1E-16, at most 1000 iterations.
+// Argument: worker threads (0: all cores).
+void BM_NIPALS3(benchmark::State& state) {
+  const TMatrix& x = Data();
+  SetNIPALSThreads(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    SetRandSeed(0);
+    TMatrix loadings;
+    TVector lambdas;
+    NIPALS(loadings, lambdas, 3, x, 1, 32767, 200, 1E-16, 1000);
+    benchmark::DoNotOptimize(lambdas.Data());
+  }
+  state.counters["threads"] = NIPALSThreads();
+  state.counters["skipped_last"] = static_cast<double>(NIPALSSkippedPasses());
+  SetNIPALSThreads(0);
+}
+BENCHMARK(BM_NIPALS3)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace

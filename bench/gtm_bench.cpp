@@ -1,0 +1,100 @@
+// Trains a classic GTM map from an SVM file the way the classic run driver does (reader,
+// Init1, E-step and log-likelihood, then per iteration M-step, E-step, log-likelihood), with
+// no convergence stop, and prints the time and mean log-likelihood of every iteration.
+//
+//   gtm_bench --file F --k K --m M --preprocess P --iterations I [--threads T]
+
+#include "UcGTM.h"
+#include "unumtext.h"
+#include "uparallel.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+using namespace pardel;
+
+namespace {
+
+struct TArgs {
+  std::string file;
+  int k = 0, m = 0, preprocess = 1, iterations = 0, threads = 1;
+};
+
+[[noreturn]] void Usage() {
+  std::fprintf(stderr, "usage: gtm_bench --file F --k K --m M --preprocess P --iterations I "
+                       "[--threads T]\n");
+  std::exit(2);
+}
+
+TArgs Parse(int argc, char** argv) {
+  TArgs a;
+  for (int i = 1; i < argc; ++i) {
+    if (i + 1 >= argc) Usage();
+    const std::string key = argv[i], value = argv[++i];
+    if (key == "--file")
+      a.file = value;
+    else if (key == "--k")
+      a.k = std::atoi(value.c_str());
+    else if (key == "--m")
+      a.m = std::atoi(value.c_str());
+    else if (key == "--preprocess")
+      a.preprocess = std::atoi(value.c_str());
+    else if (key == "--iterations")
+      a.iterations = std::atoi(value.c_str());
+    else if (key == "--threads")
+      a.threads = std::atoi(value.c_str());
+    else
+      Usage();
+  }
+  if (a.file.empty() || a.k < 1 || a.m < 1) Usage();
+  return a;
+}
+
+double Seconds(std::chrono::steady_clock::time_point From) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - From).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const TArgs args = Parse(argc, argv);
+  SetThreadCount(args.threads);
+  try {
+    TcGTM model;
+    model.Preprocess = args.preprocess;
+    auto start = std::chrono::steady_clock::now();
+    {
+      TTextReader reader(args.file);
+      model.ReadMols(reader, -1);
+    }
+    std::fprintf(stderr, "read N=%d D=%d seconds=%.3f\n", model.N, model.D, Seconds(start));
+    start = std::chrono::steady_clock::now();
+    model.Init1(args.k, args.m, -1.0, -1.0);
+    model.Expectation();
+    double ll = model.LogLikelyhood();
+    std::fprintf(stderr, "init seconds=%.3f LL=%s\n", Seconds(start),
+                 FloatToGeneral(ll, 10).c_str());
+    for (int i = 1; i <= args.iterations; ++i) {
+      start = std::chrono::steady_clock::now();
+      model.Maximization();
+      model.Expectation();
+      ll = model.LogLikelyhood();
+      std::printf("iter=%d seconds=%.4f LL=%s\n", i, Seconds(start),
+                  FloatToGeneral(ll, 10).c_str());
+      std::fflush(stdout);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak_rss_mb=%.1f\n", usage.ru_maxrss / 1024.0);
+  return 0;
+}

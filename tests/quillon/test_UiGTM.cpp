@@ -1,0 +1,241 @@
+#include "UGTMXML.h"
+#include "UiGTM.h"
+#include "gtm2_test_util.h"
+#include "uparallel.h"
+#include "urandom.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+using namespace pardel;
+
+namespace {
+
+const std::string Clusters = Fixture("clusters.svm");
+
+// Sixty rows of five descriptors in three clusters, set up with K nodes, M traits and
+// increments of b rows, after the full E-step, log-likelihood and M-step.
+void TrainedFullStep(TiGTM& Model, int K, int M, int b, double alpha = -1, int Rows = -1) {
+  TTextReader reader(Clusters);
+  Model.ReadMols(reader, Rows);
+  Model.Init1(K, M, b, -1, alpha);
+  Model.Expectation();
+  Model.LogLikelyhood();
+  Model.Maximization();
+}
+
+// One pass over the rows in increments of BlockSize rows.
+void Pass(TiGTM& Model) {
+  for (int first = 1; first <= Model.N; first += Model.BlockSize) {
+    const int last = std::min(Model.N, first + Model.BlockSize - 1);
+    Model.Expectation(first, last);
+    Model.Maximization(first, last);
+    Model.LogLikelyhood(first, last);
+  }
+}
+
+// G, B and the distance sum behind beta equal their whole-data values for the current
+// responsibilities and distances.
+void ExpectWholeDataStatistics(const TiGTM& m) {
+  double dist = 0;
+  for (int n = 1; n <= m.N; ++n)
+    for (int k = 1; k <= m.K; ++k) dist += m.Dist2[n][k] * m.R[k][n];
+  EXPECT_NEAR(m.N * m.D / m.beta, dist, 1e-10 * dist);
+  for (int k = 1; k <= m.K; ++k) {
+    double g = 0;
+    for (int n = 1; n <= m.N; ++n) g += m.R[k][n];
+    EXPECT_NEAR(m.G[k], g, 1e-12 * m.N) << k;
+    for (int d = 1; d <= m.D; ++d) {
+      double b = 0;
+      for (int n = 1; n <= m.N; ++n) b += m.Z[n][d] * m.R[k][n];
+      EXPECT_NEAR(m.B[k][d], b, 1e-12 * m.N) << k << " " << d;
+    }
+  }
+}
+
+TMatrix CopyOf(const TMatrix& X) {
+  TMatrix C;
+  DimMatrix(C, X.High(), X.ColHigh());
+  for (int i = 0; i <= X.High(); ++i) std::copy(X[i], X[i] + X.ColHigh() + 1, C[i]);
+  return C;
+}
+
+} // namespace
+
+TEST(IncrementalInit, SizesTheIncrementMatrices) {
+  TiGTM model;
+  TTextReader reader(Clusters);
+  model.ReadMols(reader, -1);
+  model.Init1(9, 4, 7, -1, -1);
+  EXPECT_EQ(model.BlockSize, 7);
+  EXPECT_EQ(model.alpha, 1.0);
+  EXPECT_EQ(model.ROld.High(), 9);
+  EXPECT_EQ(model.ROld.ColHigh(), 7);
+  EXPECT_EQ(model.DistOld.High(), 7);
+  EXPECT_EQ(model.DistOld.ColHigh(), 9);
+  model.Init(3);
+  EXPECT_EQ(model.ROld.ColHigh(), 3);
+  model.Init(16, 4, 5, 0.9);
+  EXPECT_EQ(model.sigma, 0.9);
+  EXPECT_EQ(model.ROld.High(), 16);
+  EXPECT_EQ(model.DistOld.High(), 5);
+}
+
+TEST(IncrementalSteps, StatisticsFollowTheChangeOfResponsibilities) {
+  TiGTM model;
+  TrainedFullStep(model, 9, 4, 60);
+  const int iter = model.nIter;
+  model.Expectation(1, 60);
+  model.Maximization(1, 60); // one increment covering all rows
+  ExpectWholeDataStatistics(model);
+  model.BlockSize = 25; // then increments of 25, 25 and 10 rows
+  Pass(model);
+  ExpectWholeDataStatistics(model);
+  EXPECT_EQ(model.nIter, iter + 4);
+}
+
+TEST(IncrementalSteps, UnchangedResponsibilitiesKeepWeightsAndBeta) {
+  // Two tight clusters far apart: after a few full steps every responsibility is exactly 0
+  // or 1 and stays so; without regularisation the normal matrix does not depend on beta.
+  TTempDir dir;
+  std::string text;
+  for (int i = 0; i < 12; ++i) {
+    const double c = i % 2 ? 10 : 0, e = 0.001 * (i % 5);
+    text += "1 1:" + std::to_string(c + e) + " 2:" + std::to_string(c - e) +
+            " 3:" + std::to_string(c + 2 * e) + "\n";
+  }
+  TiGTM model;
+  model.ReadMols(dir.Write("two.svm", text), 0, -1);
+  model.Init1(2, 2, 12, -1, 0);
+  for (int i = 0; i < 4; ++i) {
+    model.Expectation();
+    model.Maximization();
+  }
+  model.Expectation();
+  model.LogLikelyhood();
+  model.Maximization();
+  const TMatrix W = CopyOf(model.W);
+  const double beta = model.beta;
+  model.Expectation(1, 12);
+  for (int k = 1; k <= 2; ++k)
+    for (int n = 1; n <= 12; ++n) {
+      ASSERT_EQ(model.R[k][n], model.ROld[k][n - 1]);
+      ASSERT_TRUE(model.R[k][n] == 0 || model.R[k][n] == 1);
+    }
+  model.Maximization(1, 12);
+  EXPECT_TRUE(SameBits(model.W, W, model.D, model.M));
+  EXPECT_DOUBLE_EQ(model.beta, beta);
+}
+
+TEST(IncrementalSteps, CutoffIsNarrowerThanTheClassicOne) {
+  // One row at distances 0 and 80 from two nodes: with beta 1 the second node's scaled
+  // distance exceeds the first's by 40.
+  TiGTM model;
+  model.N = 1;
+  model.K = 2;
+  model.BlockSize = 1;
+  model.beta = 1;
+  DimMatrix(model.Dist2, 1, 2);
+  DimMatrix(model.R, 2, 1);
+  DimMatrix(model.ROld, 2, 1);
+  DimMatrix(model.DistOld, 1, 2);
+  model.Dist2[1][2] = 80;
+  model.R[1][1] = 0.25;
+  model.Expectation(1, 1);
+  EXPECT_EQ(model.R[1][1], 1);
+  EXPECT_EQ(model.R[2][1], 0);
+  EXPECT_EQ(model.ROld[1][0], 0.25); // the responsibility before the step
+  model.Expectation();
+  EXPECT_NEAR(model.R[2][1], std::exp(-40) / (1 + std::exp(-40)), 1e-30);
+}
+
+TEST(IncrementalSteps, LogLikelihoodOfARangeOfRows) {
+  TiGTM model;
+  TrainedFullStep(model, 9, 4, 10);
+  model.LogLikelyhood();
+  const TVector all = model.LLn;
+  TVector classic;
+  DimVector(classic, 60);
+  for (int n = 1; n <= 60; ++n) {
+    classic[n] = all[n];
+    model.LLn[n] = 99;
+  }
+  const double ll = model.LogLikelyhood(3, 5);
+  for (int n = 1; n <= 60; ++n) EXPECT_EQ(model.LLn[n], n >= 3 && n <= 5 ? classic[n] : 99) << n;
+  EXPECT_DOUBLE_EQ(ll, (classic[3] + classic[4] + classic[5]) / 3);
+}
+
+TEST(IncrementalSteps, IterationsCountIncrements) {
+  for (const auto& [rows, increments] : {std::pair{10, 4}, std::pair{9, 3}}) {
+    TiGTM model;
+    TrainedFullStep(model, 9, 4, 3, -1, rows);
+    EXPECT_EQ(model.nIter, 1);
+    Pass(model);
+    EXPECT_EQ(model.nIter, 1 + increments) << rows;
+  }
+}
+
+TEST(IncrementalSteps, RowsOutsideTheIncrementAreRefused) {
+  TiGTM model;
+  TrainedFullStep(model, 9, 4, 3, -1, 10);
+  for (const auto& [first, last] : {std::pair{0, 2}, {3, 2}, {9, 11}, {1, 4}}) {
+    const std::string message = "ERROR TiGTM: the increment of rows " + std::to_string(first) +
+                                ".." + std::to_string(last) +
+                                " must lie within rows 1..10 and hold at most 3 rows.";
+    EXPECT_EQ(MessageOf<EGTMError>([&] { model.Expectation(first, last); }), message);
+    EXPECT_EQ(MessageOf<EGTMError>([&] { model.Maximization(first, last); }), message);
+    EXPECT_EQ(MessageOf<EGTMError>([&] { model.CompDist2(first, last); }), message);
+  }
+  EXPECT_EQ(MessageOf<EGTMError>([&] { model.LogLikelyhood(0, 3); }),
+            "ERROR TiGTM: the rows 0..3 must lie within rows 1..10.");
+  EXPECT_EQ(MessageOf<EGTMError>([&] { model.LogLikelyhood(1, 10); }), "no error");
+}
+
+TEST(IncrementalTraining, ReachesTheClassicLikelihood) {
+  SetRandSeed(3); // both maps start from the same principal components
+  TcGTM classic;
+  {
+    TTextReader reader(Clusters);
+    classic.ReadMols(reader, -1);
+  }
+  classic.Init1(16, 4, -1, -1);
+  classic.Expectation();
+  double llClassic = classic.LogLikelyhood();
+  for (int i = 0; i < 40; ++i) {
+    classic.Maximization();
+    classic.Expectation();
+    llClassic = classic.LogLikelyhood();
+  }
+  TiGTM incremental;
+  SetRandSeed(3);
+  TrainedFullStep(incremental, 16, 4, 12);
+  for (int i = 0; i < 40; ++i) Pass(incremental);
+  incremental.CompDist2(); // every row's distance to the final map
+  const double llIncremental = incremental.LogLikelyhood();
+  EXPECT_NEAR(llIncremental, llClassic, 0.01 * std::abs(llClassic));
+
+  // It is stored as a classic model.
+  TTempDir dir;
+  TGTMXML().WriteGTMModel(incremental, dir.File("i.xml"));
+  EXPECT_NE(ReadAll(dir.File("i.xml")).find("<GTM Type=\"BISHOP\""), std::string::npos);
+}
+
+TEST(IncrementalTraining, ThreadCountDoesNotChangeABit) {
+  TiGTM one, four;
+  for (int t : {1, 4}) {
+    SetThreadCount(t);
+    TiGTM& m = t == 1 ? one : four;
+    SetRandSeed(5); // the same start vectors for the principal components
+    TrainedFullStep(m, 25, 9, 16);
+    Pass(m);
+    Pass(m);
+  }
+  SetThreadCount(0);
+  EXPECT_TRUE(SameBits(one.W, four.W, one.D, one.M));
+  EXPECT_TRUE(SameBits(one.R, four.R, one.K, one.N));
+  EXPECT_TRUE(SameBits(one.Dist2, four.Dist2, one.N, one.K));
+  EXPECT_EQ(one.beta, four.beta);
+}

@@ -1,0 +1,237 @@
+#include "USelvaneFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace pardel;
+
+namespace {
+
+TStringList Lines(const std::string& Text) {
+  TStringList list;
+  list.SetText(Text);
+  return list;
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TStringList ThreeRecords() {
+  TStringList sdf;
+  sdf.LoadFromFile(std::string(PARDEL_FIXTURES) + "/three.sdf");
+  return sdf;
+}
+
+} // namespace
+
+TEST(NameGuessing, FromModelAndFromProjections) {
+  const std::set<std::string> present{"/d/runR.svm", "/e/mapR.svm", "/e/mapPrj.mat",
+                                      "/f.v2/gtmR.svm", "/g/xR.svm"};
+  auto exists = [&](const std::string& n) { return present.count(n) > 0; };
+  const struct {
+    bool model;
+    const char *chosen, *resp, *prj;
+  } cases[] = {
+      {true, "/d/run.xml", "/d/runR.svm", ""}, // only the names of existing files
+      {true, "/e/map.xml", "/e/mapR.svm", "/e/mapPrj.mat"},
+      {true, "/f.v2/gtm", "/f.v2/gtmR.svm", ""}, // a dot in the folder is no extension
+      {true, "/d/other.xml", "", ""},
+      {false, "/d/runPrj.mat", "/d/runR.svm", ""},
+      {false, "/e/mapPrj.MAT", "/e/mapR.svm", ""},
+      {false, "/g/xABC.mat", "/g/xR.svm", ""}, // the last three letters go, whatever they are
+      {false, "/d/run.mat", "", ""},
+  };
+  for (const auto& c : cases) {
+    const RGuessedNames g =
+        c.model ? GuessFromModel(c.chosen, exists) : GuessFromProjections(c.chosen, exists);
+    EXPECT_EQ(g.Resp, c.resp) << c.chosen;
+    EXPECT_EQ(g.Prj, c.prj) << c.chosen;
+  }
+}
+
+TEST(Responsibilities, LinesGoToRowsAndNodeSums) {
+  TMatrix R;
+  TVector sums;
+  ReadResponsibilities(Lines("-12.5 3:0.75 7:0.25\n"
+                             "?  3:0.5   8:0.5\n"
+                             "-1.0,2:1,8:0\n"
+                             "\n"
+                             "4.0 2:0.25 2:0.75\n"),
+                       8, R, sums);
+  ASSERT_EQ(R.High(), 5);
+  ASSERT_EQ(R.ColHigh(), 8);
+  EXPECT_EQ(R[1][3], 0.75);
+  EXPECT_EQ(R[1][7], 0.25);
+  EXPECT_EQ(R[1][1], 0.0);
+  EXPECT_EQ(R[2][3], 0.5); // "?" is skipped like a log-likelihood
+  EXPECT_EQ(R[2][8], 0.5);
+  EXPECT_EQ(R[3][2], 1.0);  // commas separate too
+  EXPECT_EQ(R[5][2], 0.75); // a node named twice keeps the last value ...
+  EXPECT_EQ(sums[2], 2.0);  // ... and both count in its sum
+  EXPECT_EQ(sums[3], 1.25);
+  EXPECT_EQ(sums[7], 0.25);
+  EXPECT_EQ(sums[1], 0.0);
+}
+
+TEST(Responsibilities, BadLinesStopWithTheirError) {
+  const struct {
+    const char *text, *error;
+  } cases[] = {
+      {"-1 0:1", ENonExistingNodes},
+      {"-1 5:1", ENonExistingNodes},
+      {"-1 -2:1", ENonExistingNodes},
+      {"-1 3", "List index (1) out of bounds"},
+      {"-1 x:1", "\"x\" is an invalid integer"},
+      {"-1 3:0.5x", "\"0.5x\" is an invalid float"},
+      {"-1 3:", "\"\" is an invalid float"},
+  };
+  for (const auto& c : cases) {
+    TMatrix R;
+    TVector sums;
+    EXPECT_EQ(ErrorOf([&] { ReadResponsibilities(Lines(c.text), 4, R, sums); }), c.error) << c.text;
+  }
+  // Nothing of the bad pair is stored; what came before it stays.
+  TMatrix R;
+  TVector sums;
+  EXPECT_THROW(ReadResponsibilities(Lines("-1 1:0.5 5:0.5"), 4, R, sums), ENodeError);
+  EXPECT_EQ(R[1][1], 0.5);
+  EXPECT_EQ(sums[1], 0.5);
+}
+
+TEST(Responsibilities, NodeSumsScaleIntoUnitRange) {
+  const struct {
+    std::vector<double> sums, scaled;
+  } cases[] = {
+      {{2, 1, 0, 4}, {0.5, 0.25, 0, 1}},
+      {{0, 0, 0}, {0, 0, 0}}, // no range: all stay 0
+      {{-1, 1, 3}, {0, 0.5, 1}},
+      {{-2, -1}, {0, 0.5}},
+  };
+  for (const auto& c : cases) {
+    TVector v;
+    DimVector(v, static_cast<int>(c.sums.size()));
+    for (size_t k = 0; k < c.sums.size(); ++k) v[k + 1] = c.sums[k];
+    ScaleNodeSums(v);
+    for (size_t k = 0; k < c.sums.size(); ++k) EXPECT_DOUBLE_EQ(v[k + 1], c.scaled[k]) << k;
+  }
+}
+
+TEST(Projections, RowsBetweenHeaderAndFooter) {
+  const std::string header = "*.*.*.*.*/ Proj \\*.*.*.*.*\n";
+  const std::string footer = ".*.*.*.*.\\ Proj /.*.*.*.*.\n";
+  auto read = [](const std::string& text, std::vector<RBubble>& points) {
+    ReadProjections(Lines(text), 0.03, points);
+  };
+  std::vector<RBubble> all;
+  read(header + "0.5,-0.25\n-1.00000, 1.00000\n" + footer, all);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].X, 0.5);
+  EXPECT_EQ(all[0].Y, -0.25);
+  EXPECT_EQ(all[1].X, -1.0);
+  EXPECT_EQ(all[1].Y, 1.0);
+  EXPECT_EQ(all[1].Radius, 0.03);
+  EXPECT_EQ(all[1].Color, 0x000000u);
+  // Without its footer the last row is taken for it.
+  std::vector<RBubble> cut, none, bad;
+  read(header + "0.5,-0.25\n-1,1\n", cut);
+  EXPECT_EQ(cut.size(), 1u);
+  read(header, none);
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(ErrorOf([&] { read(header + "0.5;1\n" + footer, bad); }),
+            "List index (1) out of bounds");
+  EXPECT_EQ(ErrorOf([&] { read(header + "0,5,1\n1,a\n" + footer, bad); }),
+            "\"a\" is an invalid float");
+  EXPECT_EQ(bad.size(), 1u); // the row before the bad one stays
+}
+
+TEST(Sdf, RecordStartsAndRecordLines) {
+  const TStringList sdf = ThreeRecords();
+  const std::vector<int32_t> starts = FindRecordStarts(sdf);
+  ASSERT_EQ(starts.size(), 4u);
+  EXPECT_EQ(starts[0], 0);
+  EXPECT_EQ(sdf[starts[1] - 1], "$$$$");
+  EXPECT_EQ(starts[3], sdf.Count());
+  const TStringList second = RecordLines(sdf, starts, 1);
+  EXPECT_EQ(second[0], "acetic acid");
+  EXPECT_EQ(second.Lines.back(), "$$$$");
+  EXPECT_EQ(ErrorOf([&] { RecordLines(sdf, starts, 3); }), "List index (4) out of bounds");
+  EXPECT_EQ(ErrorOf([&] { RecordLines(sdf, starts, -1); }), "List index (-1) out of bounds");
+  // A file without "$$$$" holds no record.
+  const TStringList none = Lines("x\nM  END\n");
+  EXPECT_EQ(ErrorOf([&] { RecordLines(none, FindRecordStarts(none), 0); }),
+            "List index (1) out of bounds");
+}
+
+TEST(Sdf, DataFieldNames) {
+  const struct {
+    const char* line;
+    bool header;
+    const char* name;
+  } cases[] = {
+      {">  <MW>", true, "MW"},
+      {">  <ACTIVITY>  (1)", true, "ACTIVITY"}, // the usual form with a record number
+      {"> <ID> (1)", true, "ID"},
+      {"> 25 <ID>", true, "ID"},
+      {">  <NAME", true, "NAME"},
+      {">  <>", true, ""},
+      {"> no name", false, ""},
+      {" >  <MW>", false, ""},
+      {"$$$$", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    EXPECT_EQ(DataFieldName(c.line, name), c.header) << c.line;
+    if (c.header) {
+      EXPECT_EQ(name, c.name) << c.line;
+    }
+  }
+  const std::vector<std::string> names = CollectFieldNames(ThreeRecords());
+  EXPECT_EQ(names, (std::vector<std::string>{"ACTIVITY", "ID", "NOTE"}));
+  EXPECT_EQ(CollectFieldNames(Lines(">  <mw>\nx\n>  <MW>\ny\n>  <Id>\n1\n")),
+            (std::vector<std::string>{"Id", "mw"})); // case-insensitive, first spelling kept
+}
+
+TEST(Sdf, FieldValuesPerRecord) {
+  const TStringList sdf = ThreeRecords();
+  const size_t entries = FindRecordStarts(sdf).size();
+  const struct {
+    const char* field;
+    std::vector<std::string> values, perRecord;
+  } cases[] = {
+      {"ID", {"a", "B", "C"}, {"", "B", "a", "C"}},             // ranked case-insensitively
+      {"ACTIVITY", {"10", "100", "9"}, {"", "10", "9", "100"}}, // ranked as text
+      {"NOTE", {"basic"}, {"", "", "", "basic"}},
+      {"id", {}, {"", "", "", ""}}, // the name must match exactly
+  };
+  for (const auto& c : cases) {
+    const RFieldValues v = CollectFieldValues(sdf, c.field, entries);
+    EXPECT_EQ(v.Values, c.values) << c.field;
+    EXPECT_EQ(v.RecordValue, c.perRecord) << c.field;
+  }
+  // A header after the last "$$$$" enters the values but no record; one on the last line has
+  // no value line.
+  const TStringList tail = Lines("m\n>  <P>\nx\n$$$$\n>  <P>\ny\n");
+  const RFieldValues t = CollectFieldValues(tail, "P", FindRecordStarts(tail).size());
+  EXPECT_EQ(t.Values, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(t.RecordValue, (std::vector<std::string>{"", "x"}));
+  EXPECT_EQ(ErrorOf([] { CollectFieldValues(Lines("m\n$$$$\n>  <P>"), "P", 2); }),
+            "List index (3) out of bounds");
+}
+
+TEST(Sdf, RankOfValues) {
+  const std::vector<std::string> sorted = SortedUnique({"B", "a", "C", "b", "A"});
+  EXPECT_EQ(sorted, (std::vector<std::string>{"a", "B", "C"}));
+  EXPECT_EQ(RankOf(sorted, "A"), 1);
+  EXPECT_EQ(RankOf(sorted, "b"), 2);
+  EXPECT_EQ(RankOf(sorted, "C"), 3);
+  EXPECT_EQ(RankOf(sorted, ""), 0);
+  EXPECT_EQ(RankOf(sorted, "D"), 0);
+  EXPECT_EQ(RankOf({}, "a"), 0);
+}

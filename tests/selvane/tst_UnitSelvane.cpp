@@ -1,0 +1,507 @@
+// The viewer's window driven offscreen on a small map: loading, browsing, colouring, the
+// chart click and the errors that must leave the program running.
+#include "UnitSelvane.h"
+
+#include "USelvaneModel.h"
+#include "unitproc.h"
+#include "unumtext.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <clocale>
+#include <fstream>
+#include <set>
+
+using pardel::RBubble;
+
+namespace {
+
+const QString Map = QStringLiteral(PARDEL_FIXTURES "/map/map");
+const QString ThreeRecords = QStringLiteral(PARDEL_FIXTURES "/three.sdf");
+const std::string Examples = PARDEL_EXAMPLES;
+
+struct TQuietLog : pardel::TRunLog {
+  void Add(const std::string&) override {}
+};
+
+// What the map builder does for a training run of the example data (400 nodes, 16 RBF
+// centres, standardised descriptors), then for projecting the same data on that map.
+void MakeSampleMap(const std::string& Base) {
+  TQuietLog log;
+  pardel::TRGtmOptions train;
+  train.InputFile = Examples + "/nci200.svm";
+  train.OutputBase = Base;
+  train.SampleCount = -1;
+  train.TraitCount = 16;
+  train.Preprocess = 1;
+  pardel::SetTrainDefaults(train);
+  pardel::WriteTrainOptions(train, log);
+  pardel::RunDriver(train, log);
+  pardel::TRGtmOptions project;
+  project.UseModel = true;
+  project.ModelFile = Base + ".xml";
+  project.ProjectFile = Examples + "/nci200.svm";
+  project.OutputBase = Base;
+  pardel::ReadGTMModel(project, project.ModelFile, log);
+  pardel::RunDriver(project, log);
+}
+
+// Arms a handler for the next modal dialog within TimeoutMs; call before the action that
+// opens it.
+void WhenModal(std::function<void(QWidget*)> Handler, int TimeoutMs = 5000) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      Handler(modal);
+    } else if (started->elapsed() > TimeoutMs) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start();
+}
+
+// Arms an answer to the next error box and keeps its text.
+void AnswerError(QString& Text, int TimeoutMs = 5000) {
+  WhenModal(
+      [&Text](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        Text = box ? box->text() : QString("not a message box");
+        if (box) box->button(QMessageBox::Ok)->click();
+      },
+      TimeoutMs);
+}
+
+void WriteFile(const QString& Name, const std::string& Text) {
+  std::ofstream(Name.toStdString(), std::ios::binary) << Text;
+}
+
+std::string ReadFile(const QString& Name) {
+  pardel::TStringList lines;
+  lines.LoadFromFile(Name.toStdString());
+  return lines.Text();
+}
+
+int InkPixels(const QImage& Image) {
+  int ink = 0;
+  for (int y = 0; y < Image.height(); ++y)
+    for (int x = 0; x < Image.width(); ++x)
+      if (Image.pixel(x, y) != qRgb(255, 255, 255)) ++ink;
+  return ink;
+}
+
+} // namespace
+
+class TestUnitSelvane : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TFormSelvane> form;
+
+  template <class T> T* Get(const char* Name) {
+    T* w = form->findChild<T*>(Name);
+    if (!w) qFatal("no control %s", Name);
+    return w;
+  }
+  void SetFiles(const QString& XML, const QString& Prj, const QString& R, const QString& SDF) {
+    Get<QLineEdit>("EdtXML")->setText(XML);
+    Get<QLineEdit>("EdtPrj")->setText(Prj);
+    Get<QLineEdit>("EdtR")->setText(R);
+    Get<QLineEdit>("EdtSDF")->setText(SDF);
+  }
+  void ClickOK() { QTest::mouseClick(Get<QPushButton>("BtOK"), Qt::LeftButton); }
+  void LoadMap() {
+    SetFiles(Map + ".xml", Map + "Prj.mat", Map + "R.svm", ThreeRecords);
+    ClickOK();
+  }
+  QString Label() { return Get<QLabel>("LblMolRec")->text(); }
+  QCPAbstractPlottable* Series(const QString& Title) {
+    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
+    for (int i = 0; i < chart->plottableCount(); ++i)
+      if (chart->plottable(i)->name() == Title) return chart->plottable(i);
+    qFatal("no series %s", qPrintable(Title));
+  }
+  void Check(const char* Item) { Get<QCheckBox>(Item)->click(); }
+  void ChooseField(const QString& Name) {
+    auto* combo = Get<QComboBox>("CBProp");
+    const int i = combo->findText(Name);
+    QVERIFY(i >= 0);
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+  }
+  QColor PixelAt(double X, double Y) {
+    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
+    const QImage shown = chart->grab().toImage();
+    return shown.pixelColor(qRound(chart->xAxis->coordToPixel(X)),
+                            qRound(chart->yAxis->coordToPixel(Y)));
+  }
+  void ClickPoint(double X, double Y) {
+    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
+    const QPoint at(qRound(chart->xAxis->coordToPixel(X)), qRound(chart->yAxis->coordToPixel(Y)));
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+  }
+
+  QTemporaryDir sampleDir;
+  QString sample; // base name of the sample map
+
+private slots:
+  void initTestCase() {
+    sample = sampleDir.filePath("nci200");
+    MakeSampleMap(sample.toStdString());
+  }
+  void init() {
+    form = std::make_unique<TFormSelvane>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+  void cleanup() { form.reset(); }
+
+  void startsWithTheBannerAndNothingEnabled() {
+    QCOMPARE(form->windowTitle(), QString("Pardel/Selvane"));
+    QCOMPARE(form->size(), QSize(1025, 788));
+    QCOMPARE(Get<QPlainTextEdit>("MmLog")->toPlainText(),
+             QString(30, '%') + "\n\nPardel/Selvane\n\n" + QString(30, '%'));
+    for (const char* item :
+         {"CGPlotsTraits", "CGPlotsSamples", "CGPlotsProjections", "CGPlotsResponsibilities"})
+      QVERIFY(!Get<QCheckBox>(item)->isEnabled());
+    QVERIFY(!Get<QPushButton>("BitBtnFirst")->isVisible());
+    QVERIFY(!Get<QLabel>("LblMolRec")->isVisible());
+    QCOMPARE(Get<QComboBox>("CBProp")->currentText(), QString("SDF Field"));
+  }
+
+  void okWithEmptyEditsOnlyEmptiesTheChart() {
+    LoadMap();
+    SetFiles("", "", "", "");
+    ClickOK();
+    for (const char* title :
+         {"Projections", "Traits", "Nodes", "Current molecule", "Responsibilities"})
+      QVERIFY2(form->Source(title).empty(), title);
+    QCOMPARE(form->CurrentRecord(), 0); // what was kept of the SDF file stays
+    QCOMPARE(Get<QPlainTextEdit>("MmLog")->toPlainText().count("Dimension: "), 1);
+  }
+
+  void loadsTheMapAndShowsTheFirstRecord() {
+    LoadMap();
+    QCOMPARE(form->Source("Traits").size(), size_t(4));
+    QCOMPARE(form->Source("Responsibilities").size(), size_t(18)); // a bubble and a dot per node
+    QCOMPARE(form->Source("Projections").size(), size_t(3));
+    QCOMPARE(form->Source("Nodes").size(), size_t(9));
+    const std::vector<RBubble>& samples = form->Source("Responsibilities");
+    QCOMPARE(samples[8].Radius, 1.0 / 3 + 0.003); // node 9 holds the largest sum
+    QCOMPARE(samples[0].Radius, 0.16 / 3 + 0.003);
+    QCOMPARE(samples[9].Radius, 0.003);
+    QCOMPARE(form->Source("Projections")[2].Radius, 1.0 / 3 * 0.1);
+    QCOMPARE(form->Source("Nodes")[4].Radius, 1.0 / 3); // record 1: 0.8 on node 5 is its largest
+    QCOMPARE(form->Source("Nodes")[0].Radius, 0.2 / 0.8 / 3);
+    const QStringList log = Get<QPlainTextEdit>("MmLog")->toPlainText().split('\n');
+    QCOMPARE(log.mid(log.size() - 4), QStringList({"Dimension: 2", "Number of Nodes: 9",
+                                                   "Number of RBF: 4", "RBF Width: 0.5"}));
+    QCOMPARE(form->CurrentRecord(), 0);
+    QCOMPARE(Label(), QString("Looking at Record: 1 -|- "));
+    QVERIFY(InkPixels(form->MoleculeImage()) > 100);
+    const RBubble current = form->Source("Current molecule").at(0);
+    QCOMPARE(current.X, -0.6);
+    QCOMPARE(current.Y, -0.8);
+    for (const char* item :
+         {"CGPlotsTraits", "CGPlotsSamples", "CGPlotsProjections", "CGPlotsResponsibilities"})
+      QVERIFY(Get<QCheckBox>(item)->isEnabled());
+    QCOMPARE(Get<QComboBox>("CBProp")->count(), 3);
+    QCOMPARE(Get<QComboBox>("CBProp")->itemText(0), QString("ACTIVITY"));
+  }
+
+  void showsAMapMadeByTheMapBuilder() {
+    SetFiles(sample + ".xml", sample + "Prj.mat", sample + "R.svm",
+             QString::fromStdString(Examples + "/nci200.sdf"));
+    ClickOK();
+    const pardel::RMapModel model = pardel::ReadMapModel((sample + ".xml").toStdString());
+    QCOMPARE(model.K, 400);
+    QCOMPARE(form->Source("Traits").size(), size_t(16));
+    QCOMPARE(form->Source("Responsibilities").size(), size_t(800));
+    QCOMPARE(form->Source("Projections").size(), size_t(200));
+    QCOMPARE(form->Source("Nodes").size(), size_t(400));
+    const QStringList log = Get<QPlainTextEdit>("MmLog")->toPlainText().split('\n');
+    QCOMPARE(
+        log.mid(log.size() - 4),
+        QStringList({"Dimension: 12", "Number of Nodes: 400", "Number of RBF: 16",
+                     "RBF Width: " + QString::fromStdString(pardel::FloatToShort(model.Sigma))}));
+    QVERIFY(InkPixels(form->MoleculeImage()) > 100);
+    QCOMPARE(Get<QComboBox>("CBProp")->count(), 19); // one entry per field, not per record
+    double largest = 0;
+    for (const RBubble& node : form->Source("Nodes")) largest = std::max(largest, node.Radius);
+    QCOMPARE(largest, 1.0 / 20); // the record's largest responsibility: a sample's radius
+    QTest::mouseClick(Get<QPushButton>("BitBtnLast"), Qt::LeftButton);
+    QCOMPARE(form->CurrentRecord(), 199);
+    QCOMPARE(Label(), QString("Looking at Record: 200 -|- "));
+    const struct {
+      const char* field;
+      size_t colours, cream;
+    } fields[] = {{"LIPINSKI_VIOLATIONS", 4, 0}, // five values; ranks 2 and 3 share grey
+                  {"NUM_RINGS", 6, 0},           // six values: the ramp
+                  {"P1", 29, 170}};              // 28 values in 30 records, the rest cream
+    for (const auto& f : fields) {
+      ChooseField(f.field);
+      std::set<pardel::TColor> colours;
+      size_t cream = 0;
+      for (const RBubble& b : form->Source("Projections")) {
+        colours.insert(b.Color);
+        cream += b.Color == pardel::clCream;
+      }
+      QCOMPARE(colours.size(), f.colours);
+      QCOMPARE(cream, f.cream);
+    }
+  }
+
+  void theTrackBarActsAtTheNextOK() {
+    LoadMap();
+    Get<QSlider>("TBSize")->setValue(3);
+    QCOMPARE(form->Source("Projections")[0].Radius, 1.0 / 3 * 0.1);
+    ClickOK();
+    QCOMPARE(form->Source("Projections")[0].Radius, 1.0 / 3 * 0.1 * 3);
+  }
+
+  void navigatesTheRecords() {
+    LoadMap();
+    const QImage first = form->MoleculeImage();
+    auto click = [&](const char* button) {
+      QTest::mouseClick(Get<QPushButton>(button), Qt::LeftButton);
+    };
+    click("BitBtnLeft");
+    QCOMPARE(form->CurrentRecord(), 0);
+    click("BitBtnRight");
+    QCOMPARE(form->CurrentRecord(), 1);
+    QCOMPARE(Get<QLineEdit>("MaskEditGoto")->text(), QString("2"));
+    QVERIFY(form->MoleculeImage() != first);
+    QCOMPARE(form->Source("Current molecule")[0].X, 0.0);
+    click("BitBtnLast");
+    QCOMPARE(form->CurrentRecord(), 2);
+    click("BitBtnRight");
+    QCOMPARE(form->CurrentRecord(), 2);
+    QCOMPARE(form->Source("Nodes")[8].Radius, 1.0 / 3); // record 3: all on node 9
+    click("BitBtnFirst");
+    QCOMPARE(form->CurrentRecord(), 0);
+    QCOMPARE(form->MoleculeImage(), first);
+    auto* edit = Get<QLineEdit>("MaskEditGoto");
+    for (const char* text : {"0", "4"}) {
+      edit->setText(text);
+      click("BitBtnGoTo");
+      QCOMPARE(form->CurrentRecord(), 0);
+    }
+    edit->setText("3");
+    click("BitBtnGoTo");
+    QCOMPARE(form->CurrentRecord(), 2);
+    QCOMPARE(edit->text(), QString("3"));
+    QCOMPARE(Label(), QString("Looking at Record: 3 -|- "));
+  }
+
+  void coloursProjectionsByAField() {
+    Get<QSlider>("TBSize")->setValue(5); // bubbles large enough to look at
+    LoadMap();
+    Check("CGPlotsProjections");
+    ChooseField("ID"); // B, a, C
+    const std::vector<RBubble>& mols = form->Source("Projections");
+    QCOMPARE(mols[0].Color, pardel::clGray);
+    QCOMPARE(mols[1].Color, pardel::clBlack);
+    QCOMPARE(mols[2].Color, pardel::clWhite);
+    QCOMPARE(PixelAt(0.0, -0.5), QColor(Qt::black)); // what the user sees follows
+    QCOMPARE(PixelAt(1.0, 1.0), QColor(Qt::white));
+    QCOMPARE(PixelAt(-0.6, -0.8), QColor(128, 128, 128)); // inside the current one's ring
+    QCOMPARE(Label(), QString("Looking at Record: 1 -|- B"));
+    for (const RBubble& node : form->Source("Nodes")) QCOMPARE(node.Color, pardel::clGray);
+    ChooseField("NOTE"); // only in record 3
+    QCOMPARE(mols[0].Color, pardel::clCream);
+    QCOMPARE(mols[2].Color, pardel::clBlack);
+    ClickOK(); // reloaded projections come back black
+    QCOMPARE(form->Source("Projections")[0].Color, pardel::clBlack);
+  }
+
+  void checkGroupTogglesTheSeries() {
+    LoadMap();
+    const struct {
+      const char* item;
+      QStringList series;
+    } items[] = {{"CGPlotsTraits", {"Traits"}},
+                 {"CGPlotsSamples", {"Responsibilities"}},
+                 {"CGPlotsProjections", {"Projections", "Current molecule"}},
+                 {"CGPlotsResponsibilities", {"Nodes"}}};
+    for (const auto& i : items) {
+      for (const QString& s : i.series) QVERIFY(!Series(s)->visible());
+      Check(i.item);
+      for (const QString& s : i.series) QVERIFY2(Series(s)->visible(), qPrintable(s));
+    }
+    ClickOK(); // "OK" leaves the series as they are
+    QVERIFY(Series("Traits")->visible());
+    Check("CGPlotsProjections");
+    QVERIFY(!Series("Projections")->visible());
+    QVERIFY(!Series("Current molecule")->visible());
+    QVERIFY(Series("Nodes")->visible());
+  }
+
+  void chartClickSelectsAProjectionWhileShown() {
+    LoadMap();
+    Check("CGPlotsResponsibilities");
+    ClickPoint(1.0, 1.0); // projection 3 hides under node 9, but projections are not shown
+    QCOMPARE(form->CurrentRecord(), 0);
+    Check("CGPlotsProjections");
+    ClickPoint(0.0, -0.5);
+    QCOMPARE(form->CurrentRecord(), 1);
+    QCOMPARE(Get<QLineEdit>("MaskEditGoto")->text(), QString("2"));
+    ClickPoint(1.0, 1.0);
+    QCOMPARE(form->CurrentRecord(), 2);
+    ClickPoint(-1.0, 0.0); // a node, not a molecule
+    QCOMPARE(form->CurrentRecord(), 2);
+  }
+
+  void crosshairFollowsTheMouseOverShownProjections() {
+    LoadMap();
+    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
+    auto crosshair = [&] {
+      int shown = 0;
+      for (int i = 0; i < chart->itemCount(); ++i) shown += chart->item(i)->visible();
+      return shown;
+    };
+    auto moveTo = [&](double X, double Y) {
+      const QPointF at(chart->xAxis->coordToPixel(X), chart->yAxis->coordToPixel(Y));
+      QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(chart, &move);
+    };
+    moveTo(0.0, -0.5);
+    QCOMPARE(crosshair(), 0); // the tool is off until "Projections" is shown
+    Check("CGPlotsProjections");
+    moveTo(0.0, -0.5);
+    QCOMPARE(crosshair(), 2);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(chart, &leave);
+    QCOMPARE(crosshair(), 0);
+    moveTo(0.0, -0.5);
+    Check("CGPlotsProjections");
+    QCOMPARE(crosshair(), 0);
+  }
+
+  void dialogsFillTheEditsAndGuessNames() {
+    const struct {
+      const char* dialog;
+      QStringList filters;
+    } dialogs[] = {{"ODXML", {"XML (*.xml)", "All (*)"}},
+                   {"ODPrj", {"MAT (*.mat *.MAT)", "All (*)"}},
+                   {"ODR", {"SVM (*.svm *.SVM)", "All (*)"}},
+                   {"ODSDF", {"SDF (*.sdf *.SDF)", "All (*)"}}};
+    for (const auto& d : dialogs) {
+      QFileDialog* dialog = form->findChild<QFileDialog*>(d.dialog);
+      QVERIFY(dialog);
+      QCOMPARE(dialog->nameFilters(), d.filters);
+    }
+    QFileDialog* dialog = form->findChild<QFileDialog*>("ODXML");
+    WhenModal([&](QWidget*) {
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(Map + ".xml");
+      QTest::keyClick(dialog->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+    });
+    QTest::mouseClick(Get<QPushButton>("BtXML"), Qt::LeftButton);
+    QCOMPARE(Get<QLineEdit>("EdtXML")->text(), Map + ".xml");
+    QCOMPARE(Get<QLineEdit>("EdtR")->text(), Map + "R.svm");
+    QCOMPARE(Get<QLineEdit>("EdtPrj")->text(), Map + "Prj.mat");
+    QVERIFY(Get<QLineEdit>("EdtSDF")->text().isEmpty()); // never guessed
+  }
+
+  void badResponsibilityNodeStopsTheLoad() {
+    QTemporaryDir dir;
+    const QString r = dir.filePath("badR.svm");
+    WriteFile(r, "-1 1:0.5 10:0.5\n");
+    SetFiles(Map + ".xml", Map + "Prj.mat", r, ThreeRecords);
+    QString error;
+    AnswerError(error);
+    ClickOK();
+    QCOMPARE(error, QString(pardel::ENonExistingNodes));
+    QCOMPARE(form->Source("Traits").size(), size_t(4)); // read before the error: kept
+    QVERIFY(form->Source("Projections").empty());       // after it: not loaded
+    QCOMPARE(form->CurrentRecord(), -1);
+    LoadMap(); // the program goes on
+    QCOMPARE(form->CurrentRecord(), 0);
+  }
+
+  void malformedRecordShowsTheReaderErrorAndGoesOn() {
+    QTemporaryDir dir;
+    const QString sdf = dir.filePath("bad.sdf");
+    std::string text = ReadFile(ThreeRecords);
+    const size_t at = text.find("    1.2990    0.7500", text.find("acetic acid"));
+    text.replace(at, 10, "    1.2x90");
+    WriteFile(sdf, text);
+    SetFiles(Map + ".xml", Map + "Prj.mat", Map + "R.svm", sdf);
+    ClickOK();
+    QString error;
+    AnswerError(error);
+    QTest::mouseClick(Get<QPushButton>("BitBtnRight"), Qt::LeftButton);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(form->CurrentRecord(), 1);
+    QCOMPARE(InkPixels(form->MoleculeImage()), 0); // nothing drawn for it
+    QCOMPARE(Label(), QString("Looking at Record: 2 -|- "));
+    QTest::mouseClick(Get<QPushButton>("BitBtnRight"), Qt::LeftButton);
+    QCOMPARE(form->CurrentRecord(), 2);
+    QVERIFY(InkPixels(form->MoleculeImage()) > 100);
+  }
+
+  void faultsOfTheFilesGiveAnErrorNotACrash() {
+    QString typed;
+    AnswerError(typed, 100);
+    auto* field = Get<QComboBox>("CBProp")->lineEdit();
+    field->clear();
+    QTest::keyClicks(field, "ID"); // a field typed before any SDF file: nothing happens
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(200);
+    QVERIFY(typed.isEmpty());
+    QCOMPARE(form->CurrentRecord(), -1);
+    QTemporaryDir dir;
+    const QString none = dir.filePath("none.sdf");
+    WriteFile(none, "name\n\n\n  0  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n");
+    const QString two = dir.filePath("twoPrj.mat");
+    WriteFile(two, "*.*.*.*.*/ Proj \\*.*.*.*.*\n0,0\n.*.*.*.*.\\ Proj /.*.*.*.*.\n");
+    const struct {
+      QString prj, sdf;
+      const char* field; // chosen after "OK", or none
+      const char* error;
+    } cases[] = {
+        {Map + "Prj.mat", none, nullptr, "List index (1) out of bounds"},
+        {two, ThreeRecords, "ID", "List index (1) out of bounds"},
+    };
+    for (const auto& c : cases) {
+      SetFiles(Map + ".xml", c.prj, Map + "R.svm", c.sdf);
+      QString error;
+      if (!c.field) AnswerError(error);
+      ClickOK();
+      if (c.field) {
+        AnswerError(error);
+        ChooseField(c.field);
+      }
+      QCOMPARE(error, QString(c.error));
+    }
+    QCOMPARE(form->Source("Projections")[0].Color, pardel::clGray); // coloured up to the error
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  TestUnitSelvane test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_UnitSelvane.moc"

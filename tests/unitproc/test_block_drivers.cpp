@@ -1,0 +1,211 @@
+// The block drivers, the banner and the sparse row readers.
+#include "unitproc.h"
+#include "unitproc_test_util.h"
+
+#include "ustrlist.h"
+
+#include <gmock/gmock.h>
+
+namespace pardel::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+const char* const BlockHeader = "*.*.*.*.*/ ";
+
+class BlockDriver : public ScratchDir {
+protected:
+  TRGtmOptions BlockOptions(const std::string& Base, int BlockSize) const {
+    TRGtmOptions o = TrainingOptions(Fixture("train.svm"), Path(Base), 16, 4);
+    o.MaxIter = 3;
+    o.BlockSize = BlockSize;
+    return o;
+  }
+};
+
+TEST_F(BlockDriver, ClassicTrainsBlockByBlock) {
+  TStringLog log;
+  DoClassicGTMB(BlockOptions("run", 5), log); // 12 lines: blocks of 5, 5 and 2
+  EXPECT_EQ(log.Lines.front(), "block classical");
+  EXPECT_EQ(log.CountStarting("New block. Likelyhood of new block: "), 3);
+  EXPECT_EQ(log.CountStarting("End block"), 3);
+  // Every block restarts the iteration count.
+  EXPECT_EQ(log.CountStarting("Iter.: 1 "), 3);
+  EXPECT_EQ(log.CountStarting("Iter.: 3 "), 3);
+  EXPECT_TRUE(Exists(Path("run.xml")));
+  EXPECT_FALSE(Exists(Path("runR.svm"))); // no projection file, no result files
+}
+
+TEST_F(BlockDriver, ClassicProjectsEachBlockOnce) {
+  TRGtmOptions o = BlockOptions("run", 3);
+  o.ProjectFile = Fixture("project7.svm");
+  o.UseModel = true;
+  TStringLog log;
+  DoClassicGTMB(o, log);
+  // Training has 4 blocks of 3; projection 3 blocks (3, 3, 1) with "End block" between them.
+  std::vector<std::string> tail;
+  for (const std::string& l : log.Lines)
+    if (l.rfind("Likelyhood of projected data: ", 0) == 0 || !tail.empty())
+      tail.push_back(l.substr(0, 12));
+  EXPECT_THAT(
+      tail, ElementsAre("Likelyhood o", "End block", "Likelyhood o", "End block", "Likelyhood o"));
+  EXPECT_EQ(CountLinesStarting(Path("runPrj.mat"), BlockHeader), 3);
+  EXPECT_EQ(FileLines(Path("runPrj.mat")).size(), 3u * 2 + 7);
+  EXPECT_EQ(FileLines(Path("runR.svm")).size(), 7u);
+}
+
+TEST_F(BlockDriver, ClassicWithoutProjectionFileOnlyWarns) {
+  TRGtmOptions o = BlockOptions("run", 4);
+  o.UseModel = true;
+  TStringLog log;
+  DoClassicGTMB(o, log);
+  EXPECT_EQ(log.Lines.back(), "WARNING: Projection ignored. You need to specify a datafile to "
+                              "project if using block mode.");
+  EXPECT_EQ(log.CountStarting("Likelyhood of projected data"), 0);
+}
+
+TEST(Welcome, BannerOfTwentyLines) {
+  TStringLog log;
+  Welcome(log);
+  ASSERT_EQ(log.Lines.size(), 20u);
+  EXPECT_EQ(log.Events, 1);
+  EXPECT_EQ(log.Lines[0], "");
+  EXPECT_EQ(log.Lines[1], std::string(34, '_'));
+  EXPECT_EQ(log.Lines[2], std::string(34, ' '));
+  EXPECT_EQ(log.Lines[13], std::string(34, '_'));
+  std::string drawing;
+  for (int i = 3; i < 13; ++i) {
+    EXPECT_EQ(log.Lines[i].size(), 34u) << i;
+    drawing += log.Lines[i];
+  }
+  EXPECT_NE(drawing.find("WELCOME TO QUILLON"), std::string::npos);
+  EXPECT_NE(drawing.find("2018"), std::string::npos);
+  EXPECT_THAT(std::vector<std::string>(log.Lines.begin() + 14, log.Lines.begin() + 16),
+              ElementsAre("", ""));
+  EXPECT_EQ(log.Lines[19], "");
+}
+
+class RowReaders : public ScratchDir {
+protected:
+  void SetUp() override {
+    ScratchDir::SetUp();
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10; ++i)
+      lines.push_back(std::to_string(i) + " 1:" + std::to_string(i) + " " +
+                      std::to_string(3 + i % 2) + ":0.5");
+    WriteLines(Path("ten.svm"), lines);
+  }
+};
+
+TEST_F(RowReaders, RangeOfLinesBecomesRowsFromOne) {
+  TSMatrix rows;
+  TVector labels;
+  rows.AddElement(9, 9, 9); // cleared first
+  ReadMols(Path("ten.svm"), rows, labels, 2, 5);
+  ASSERT_EQ(labels.High(), 3);
+  EXPECT_EQ(labels[1], 2);
+  EXPECT_EQ(labels[3], 4);
+  ASSERT_EQ(rows.Count(), 6);
+  EXPECT_EQ(rows.MaxRow, 3);
+  const TRecMatrix* first = rows.Items(0);
+  EXPECT_EQ(first->Row, 1);
+  EXPECT_EQ(first->Col, 1);
+  EXPECT_EQ(first->Value, 2);
+  const TRecMatrix* last = rows.Items(5);
+  EXPECT_EQ(last->Row, 3);
+  EXPECT_EQ(last->Col, 3);
+  EXPECT_EQ(last->Value, 0.5);
+}
+
+TEST_F(RowReaders, LimitsOfTheRead) {
+  struct Case {
+    int First, Last, Rows;
+  };
+  // Last - First of 0 still reads one line; a range past the end stops at the end.
+  for (const Case c : {Case{0, -1, 10}, Case{7, 0, 3}, Case{4, 4, 1}, Case{8, 20, 2}}) {
+    TSMatrix rows;
+    ReadMols(Path("ten.svm"), rows, c.First, c.Last);
+    EXPECT_EQ(rows.MaxRow, c.Rows) << c.First << ".." << c.Last;
+  }
+  TTextReader reader(Path("ten.svm"));
+  TSMatrix rows;
+  TVector labels;
+  ReadMols(reader, rows, labels, 4);
+  ReadMols(reader, rows, labels, 0);
+  EXPECT_EQ(labels.High(), 1);
+  EXPECT_EQ(labels[1], 4); // the reader went on after the first four lines
+}
+
+TEST_F(RowReaders, EmptyFileFailsOnItsEmptyFirstLine) {
+  WriteLines(Path("empty.svm"), {});
+  TSMatrix rows;
+  EXPECT_THROW(ReadMols(Path("empty.svm"), rows, 0, -1), EListError);
+  EXPECT_THROW(ReadMols(Path("none.svm"), rows, 0, -1), EFOpenError);
+}
+
+TEST(TrainDefaults, FillWidthSamplesAndRegularization) {
+  struct Case {
+    int K, M;
+    double Width, Reg;
+    int ExpectedK;
+    double ExpectedWidth, ExpectedReg;
+  };
+  const Case cases[] = {
+      {-1, 1, -1, -1, 25, 4.0, 1.0}, // the window's start values
+      {100, 1, -1, -1, 100, 0.564, 1.0},
+      {100, 1, 0.3, 0.5, 100, 0.3, 0.5},
+      {0, 4, -1, -1, 100, 2.0, 1.0},
+      {-5, 2, 0.7, -1.0000001, 50, 0.7, -1.0000001}, // only exactly -1 means automatic
+  };
+  for (const Case& c : cases) {
+    TRGtmOptions o;
+    o.SampleCount = c.K;
+    o.TraitCount = c.M;
+    o.RbfWidth = c.Width;
+    o.Regularization = c.Reg;
+    SetTrainDefaults(o);
+    EXPECT_EQ(o.SampleCount, c.ExpectedK);
+    EXPECT_DOUBLE_EQ(o.RbfWidth, c.ExpectedWidth);
+    EXPECT_EQ(o.Regularization, c.ExpectedReg);
+  }
+}
+
+TEST(TrainDefaults, SampleCountsThatNoMapHoldsAreRefusedAfterTheOptionsBlock) {
+  struct Case {
+    int K, M;
+    std::string Samples;
+  };
+  // No samples; more than a matrix holds; 25 M beyond 32 bits.
+  for (const Case& c :
+       {Case{-3, 0, "0"}, Case{40000, 1, "40000"}, Case{-1, 100000000, "2147483647"}}) {
+    TRGtmOptions o;
+    o.SampleCount = c.K;
+    o.TraitCount = c.M;
+    SetTrainDefaults(o);
+    TStringLog log;
+    EXPECT_THROW(WriteTrainOptions(o, log), EGTMOptionsError);
+    EXPECT_EQ(log.Lines.back(), "ERROR: invalid setup. The number of samples (" + c.Samples +
+                                    ") must be 1 to 32767.");
+    EXPECT_EQ(log.CountStarting("***********************BEGIN COMPUTATIONS"), 1);
+  }
+  TRGtmOptions largest;
+  largest.SampleCount = 32767;
+  TStringLog log;
+  EXPECT_NO_THROW(WriteTrainOptions(largest, log));
+}
+
+TEST(RunDriver, UnknownKindIsRefused) {
+  TRGtmOptions o;
+  o.GtmType = UNK;
+  TStringLog log;
+  try {
+    RunDriver(o, log);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "ERROR: GTM type not recognized");
+  }
+  EXPECT_TRUE(log.Lines.empty());
+}
+
+} // namespace
+} // namespace pardel::test

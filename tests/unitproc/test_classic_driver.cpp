@@ -1,0 +1,280 @@
+// The classic run driver and the procedures that the drivers share.
+#include "unitproc.h"
+#include "unitproc_test_util.h"
+
+#include "UGTMXML.h"
+#include "unitprocsteps.h"
+
+#include <gmock/gmock.h>
+
+#include <regex>
+
+namespace pardel::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const char* const BlockHeader = "*.*.*.*.*/ ";
+
+class ClassicDriver : public ScratchDir {
+protected:
+  TRGtmOptions TrainOptions(const std::string& Base) const {
+    TRGtmOptions o = TrainingOptions(Fixture("train.svm"), Path(Base), 25, 4);
+    o.MaxIter = 10;
+    return o;
+  }
+  // A "Use model" run on the model that a training run with base "model" wrote.
+  TRGtmOptions UseOptions(const std::string& Base, bool SaveInfo) {
+    TStringLog log;
+    DoClassicGTM(TrainOptions("model"), log);
+    TRGtmOptions o;
+    o.ModelFile = Path("model.xml");
+    o.ProjectFile = Fixture("project7.svm");
+    o.OutputBase = Path(Base);
+    o.UseModel = true;
+    o.SaveInfo = SaveInfo;
+    return o;
+  }
+};
+
+TEST_F(ClassicDriver, TrainingRunLogsItsSetUpAndIterations) {
+  TStringLog log;
+  DoClassicGTM(TrainOptions("run"), log);
+  ASSERT_GE(log.Lines.size(), 8u);
+  EXPECT_THAT(std::vector<std::string>(log.Lines.begin(), log.Lines.begin() + 5),
+              ElementsAre("******************Reminder******************", "Width of rbf: 1",
+                          "Regularization coefficient: 1", std::string(44, '*'),
+                          "Number of training instances: 12"));
+  EXPECT_THAT(log.Lines[5], StartsWith("First LLt="));
+  EXPECT_TRUE(std::regex_match(log.Lines[6], std::regex(R"(Iter\.: 1 LLmap=-?\d+\.\d{5} )")));
+  const std::regex later(
+      R"(Iter\.: \d+ LLmap=-?\d+\.\d{5} DLLmap=-?\d+\.\d{5} %DLLmap=\d+\.\d{5} DW=\d+\.\d{5} %DW=\d+\.\d{5})");
+  for (size_t i = 7; i < log.Lines.size(); ++i)
+    EXPECT_TRUE(std::regex_match(log.Lines[i], later)) << log.Lines[i];
+  EXPECT_EQ(log.CountStarting("WARNING"), 0); // nothing to clean up in an empty folder
+  EXPECT_TRUE(Exists(Path("run.xml")));
+  EXPECT_EQ(FileLines(Path("runR.svm")).size(), 12u);
+  EXPECT_FALSE(Exists(Path("runPrj.mat"))); // training projects nothing
+  EXPECT_FALSE(Exists(Path("runWPhi.mat")));
+}
+
+TEST_F(ClassicDriver, OneIterationRunWritesTheModelAfterIt) {
+  TRGtmOptions o = TrainOptions("run");
+  o.MaxIter = 1;
+  TStringLog log;
+  DoClassicGTM(o, log);
+  const std::vector<std::string> iters = log.Starting("Iter.: ");
+  ASSERT_EQ(iters.size(), 1u);
+  EXPECT_THAT(iters[0], ::testing::Not(HasSubstr("DLLmap")));
+  TGTMXML xml;
+  TcGTM back;
+  xml.ReadGTMModel(back, Path("run.xml"));
+  EXPECT_EQ(back.nIter, 1);
+  EXPECT_EQ(back.K, 25);
+  EXPECT_EQ(back.M, 4);
+}
+
+TEST_F(ClassicDriver, SecondRunDeletesTheFirstRunsFilesInOrder) {
+  TRGtmOptions o = TrainOptions("run");
+  o.SaveInfo = true;
+  TStringLog first, second;
+  DoClassicGTM(o, first);
+  EXPECT_EQ(first.CountStarting("WARNING"), 0);
+  DoClassicGTM(o, second);
+  EXPECT_THAT(second.Starting("WARNING"),
+              ElementsAre("WARNING: File " + Path("runR.svm") + " is deleted",
+                          "WARNING: File " + Path("runWPhi.mat") + " is deleted",
+                          "WARNING: File " + Path("runPC123.mat") + " is deleted",
+                          "WARNING: File " + Path("runWPhi3D.mat") + " is deleted"));
+  EXPECT_EQ(FileLines(Path("runR.svm")).size(), 12u); // one run's lines, not two
+}
+
+TEST_F(ClassicDriver, CleanUpNamesFilesAsTheirWritersDo) {
+  // The base's extension is replaced for the result files, kept for Z.mat and Z3D.mat.
+  for (const char* name :
+       {"runR.mat", "runZtest.mat", "run.oldZ.mat", "run.oldZ3D.mat", "run.xml", "run.oldZ.txt"})
+    WriteLines(Path(name), {"x"});
+  TStringLog log;
+  FileCleanUp(Path("run.old"), log);
+  EXPECT_THAT(log.Lines, ElementsAre("WARNING: File " + Path("runR.mat") + " is deleted",
+                                     "WARNING: File " + Path("runZtest.mat") + " is deleted",
+                                     "WARNING: File " + Path("run.oldZ.mat") + " is deleted",
+                                     "WARNING: File " + Path("run.oldZ3D.mat") + " is deleted"));
+  EXPECT_EQ(log.Events, 4);
+  EXPECT_FALSE(Exists(Path("runR.mat")));
+  EXPECT_TRUE(Exists(Path("run.xml"))); // the model file is never deleted
+  EXPECT_TRUE(Exists(Path("run.oldZ.txt")));
+}
+
+TEST_F(ClassicDriver, UseModelWritesTheProjectionFiles) {
+  struct Case {
+    bool SaveInfo;
+    std::vector<std::string> Present, Absent;
+  };
+  const Case cases[] = {
+      {false, {"R.svm", "Prj.mat"}, {"Z.mat", "Z3D.mat", "WPhi.mat", "PC123.mat", "WPhi3D.mat"}},
+      {true, {"R.svm", "Prj.mat", "Z.mat", "Z3D.mat", "WPhi.mat", "PC123.mat", "WPhi3D.mat"}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string base = c.SaveInfo ? "full" : "plain";
+    TStringLog log;
+    DoClassicGTM(UseOptions(base, c.SaveInfo), log);
+    EXPECT_EQ(log.CountStarting("Likelyhood of projected data: "), 1);
+    EXPECT_EQ(log.CountStarting("Iter.: "), 0);
+    for (const std::string& f : c.Present) EXPECT_TRUE(Exists(Path(base + f))) << base + f;
+    for (const std::string& f : c.Absent) EXPECT_FALSE(Exists(Path(base + f))) << base + f;
+    EXPECT_EQ(FileLines(Path(base + "R.svm")).size(), 7u);
+    EXPECT_EQ(FileLines(Path(base + "Prj.mat")).size(), 9u); // header, 7 rows, footer
+    EXPECT_FALSE(Exists(Path(base + ".xml")));               // projection writes no model
+  }
+}
+
+TEST_F(ClassicDriver, RepeatedProjectionKeepsOneBlockInZFiles) {
+  const TRGtmOptions o = UseOptions("proj", true);
+  TStringLog first, second;
+  DoClassicGTM(o, first);
+  DoClassicGTM(o, second);
+  EXPECT_EQ(CountLinesStarting(Path("projZ.mat"), BlockHeader), 1);
+  EXPECT_EQ(CountLinesStarting(Path("projZ3D.mat"), BlockHeader), 1);
+  EXPECT_EQ(CountLinesStarting(Path("projPrj.mat"), BlockHeader), 1);
+  EXPECT_EQ(first.Starting("Likelyhood"), second.Starting("Likelyhood"));
+}
+
+TEST_F(ClassicDriver, UseModelWithoutRowsIsRefusedBeforeAnythingIsDeleted) {
+  TRGtmOptions o = UseOptions("proj", false);
+  WriteLines(Path("projR.svm"), {"old"});
+  o.ProjectFile.clear();
+  TStringLog log;
+  EXPECT_THROW(DoClassicGTM(o, log), std::runtime_error);
+  EXPECT_TRUE(log.Lines.empty());
+  EXPECT_TRUE(Exists(Path("projR.svm")));
+  // A projection file without lines is refused once it has been read.
+  WriteLines(Path("empty.svm"), {});
+  o.ProjectFile = Path("empty.svm");
+  try {
+    DoClassicGTM(o, log);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_THAT(e.what(), StartsWith("ERROR: no data to project."));
+  }
+}
+
+TEST_F(ClassicDriver, TrainAndProjectTheRemainingLines) {
+  TRGtmOptions o = TrainOptions("run");
+  o.TrainLines = 8;
+  o.UseModel = true;
+  TStringLog log;
+  DoClassicGTM(o, log);
+  EXPECT_THAT(log.Lines, ::testing::Contains("Number of training instances: 8"));
+  EXPECT_EQ(log.CountStarting("Likelyhood of projected data: "), 1);
+  EXPECT_EQ(FileLines(Path("runR.svm")).size(), 4u);
+  EXPECT_EQ(FileLines(Path("runPrj.mat")).size(), 6u);
+}
+
+TEST_F(ClassicDriver, MissingInputFileStopsTheRunWithTheOpenError) {
+  TRGtmOptions o = TrainOptions("run");
+  o.InputFile = Path("nothing.svm");
+  TStringLog log;
+  try {
+    DoClassicGTM(o, log);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to open file \"" + Path("nothing.svm") + "\"");
+  }
+}
+
+TEST(SetGTMMols, NewModelTakesThePreprocessingLoadedModelKeepsItsOwn) {
+  struct Case {
+    int ModelCode, Argument, Expected;
+  };
+  for (const Case c : {Case{1, 3, 3}, Case{2, 3, 2}, Case{0, 4, 0}}) {
+    TcGTM model;
+    model.Preprocess = c.ModelCode;
+    TMatrix rows;
+    int count = -1;
+    SetGTMMols(model, rows, count, Fixture("train.svm"), "", -1, false, c.Argument);
+    EXPECT_EQ(model.Preprocess, c.Expected);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(model.N, 12);
+  }
+}
+
+TEST(ReadGTMModelIntoModel, SetsTheLoadedFlagAsAsked) {
+  char name[] = "/tmp/unitproc_XXXXXX";
+  const std::string dir = mkdtemp(name);
+  TRGtmOptions o;
+  o.InputFile = Fixture("train.svm");
+  o.OutputBase = dir + "/m";
+  o.SampleCount = 9;
+  o.TraitCount = 4;
+  o.MaxIter = 2;
+  TStringLog log;
+  DoClassicGTM(o, log);
+  for (bool loaded : {true, false}) {
+    TcGTM model;
+    ReadGTMModel(model, dir + "/m.xml", loaded);
+    EXPECT_EQ(model.ModelLoaded, loaded);
+    EXPECT_EQ(model.K, 9);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The iteration line and the stopping rules, on weights and log-likelihoods set by hand.
+TEST(IterationLine, ReportsChangesFromTheSecondIterationOn) {
+  TMatrix W;
+  DimMatrix(W, 2, 2);
+  W[1][1] = 1;
+  W[2][2] = 2;
+  W[1][0] = 99; // column 0 takes no part
+  TIterationLine lines(W, 2, 2);
+  bool converged = true;
+  EXPECT_EQ(lines.Line(1, -5, 0, EStopRule::LogLikelihood, 0.001, converged),
+            "Iter.: 1 LLmap=-5.00000 ");
+  EXPECT_FALSE(converged);
+  W[1][1] = 1.5;  // change 0.5
+  W[2][1] = -0.8; // change 0.8, the largest
+  W[1][0] = -99;
+  EXPECT_EQ(lines.Line(2, -4, -5, EStopRule::LogLikelihood, 0.001, converged),
+            "Iter.: 2 LLmap=-4.00000 DLLmap=1.00000 %DLLmap=20.00000 DW=0.80000 %DW=20.00000");
+  EXPECT_FALSE(converged);
+  // Unchanged weights: the change is measured from the previous iteration, not from zero.
+  EXPECT_EQ(lines.Line(3, -4.5, -4, EStopRule::LogLikelihood, 0.001, converged),
+            "Iter.: 3 LLmap=-4.50000 DLLmap=-0.50000 %DLLmap=12.50000 DW=0.00000 %DW=0.00000");
+  EXPECT_TRUE(converged); // a decrease stops the run
+  lines.Line(4, -4, -4.5, EStopRule::Weights, 0.001, converged);
+  EXPECT_TRUE(converged); // no weight change
+}
+
+TEST(RunEMLoop, StopsAtConvergenceOrAfterMaxIter) {
+  struct Case {
+    std::vector<double> LL;
+    int MaxIter;
+    double Precision;
+    size_t Iterations;
+  };
+  const Case cases[] = {
+      {{-10, -9, -8.5, -8.6, -8}, 5, 0.001, 4}, // the decrease at iteration 4 stops it
+      {{-10, -9, -8.5, -8.6, -8}, 5, -1, 5},
+      {{-10, -9, -8.5}, 2, 0.001, 2},
+      {{-10}, 0, 0.001, 1}, // at least one iteration
+      {{-10, -9.9999}, 5, 0.001, 2},
+  };
+  for (const Case& c : cases) {
+    TMatrix W;
+    DimMatrix(W, 1, 1);
+    TIterationLine lines(W, 1, 1);
+    TRGtmOptions o;
+    o.MaxIter = c.MaxIter;
+    o.ConvPrecision = c.Precision;
+    TStringLog log;
+    size_t next = 0;
+    RunEMLoop(o, log, lines, EStopRule::LogLikelihood, [&] { return c.LL.at(next++); });
+    EXPECT_EQ(log.Lines.size(), c.Iterations) << c.MaxIter << " " << c.Precision;
+    EXPECT_EQ(log.Events, static_cast<int>(log.Lines.size()));
+  }
+}
+
+} // namespace
+} // namespace pardel::test

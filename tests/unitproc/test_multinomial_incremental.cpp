@@ -1,0 +1,158 @@
+// The multinomial drivers and the incremental driver.
+#include "unitproc.h"
+#include "unitproc_test_util.h"
+
+#include "UGTMXML.h"
+
+#include <gmock/gmock.h>
+
+namespace pardel::test {
+namespace {
+
+using ::testing::Each;
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+const char* const BlockHeader = "*.*.*.*.*/ ";
+
+class MultinomialDriver : public ScratchDir {
+protected:
+  TRGtmOptions TrainOptions(const std::string& Base) const {
+    TRGtmOptions o;
+    o.GtmType = MULTINOMIAL;
+    o.InputFile = Fixture("counts.svm");
+    o.OutputBase = Path(Base);
+    o.SampleCount = 16;
+    o.TraitCount = 4;
+    o.MaxIter = 5;
+    return o;
+  }
+  // The options of a "Use model" run as the window builds them from a model file.
+  TRGtmOptions UseOptions(const std::string& Model, const std::string& Base, bool SaveInfo) {
+    TRGtmOptions o;
+    o.ModelFile = Model;
+    o.ProjectFile = Fixture("counts.svm");
+    o.OutputBase = Path(Base);
+    o.UseModel = true;
+    o.SaveInfo = SaveInfo;
+    TStringLog log;
+    ReadGTMModel(o, Model, log);
+    return o;
+  }
+};
+
+TEST_F(MultinomialDriver, TrainingWritesAMultinomialModelFile) {
+  TStringLog log;
+  RunDriver(TrainOptions("mn"), log);
+  EXPECT_EQ(log.Lines.front(), "batch multinomial");
+  EXPECT_EQ(log.CountStarting("Iter.: 1 LLmap="), 1);
+  EXPECT_EQ(log.CountStarting("Likelyhood of projected data: "), 1); // also without projection
+  TGTMXML xml;
+  TRGtmOptions back;
+  xml.ReadGTMModel(back, Path("mn.xml"));
+  EXPECT_EQ(back.GtmType, MULTINOMIAL);
+  EXPECT_EQ(back.SampleCount, 16);
+  EXPECT_EQ(back.TraitCount, 4);
+  const std::vector<std::string> r = FileLines(Path("mnR.svm"));
+  EXPECT_EQ(r.size(), 12u);
+  EXPECT_THAT(r, Each(StartsWith("? ")));
+  EXPECT_FALSE(Exists(Path("mnPrj.mat")));
+}
+
+TEST_F(MultinomialDriver, UseModelWritesTheSameFilesWithOrWithoutFullInformation) {
+  TStringLog train;
+  RunDriver(TrainOptions("mn"), train);
+  for (bool saveInfo : {false, true}) {
+    const std::string base = saveInfo ? "full" : "plain";
+    const TRGtmOptions o = UseOptions(Path("mn.xml"), base, saveInfo);
+    ASSERT_EQ(o.GtmType, MULTINOMIAL);
+    TStringLog log;
+    RunDriver(o, log);
+    EXPECT_EQ(log.Lines.front(), "batch multinomial");
+    EXPECT_EQ(log.CountStarting("Iter.: "), 0);
+    EXPECT_EQ(log.CountStarting("Likelyhood of projected data: "), 1);
+    EXPECT_EQ(CountLinesStarting(Path(base + "Prj.mat"), BlockHeader), 1);
+    EXPECT_EQ(FileLines(Path(base + "R.svm")).size(), 12u);
+    for (const char* f : {"Z.mat", "Z3D.mat", "WPhi.mat", "PC123.mat", "WPhi3D.mat", ".xml"})
+      EXPECT_FALSE(Exists(Path(base + f))) << base + f;
+  }
+}
+
+TEST_F(MultinomialDriver, BlockTrainingKeepsTheDimensionOfItsFirstBlock) {
+  TRGtmOptions o = TrainOptions("mnb");
+  o.BlockSize = 4; // the third block has a descriptor, 7, that the first one lacks
+  o.MaxIter = 2;
+  TStringLog log;
+  RunDriver(o, log);
+  EXPECT_EQ(log.Lines.front(), "block multinomial");
+  EXPECT_EQ(log.CountStarting("Iter.: 1 LLmap="), 3); // one loop per block
+  EXPECT_EQ(log.CountStarting("Iter.: 2 LLmap="), 3);
+  EXPECT_EQ(log.CountStarting("New block"), 0);
+  TGTMXML xml;
+  TuGTMMN back;
+  xml.ReadGTMModel(back, Path("mnb.xml"));
+  EXPECT_EQ(back.D, 6);
+  EXPECT_FALSE(Exists(Path("mnbR.svm"))); // no result files
+}
+
+class IncrementalDriver : public ScratchDir {
+protected:
+  TRGtmOptions Options(size_t Lines, int BlockSize) const {
+    WriteLines(Path("data.svm"), FixtureLines("train.svm", Lines));
+    TRGtmOptions o;
+    o.GtmType = INCREMENTAL;
+    o.InputFile = Path("data.svm");
+    o.OutputBase = Path("inc");
+    o.SampleCount = 9;
+    o.TraitCount = 4;
+    o.MaxIter = 3;
+    o.ConvPrecision = -1e9; // every pass runs
+    o.BlockSize = BlockSize;
+    return o;
+  }
+};
+
+TEST_F(IncrementalDriver, BlockSizeZeroOnlyLogsItsError) {
+  const TRGtmOptions o = Options(10, 0);
+  WriteLines(Path("incR.svm"), {"old"});
+  TStringLog log;
+  RunDriver(o, log);
+  EXPECT_THAT(log.Lines, ElementsAre("ERROR: invalid number of blocks value: 0"));
+  EXPECT_TRUE(Exists(Path("incR.svm"))); // no clean-up
+  EXPECT_FALSE(Exists(Path("inc.xml")));
+}
+
+TEST_F(IncrementalDriver, EveryPassVisitsEveryRowOnce) {
+  struct Case {
+    size_t Lines;
+    int BlockSize;
+    std::vector<std::string> Increments;
+  };
+  const Case cases[] = {
+      {10, 3, {"Increment:1", "Increment:2", "Increment:3", "Increment:4"}},
+      {9, 3, {"Increment:1", "Increment:2", "Increment:3"}},
+      {9, 20, {"Increment:1"}},
+  };
+  for (const Case& c : cases) {
+    TStringLog log;
+    RunDriver(Options(c.Lines, c.BlockSize), log);
+    EXPECT_THAT(log.Lines.front(), StartsWith("LLt="));
+    for (int pass = 1; pass <= 3; ++pass) {
+      const std::string prefix = "*Iter.: " + std::to_string(pass) + " ";
+      std::vector<std::string> increments;
+      for (const std::string& l : log.Starting(prefix))
+        increments.push_back(l.substr(prefix.size(), l.find(' ', prefix.size()) - prefix.size()));
+      EXPECT_EQ(increments, c.Increments) << c.Lines << " lines, pass " << pass;
+      EXPECT_EQ(log.CountStarting("Iter.: " + std::to_string(pass) + " LLmap="), 1);
+    }
+    // The pass line follows the pass's last increment.
+    const auto last =
+        std::find(log.Lines.begin(), log.Lines.end(), log.Starting("*Iter.: 1 ").back());
+    EXPECT_THAT(*(last + 1), StartsWith("Iter.: 1 LLmap="));
+    EXPECT_TRUE(Exists(Path("inc.xml")));
+    EXPECT_FALSE(Exists(Path("incR.svm"))); // no projection, no result files
+  }
+}
+
+} // namespace
+} // namespace pardel::test
