@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 
 namespace pardel {
 
 void T_GRAPHE::Error(const std::string& Message) const {
   throw E_EXCEPTION_U_GRAPHES("Unite: U_GRAPHES, Message : " + Message);
+}
+
+int32_t T_GRAPHE::Fit32(int64_t Value, const char* Routine) const {
+  if (Value < INT32_MIN || Value > INT32_MAX)
+    Error(std::string(Routine) + ": debordement d'entier");
+  return static_cast<int32_t>(Value);
 }
 
 std::string T_GRAPHE::EdInt(int32_t Value) {

@@ -97,6 +97,11 @@ public:
   static void CountLine(int32_t& Count, int32_t PageSize);
   static void Pause(const std::string& Message);
 
+  // ---- Flows, trees, Euler walks, tours and colourings ----
+  // Value as a 32-bit result: the sums of these routines run in 64 bits, and a result beyond
+  // the 32-bit range raises "<Routine>: debordement d'entier" instead of wrapping.
+  int32_t Fit32(int64_t Value, const char* Routine) const;
+
   // State of the graph file readers while one of them runs.
   std::ifstream GraphFile;
   std::string DataLine;
@@ -216,6 +221,56 @@ public:
   void DijHeapK(PTArcCost W, Node S, TNodeCost& V, TNodeInfo& P, TNodeInfo& Len, NodeMatrix& Paths,
                 Node& NbPaths) const;
 
+  // ---- Flows, matching, trees, Euler walks and colourings ----
+  // The flow routines work on a directed graph: s and t in 1..n and distinct, per-arc
+  // capacities Cap, costs W and the flow X written by the routine (32767 = unlimited room).
+  void Augment(Node s, Node t, TArcCost& X, const TNodeCost& Delta, const THead& ArcTo,
+               const TNodeInfo& Pred) const;
+  void Fulkerson(const TArcCost& Cap, Node s, Node t, int32_t& FlowVal, TArcCost& X) const;
+  void Scaling(const TArcCost& Cap, Node s, Node t, int32_t& FlowVal, TArcCost& X) const;
+  void Ahuja(const TArcCost& Cap, Node s, Node t, int32_t& FlowVal, TArcCost& X) const;
+  // A minimum-cost flow of value F, or of the largest value below F that can be reached.
+  void Busacker(const TArcCost& Cap, const TArcCost& W, Node s, Node t, int32_t F, int32_t& FlowVal,
+                int32_t& CostVal, TArcCost& X) const;
+  // Returns when X is a valid flow of value F from s to t, else raises the first violation.
+  void CheckFlow(const TArcCost& Cap, Node s, Node t, int32_t F, const TArcCost& X) const;
+
+  // Bipartite graphs: a maximum matching; the source-sink network of a cost matrix, built
+  // into this (empty) graph.
+  void BipMatch(Node& NbMatched, TNodeInfo& Mate) const;
+  void MakeNetwork(const T_GRAPHE_MATRICIEL& Mat, TArcCost& Cap, TArcCost& W, Node& s, Node& t);
+
+  // Minimum spanning forest and tree (Simple graphs), minimum arborescence rooted at r.
+  void Kruskal(const TArcCost& W, int32_t& TotalCost, Node& NbEdges, TNodeInfo& From,
+               TNodeInfo& To) const;
+  void Prim(const TArcCost& W, int32_t& TotalCost, Node& NbEdges, TNodeInfo& From,
+            TNodeInfo& To) const;
+  void Edmonds(const TArcCost& W, Node r, int32_t& TotalCost, TNodeInfo& P) const;
+
+  // Euler walks into positions 1..Len; the directed postman tour of least cost.
+  void EulerChain(bool& Found, TSucc& Chain, ArcNum& Len) const;
+  void EulerPath(bool& Found, TSucc& Path, ArcNum& Len) const;
+  void Postman(const TArcCost& W, TSucc& Tour, ArcNum& Len, int32_t& TotalCost) const;
+
+  // Node colourings: Color[x] in 1..NC, neighbours read as out-arcs.
+  void SeqColor(const TNodeInfo& Order, TNodeInfo& Color, Node& NC) const;
+  void FFS(TNodeInfo& Color, Node& NC) const;
+  void LFS(TNodeInfo& Color, Node& NC) const;
+  void SLS(TNodeInfo& Color, Node& NC) const;
+  void LFOrder(TNodeInfo& Order) const;
+  void SLOrder(TNodeInfo& Order, TNodeInfo& Deg) const;
+  Node BS1() const;
+  Node BS2() const;
+  Node BS3() const;
+  void Check(const TNodeInfo& Color, Node NC) const;
+  void DSatur(TNodeInfo& Color, Node& NC) const;
+  // Searches for colourings with fewer colours.
+  void Local(TNodeInfo& Color, Node& NC) const;
+  void SimAnS(TStringList& Log, int32_t NbSteps, double T0, double Alpha, double Tmin, int32_t Seed,
+              bool UseClock, TNodeInfo& Color, Node& NC, int32_t& Iter) const;
+  void TabuCol(int32_t TabuLen, int32_t MaxIter, TNodeInfo& Color, Node& NC, int32_t& Iter) const;
+  void Backtrack(int32_t MaxNodes, TNodeInfo& Color, Node& NC, int32_t& Nodes) const;
+
 protected:
   // V[1..n] := 32767 and P[1..n] := 0, then V[S] := 0 and P[S] := S.
   void InitLabels(Node S, TNodeCost& V, TNodeInfo& P) const;
@@ -262,6 +317,20 @@ public:
   // A random cost matrix, each candidate arc kept with probability Prob.
   void RandMatrix(Node NX, Node NY, bool Simple, bool NoLoops, bool Layered, int32_t CMin,
                   int32_t CMax, int32_t RNoArc, double Prob, int32_t Seed, bool UseClock);
+
+  // ---- Assignment and travelling-salesman tours ----
+  // A minimum-cost assignment of the bipartite matrix, with as many pairs as it allows.
+  void Assignment(Node& NbAssigned, int32_t& TotalCost, TNodeInfo& Mate) const;
+  // Tours of nodes 1..NX in Tour[1..NX+1], starting and ending at node 1.
+  void NearestNeib(TNodeInfo& Tour, int32_t& Cost) const;
+  void NearestIns(TNodeInfo& Tour, int32_t& Cost) const;
+  void FarthestIns(TNodeInfo& Tour, int32_t& Cost) const;
+  void BestIns(TNodeInfo& Tour, int32_t& Cost) const;
+  void TwoOpt(TNodeInfo& Tour, int32_t& Cost) const;
+  void SimAn(uint8_t NbSteps, int32_t Seed, double T0, double Alpha, double Tmin, bool UseClock,
+             TNodeInfo& Tour, int32_t& Cost, int32_t& Iter) const;
+  void Tabu(int32_t TabuLen, int32_t MaxIter, int32_t MaxNoImprove, TNodeInfo& Tour, int32_t& Cost,
+            int32_t& Iter) const;
 
 private:
   std::unique_ptr<CostMatrix> FA = NewGraphArray<CostMatrix>();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "U_GRAPHES.h"
+#include "U_GRAPHES_anneal.h"
 #include "urandom.h"
 
 namespace pardel {
@@ -67,13 +68,6 @@ void CheckSize(const T_GRAPHE& G, const TRandomTexts& T, int32_t CMin, int32_t C
                Node NY) {
   if (CMin > CMax) G.Error(T.Interval);
   if (NX + NY > GraphMaxNodes) G.Error(T.Nodes);
-}
-
-void Seeding(int32_t Seed, bool UseClock) {
-  if (UseClock)
-    RandomizeFromClock();
-  else
-    SetRandSeed(Seed);
 }
 
 void AddArc(T_GRAPHE_LISTE& G, Node Y) {
@@ -218,7 +212,7 @@ void T_GRAPHE_LISTE::RandGraph(Node NX, Node NY, bool Simple, bool NoLoops, bool
   CheckFlags(*this, GraphTexts, NY, Simple, NoLoops, Layered);
   if (Prob <= 0 || Prob > 1) Error(GraphTexts.Probability);
   CheckSize(*this, GraphTexts, CMin, CMax, NX, NY);
-  Seeding(Seed, UseClock);
+  SeedGraphRandom(Seed, UseClock);
   ECRIRE_NX(NX);
   ECRIRE_NY(NY);
   ECRIRE_SIMPLE(Simple);
@@ -241,7 +235,7 @@ void T_GRAPHE_MATRICIEL::RandMatrix(Node NX, Node NY, bool Simple, bool NoLoops,
   if (CMin <= RNoArc && RNoArc <= CMax) Error("RandMatrix: RNoArc dans [CMin,CMax]");
   if (Prob < 0 || Prob > 1) Error(MatrixTexts.Probability);
   CheckSize(*this, MatrixTexts, CMin, CMax, NX, NY);
-  Seeding(Seed, UseClock);
+  SeedGraphRandom(Seed, UseClock);
   ECRIRE_NX(NX);
   ECRIRE_NY(NY);
   ECRIRE_SIMPLE(Simple);

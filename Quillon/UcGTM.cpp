@@ -2,6 +2,7 @@
 
 #include "ucholesk.h"
 #include "ugtmkernels.h"
+#include "ulog.h"
 #include "uparallel.h"
 
 #include <algorithm>
@@ -40,9 +41,8 @@ void TcGTM::CompDist2() {
 void TcGTM::CompDist2Rows(int First, int Last) {
   gtmk::PackNodeImages(MatY, K, D, YT_);
   const int skip = First - 1;
-  ForBlocks(Last - First + 1, 16, [&](int n0, int n1) {
-    gtmk::Dist2Rows(Z, YT_, D, K, Dist2, skip + n0, skip + n1);
-  });
+  ForBlocks(Last - First + 1, 16,
+            [&](int n0, int n1) { gtmk::Dist2Rows(Z, YT_, D, K, Dist2, skip + n0, skip + n1); });
 }
 
 void TcGTM::LoadZ(const TMatrix& X) {
@@ -131,7 +131,7 @@ void TcGTM::SolveWeights() {
 }
 
 double TcGTM::LogLikelyhood() {
-  const double base = 0.5 * (D * std::log(beta / 6.28318530718)) - std::log(K);
+  const double base = 0.5 * (D * GTMLog(beta / 6.28318530718)) - GTMLog(K);
   ForBlocks(N, gtmk::Lanes,
             [&](int n0, int n1) { gtmk::LogLikelihoodRows(Dist2, beta, K, base, LLn, n0, n1); });
   double sum = 0;

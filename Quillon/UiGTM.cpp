@@ -3,6 +3,7 @@
 #include "uexp.h"
 #include "ugtmkernels.h"
 #include "ulinalg.h"
+#include "ulog.h"
 #include "uparallel.h"
 
 #include <algorithm>
@@ -136,7 +137,7 @@ double TiGTM::LogLikelyhood(int First, int Last) {
   if (First < 1 || First > Last || Last > N)
     throw EGTMError("ERROR TiGTM: the rows " + std::to_string(First) + ".." + std::to_string(Last) +
                     " must lie within rows 1.." + std::to_string(N) + ".");
-  const double base = 0.5 * (D * std::log(beta / 6.28318530718)) - std::log(K);
+  const double base = 0.5 * (D * GTMLog(beta / 6.28318530718)) - GTMLog(K);
   ForRows(First, Last, gtmk::Lanes,
           [&](int n0, int n1) { gtmk::LogLikelihoodRows(Dist2, beta, K, base, LLn, n0, n1); });
   double sum = 0;

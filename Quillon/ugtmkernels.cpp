@@ -5,6 +5,7 @@
 #include "ugtmkernels.h"
 
 #include "uexp.h"
+#include "ulog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -462,7 +463,7 @@ PARDEL_CLONES void LogLikelihoodRows(const TMatrix& Dist2, double beta, int K, d
     const int nr = std::min(Lanes, n1 - n);
     v8d dmin;
     const v8d s = LikelihoodGroup(TRowGroup(Dist2, n, nr), K, beta, dmin);
-    for (int j = 0; j < nr; ++j) LLn[n + j] = (Base - (dmin[j] * beta) * 0.5) + std::log(s[j]);
+    for (int j = 0; j < nr; ++j) LLn[n + j] = (Base - (dmin[j] * beta) * 0.5) + GTMLog(s[j]);
   }
 }
 

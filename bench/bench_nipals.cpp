@@ -24,11 +24,13 @@ const TMatrix& Data() {
   return x;
 }
 
-// The dense model's call: 3 components, tolerance 1E-16, at most 1000 iterations.
-// Argument: worker threads (0: all cores).
+// The dense model's call: 3 components, tolerance 1E-16, at most 1000 iterations. On this
+// data the first component reaches an exact cycle and the other two run all 1001 passes.
+// Arguments: worker threads (0: all cores), shortcut on (1) or off (0).
 void BM_NIPALS3(benchmark::State& state) {
   const TMatrix& x = Data();
   SetNIPALSThreads(static_cast<int>(state.range(0)));
+  SetNIPALSShortcut(state.range(1) != 0);
   for (auto _ : state) {
     SetRandSeed(0);
     TMatrix loadings;
@@ -37,9 +39,15 @@ void BM_NIPALS3(benchmark::State& state) {
     benchmark::DoNotOptimize(lambdas.Data());
   }
   state.counters["threads"] = NIPALSThreads();
-  state.counters["skipped_last"] = static_cast<double>(NIPALSSkippedPasses());
   SetNIPALSThreads(0);
+  SetNIPALSShortcut(true);
 }
-BENCHMARK(BM_NIPALS3)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_NIPALS3)
+    ->ArgNames({"threads", "shortcut"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "GraphAlgoTestUtil.h"
 #include "GraphTestUtil.h"
 #include "U_GRAPHES.h"
 #include "urandom.h"
@@ -18,19 +19,6 @@ std::unique_ptr<TArcCost> Costs(const std::vector<int32_t>& Values) {
   auto W = std::make_unique<TArcCost>();
   for (size_t K = 0; K < Values.size(); ++K) (*W)[K + 1] = Values[K];
   return W;
-}
-
-// A matrix graph of NX rows and the given rows of entries.
-std::unique_ptr<T_GRAPHE_MATRICIEL> Matrix(Node NY, int32_t NoArc,
-                                           const std::vector<std::vector<int32_t>>& Rows) {
-  auto G = std::make_unique<T_GRAPHE_MATRICIEL>();
-  G->ECRIRE_NX(static_cast<Node>(Rows.size()));
-  G->ECRIRE_NY(NY);
-  G->ECRIRE_NOARC(NoArc);
-  for (size_t I = 0; I < Rows.size(); ++I)
-    for (size_t J = 0; J < Rows[I].size(); ++J)
-      G->ECRIRE_A(static_cast<Node>(I + 1), static_cast<Node>(J + 1), Rows[I][J]);
-  return G;
 }
 
 } // namespace
@@ -185,7 +173,7 @@ TEST(GraphConversions, UnPackToACostMatrix) {
 }
 
 TEST(GraphConversions, PackToAForwardStar) {
-  auto A = Matrix(3, 0, {{0, 7, 0}, {0, 0, 8}});
+  auto A = MatrixOf({{0, 7, 0}, {0, 0, 8}}, 3, 0, false);
   A->ECRIRE_SIMPLE(true);
   auto W = std::make_unique<TArcCost>();
   const PTR_T_GRAPHE_LISTE G = A->Pack(W.get());
@@ -195,7 +183,7 @@ TEST(GraphConversions, PackToAForwardStar) {
   EXPECT_EQ(CostsOf(*W, 4), (std::vector<int32_t>{7, 8, 7, 8}));
   EXPECT_EQ(G->LIRE_HEAD(6), 5);
 
-  auto B = Matrix(0, -1, {{3, -1}, {0, -1}});
+  auto B = MatrixOf({{3, -1}, {0, -1}}, 0, -1, false);
   const PTR_T_GRAPHE_LISTE H = B->Pack(nullptr);
   EXPECT_EQ(ListsOf(*H), (TLists{{1}, {1}})); // the diagonal entry is a loop
 }
@@ -212,7 +200,7 @@ TEST(GraphConversions, PackRefusesWhatAListGraphCannotHold) {
 }
 
 TEST(GraphMatrixForms, SymmetrisationAndItsConflict) {
-  auto A = Matrix(0, 0, {{5, 8, 0}, {0, 0, 0}, {0, 2, 0}});
+  auto A = MatrixOf({{5, 8, 0}, {0, 0, 0}, {0, 2, 0}}, 0, 0, false);
   EXPECT_FALSE(A->MatrixIsSimple());
   A->MakeMatrixSimple();
   EXPECT_TRUE(A->LIRE_SIMPLE());
@@ -221,27 +209,27 @@ TEST(GraphMatrixForms, SymmetrisationAndItsConflict) {
   EXPECT_EQ(A->LIRE_A(2, 3), 2);
   EXPECT_EQ(A->LIRE_A(1, 1), 0);
 
-  auto B = Matrix(0, 0, {{0, 8, 6}, {0, 0, 0}, {4, 0, 0}});
+  auto B = MatrixOf({{0, 8, 6}, {0, 0, 0}, {4, 0, 0}}, 0, 0, false);
   EXPECT_EQ(Raised([&] { B->MakeMatrixSimple(); }),
             GraphError("MakeMatrixSimple: conflit de cout ligne3, colonne 1"));
   EXPECT_EQ(B->LIRE_A(2, 1), 8); // the rows before the conflict are mirrored
   EXPECT_FALSE(B->LIRE_SIMPLE());
 
-  auto C = Matrix(2, 0, {{1, 2}});
+  auto C = MatrixOf({{1, 2}}, 2, 0, false);
   EXPECT_TRUE(C->MatrixIsSimple()); // bipartite
   C->MakeMatrixSimple();
   EXPECT_FALSE(C->LIRE_SIMPLE());
 }
 
 TEST(GraphMatrixForms, ZeroOneHelpers) {
-  auto A = Matrix(0, -1, {{1, 0, -1}, {2, -1, 0}, {0, 3, -1}});
+  auto A = MatrixOf({{1, 0, -1}, {2, -1, 0}, {0, 3, -1}}, 0, -1, false);
   EXPECT_EQ(A->FindDegreeOfOne(1), 2); // compared with 0, not with NoArc
   EXPECT_EQ(A->FindDegreeOfOne(3), 2);
 
   const aiarray B = {{1, 0, 2}, {0, 1, 0}};
   EXPECT_EQ(A->MultiplyWithMat1(B), (aiarray{{1, 6, -3}, {2, -1, 0}}));
   // 32-bit products wrap round.
-  auto Big = Matrix(0, 0, {{65536}});
+  auto Big = MatrixOf({{65536}}, 0, 0, false);
   EXPECT_EQ(Big->MultiplyWithMat1({{65536}, {-65537}}), (aiarray{{0}, {-65536}}));
   EXPECT_EQ(Raised([&] {
               A->MultiplyWithMat1({{1, 0}, {0, 1, 0}});

@@ -3,6 +3,7 @@
 #include "ucholesk.h"
 #include "uexp.h"
 #include "ulinalg.h"
+#include "ulog.h"
 #include "uparallel.h"
 #include "urandom.h"
 
@@ -94,14 +95,13 @@ struct TReference {
       double dmin = 1.7E308;
       for (int k = 1; k <= m.K; ++k)
         if (m.Dist2[n][k] < dmin) dmin = m.Dist2[n][k];
-      LLn[n] =
-          0.5 * (m.D * std::log(m.beta / 6.28318530718)) - std::log(m.K) - (dmin * m.beta) * 0.5;
+      LLn[n] = 0.5 * (m.D * GTMLog(m.beta / 6.28318530718)) - GTMLog(m.K) - (dmin * m.beta) * 0.5;
       double s = 0;
       for (int k = 1; k <= m.K; ++k) {
         const double t = -m.beta * (m.Dist2[n][k] - dmin) * 0.5;
         if (!(t < -103.2109)) s += GTMExp(t);
       }
-      LLn[n] = LLn[n] + std::log(s);
+      LLn[n] = LLn[n] + GTMLog(s);
       sum += LLn[n];
     }
     return sum / m.N;
