@@ -1,6 +1,8 @@
 #include "UGTMXML.h"
 #include "UiGTM.h"
 #include "gtm2_test_util.h"
+#include "uexp.h"
+#include "ulinalg.h"
 #include "uparallel.h"
 #include "urandom.h"
 
@@ -150,6 +152,48 @@ TEST(IncrementalSteps, CutoffIsNarrowerThanTheClassicOne) {
   EXPECT_EQ(model.ROld[1][0], 0.25); // the responsibility before the step
   model.Expectation();
   EXPECT_NEAR(model.R[2][1], std::exp(-40) / (1 + std::exp(-40)), 1e-30);
+}
+
+namespace {
+
+// The E-step of an increment written plainly from its formula: the responsibilities of rows
+// First..Last, terms below -36.84136 cut to 0, each column scaled to sum 1.
+TMatrix IncrementResponsibilities(const TiGTM& m, int First, int Last) {
+  TMatrix R = CopyOf(m.R);
+  for (int n = First; n <= Last; ++n) {
+    double low = 1.7E308;
+    for (int k = 1; k <= m.K; ++k) {
+      R[k][n] = (m.beta * m.Dist2[n][k]) * 0.5;
+      if (R[k][n] <= low) low = R[k][n];
+    }
+    for (int k = 1; k <= m.K; ++k) {
+      const double t = low - R[k][n];
+      R[k][n] = t < -36.84136 ? 0.0 : GTMExp(t);
+    }
+    NormalizeByColumn1(R, 1, m.K, n);
+  }
+  return R;
+}
+
+} // namespace
+
+// Odd node counts and increments that do not start at row 1 leave remainders in every
+// blocked loop; a large beta cuts most terms, and a NaN distance spoils its row only.
+TEST(IncrementalSteps, ExpectationGivesTheBitsOfTheFormula) {
+  const struct {
+    int K, First, Last;
+    double beta;
+  } cases[] = {{9, 1, 60, 1.0}, {9, 4, 23, 40.0}, {21, 13, 13, 3.0}, {37, 7, 51, 400.0}};
+  for (const auto& c : cases) {
+    TiGTM model;
+    TrainedFullStep(model, c.K, 4, 60);
+    model.beta = c.beta;
+    model.Dist2[c.First][2] = NAN;
+    const TMatrix expected = IncrementResponsibilities(model, c.First, c.Last);
+    model.Expectation(c.First, c.Last);
+    EXPECT_TRUE(SameBits(model.R, expected, model.K, model.N)) << c.K << " " << c.First;
+    EXPECT_TRUE(std::isnan(model.R[1][c.First]));
+  }
 }
 
 TEST(IncrementalSteps, LogLikelihoodOfARangeOfRows) {
