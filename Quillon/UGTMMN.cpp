@@ -20,12 +20,6 @@ namespace pardel {
 
 namespace {
 
-// Runs Body(first, end) over 1-based items 1..Count split into blocks of Block items.
-template <class F> void ForRanges(int Count, int Block, const F& Body) {
-  ParallelFor((Count + Block - 1) / Block,
-              [&](int b0, int b1) { Body(1 + b0 * Block, std::min(Count + 1, 1 + b1 * Block)); });
-}
-
 // The cells of S grouped by row: row n owns positions Start[n]..Start[n + 1] - 1.
 struct TRowCells {
   const int* Start;
@@ -219,17 +213,13 @@ void TuGTMMN::GroupCells() const {
 
 void TuGTMMN::NodeDistributions() {
   // P = (Phi W^T)^T through the node-image kernel, then each node's column scaled to sum 1.
-  const int Dp = gtmk::Padded(D);
-  WT_.assign(static_cast<size_t>(M) * Dp, 0.0);
-  for (int d = 1; d <= D; ++d)
-    for (int m = 1; m <= M; ++m) WT_[static_cast<size_t>(m - 1) * Dp + d - 1] = W[d][m];
+  gtmk::PackWeights(W, D, M, WT_);
   FitMatrix(PT_, K, D);
-  ForRanges(K, 16,
-            [&](int k0, int k1) { gtmk::NodeImages(Phi, WT_.data(), Dp, M, D, PT_, k0, k1); });
+  ForBlocks(1, K, 16, [&](int k0, int k1) { gtmk::NodeImages(Phi, WT_, M, D, PT_, k0, k1); });
   for (int d = 1; d <= D; ++d)
     for (int k = 1; k <= K; ++k) P[d][k] = PT_[k][d];
   NormalizeByColumn(P, 1, D, 1, K);
-  ForRanges(D, 16, [&](int d0, int d1) {
+  ForBlocks(1, D, 16, [&](int d0, int d1) {
     for (int d = d0; d < d1; ++d)
       for (int k = 1; k <= K; ++k) LogP[d][k] = P[d][k] == 0 ? 0.0 : GTMLog(P[d][k]);
   });
@@ -239,7 +229,7 @@ void TuGTMMN::Expectation() {
   NodeDistributions();
   GroupCells();
   const TRowCells cells{RowStart_.data(), CellCol_.data(), CellVal_.data()};
-  ForRanges(N, 8, [&](int n0, int n1) { ResponsibilityBlock(cells, LogP, K, R, n0, n1); });
+  ForBlocks(1, N, 8, [&](int n0, int n1) { ResponsibilityBlock(cells, LogP, K, R, n0, n1); });
 }
 
 double TuGTMMN::Maximization() {
@@ -247,7 +237,7 @@ double TuGTMMN::Maximization() {
   FitMatrix(Wn_, D, M);
   for (int d = 1; d <= D; ++d) std::fill(Wn_[d] + 1, Wn_[d] + 1 + M, 0.0);
   const bool skipZeros = AllFinite(Phi, K, M) && !AnyNaN(P, D, K);
-  ForRanges(M, 8, [&](int m0, int m1) {
+  ForBlocks(1, M, 8, [&](int m0, int m1) {
     SweepCells(TSweep{S, Phi, R, P, W, Wn_, K, m0, m1, skipZeros});
   });
   NormalizeByColumn(Wn_, 1, D, 1, M);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UGTMSparse.h"
+#include "ugtmkernels.h"
 
 #include <cstdint>
 #include <vector>
@@ -62,18 +63,14 @@ public:
 private:
   void NodeDistributions();
   void GroupCells() const;
-  void RowLogSums(int n, double* T) const;
-  void ResponsibilityRows(int n0, int n1);
-  void WeightColumns(int m0, int m1, bool SkipZeros);
-  double ExpSum(int n0, int n1) const;
 
   // The cells of S grouped by row, each row's cells in list order.
   mutable std::vector<int> RowStart_, Cursor_;
   mutable std::vector<int32_t> CellCol_;
   mutable std::vector<double> CellVal_;
-  std::vector<double> WT_; // weights transposed and padded for the node images
-  TMatrix PT_;             // P before normalisation, transposed (K x D)
-  TMatrix Wn_;             // the new weights of the M-step
+  gtmk::TAlignedVector WT_; // weights transposed and padded for the node images
+  TMatrix PT_;              // P before normalisation, transposed (K x D)
+  TMatrix Wn_;              // the new weights of the M-step
 };
 
 } // namespace pardel

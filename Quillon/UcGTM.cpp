@@ -10,28 +10,13 @@
 
 namespace pardel {
 
-namespace {
-
-// Runs Body(first, last) over 1-based items 1..Count split into blocks of Block items.
-template <class F> void ForBlocks(int Count, int Block, const F& Body) {
-  const int blocks = (Count + Block - 1) / Block;
-  ParallelFor(blocks,
-              [&](int b0, int b1) { Body(1 + b0 * Block, std::min(Count + 1, 1 + b1 * Block)); });
-}
-
-} // namespace
-
 std::unique_ptr<TGTMBase> TcGTM::Create() {
   return std::make_unique<TcGTM>();
 }
 
 void TcGTM::UpdateMatY() {
-  const int Dp = gtmk::Padded(D);
-  WT_.assign(static_cast<size_t>(M) * Dp, 0.0);
-  for (int d = 1; d <= D; ++d)
-    for (int m = 1; m <= M; ++m) WT_[(m - 1) * Dp + d - 1] = W[d][m];
-  ForBlocks(K, 16,
-            [&](int k0, int k1) { gtmk::NodeImages(Phi, WT_.data(), Dp, M, D, MatY, k0, k1); });
+  gtmk::PackWeights(W, D, M, WT_);
+  ForBlocks(1, K, 16, [&](int k0, int k1) { gtmk::NodeImages(Phi, WT_, M, D, MatY, k0, k1); });
 }
 
 void TcGTM::CompDist2() {
@@ -40,9 +25,7 @@ void TcGTM::CompDist2() {
 
 void TcGTM::CompDist2Rows(int First, int Last) {
   gtmk::PackNodeImages(MatY, K, D, YT_);
-  const int skip = First - 1;
-  ForBlocks(Last - First + 1, 16,
-            [&](int n0, int n1) { gtmk::Dist2Rows(Z, YT_, D, K, Dist2, skip + n0, skip + n1); });
+  ForBlocks(First, Last, 16, [&](int n0, int n1) { gtmk::Dist2Rows(Z, YT_, D, K, Dist2, n0, n1); });
 }
 
 void TcGTM::LoadZ(const TMatrix& X) {
@@ -97,12 +80,16 @@ void TcGTM::InitB(const TMatrix& X, int n) {
 }
 
 void TcGTM::Expectation() {
-  ForBlocks(N, 4 * gtmk::Lanes,
-            [&](int n0, int n1) { gtmk::ResponsibilityRows(Dist2, beta, K, R, n0, n1); });
+  ExpectationRows(1, N, gtmk::Cutoff);
+}
+
+void TcGTM::ExpectationRows(int First, int Last, double Cut) {
+  ForBlocks(First, Last, 4 * gtmk::Lanes,
+            [&](int n0, int n1) { gtmk::ResponsibilityRows(Dist2, beta, Cut, K, R, n0, n1); });
 }
 
 void TcGTM::Maximization() {
-  ForBlocks(K, 4, [&](int k0, int k1) { gtmk::WeightedSums(R, Z, N, D, B, G, k0, k1); });
+  ForBlocks(1, K, 4, [&](int k0, int k1) { gtmk::WeightedSums(R, Z, N, D, B, G, k0, k1); });
   SolveWeights();
   UpdateMatY();
   CompDist2();
@@ -111,14 +98,14 @@ void TcGTM::Maximization() {
 }
 
 void TcGTM::SolveWeights() {
-  ForBlocks(M, 1, [&](int i0, int i1) { gtmk::NormalRows(Phi, G, K, M, A, i0, i1); });
+  ForBlocks(1, M, 1, [&](int i0, int i1) { gtmk::NormalRows(Phi, G, K, M, A, i0, i1); });
   for (int i = 1; i <= M; ++i) A[i][i] += alpha / beta;
   Cholesky(A, L, 1, M);
   if (MathErr() == KernelNotPositiveDefinite)
     throw EGTMError("ERROR Maximization: the regularised normal matrix is not positive "
                     "definite (Cholesky factorisation failed); training stopped.");
   // One solve per descriptor, each in its own rows of the scratch; Rhs and Sol keep the last.
-  ForBlocks(D, 1, [&](int d0, int d1) {
+  ForBlocks(1, D, 1, [&](int d0, int d1) {
     for (int d = d0; d < d1; ++d) {
       const TVector rhs = RhsRows_.Row(d), sol = SolRows_.Row(d);
       gtmk::RightHandSide(B, Phi, K, M, d, rhs);
@@ -131,12 +118,16 @@ void TcGTM::SolveWeights() {
 }
 
 double TcGTM::LogLikelyhood() {
+  return LogLikelihoodRows(1, N);
+}
+
+double TcGTM::LogLikelihoodRows(int First, int Last) {
   const double base = 0.5 * (D * GTMLog(beta / 6.28318530718)) - GTMLog(K);
-  ForBlocks(N, gtmk::Lanes,
+  ForBlocks(First, Last, gtmk::Lanes,
             [&](int n0, int n1) { gtmk::LogLikelihoodRows(Dist2, beta, K, base, LLn, n0, n1); });
   double sum = 0;
-  for (int n = 1; n <= N; ++n) sum += LLn[n];
-  return sum / N;
+  for (int n = First; n <= Last; ++n) sum += LLn[n];
+  return sum / (Last - First + 1);
 }
 
 void TcGTM::Project(const TMatrix& Rows, int n) {

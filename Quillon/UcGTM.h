@@ -5,8 +5,6 @@
 #include "UGTMFull.h"
 #include "ugtmkernels.h"
 
-#include <vector>
-
 namespace pardel {
 
 class TcGTM : public TGTMFull {
@@ -54,6 +52,10 @@ public:
 protected:
   // Dist2 of rows First..Last from the current node images.
   void CompDist2Rows(int First, int Last);
+  // The E-step of rows First..Last, terms below Cut set to 0.
+  void ExpectationRows(int First, int Last, double Cut);
+  // The mean log-likelihood of rows First..Last; fills LLn[First..Last].
+  double LogLikelihoodRows(int First, int Last);
   // The weights from G and B: the regularised normal matrix, its factor (EGTMError when it
   // cannot be factored) and one solve per descriptor.
   void SolveWeights();
@@ -63,7 +65,7 @@ private:
 
   TMatrix RhsRows_, SolRows_; // the weight solves of all descriptors, run side by side
   gtmk::TAlignedVector YT_;   // node images packed for the distance loop
-  std::vector<double> WT_;    // weights transposed for the node images
+  gtmk::TAlignedVector WT_;   // weights transposed for the node images
 };
 
 } // namespace pardel

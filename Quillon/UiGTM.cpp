@@ -1,13 +1,8 @@
 #include "UiGTM.h"
 
-#include "uexp.h"
-#include "ugtmkernels.h"
-#include "ulinalg.h"
-#include "ulog.h"
 #include "uparallel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,17 +10,9 @@ namespace pardel {
 
 namespace {
 
-// Runs Body(n0, n1) over rows First <= n0 < n1 <= Last + 1 split into blocks of Block rows.
-template <class F> void ForRows(int First, int Last, int Block, const F& Body) {
-  const int blocks = (Last - First + Block) / Block;
-  ParallelFor(blocks, [&](int b0, int b1) {
-    Body(First + b0 * Block, std::min(Last + 1, First + b1 * Block));
-  });
-}
-
-// An increment keeps responsibilities only within this distance of a row's best node.
+// An increment keeps responsibilities only within this distance of a row's best node, closer
+// than the classic E-step's cut-off.
 constexpr double IncrementCutoff = -36.84136;
-constexpr double Huge = 1.7E308;
 
 } // namespace
 
@@ -75,20 +62,7 @@ void TiGTM::Expectation(int First, int Last) {
   CheckIncrement(First, Last);
   for (int k = 1; k <= K; ++k)
     for (int n = First; n <= Last; ++n) ROld[k][n - First] = R[k][n];
-  ForRows(First, Last, 8, [&](int n0, int n1) {
-    for (int n = n0; n < n1; ++n) {
-      double m = Huge;
-      for (int k = 1; k <= K; ++k) {
-        R[k][n] = (beta * Dist2[n][k]) * 0.5;
-        if (R[k][n] <= m) m = R[k][n];
-      }
-      for (int k = 1; k <= K; ++k) {
-        const double t = m - R[k][n];
-        R[k][n] = t < IncrementCutoff ? 0.0 : GTMExp(t);
-      }
-      NormalizeByColumn1(R, 1, K, n);
-    }
-  });
+  ExpectationRows(First, Last, IncrementCutoff);
 }
 
 // G[k] += R[k][n] - ROld[k][j] row after row; B[k][d] += the sum over the increment of
@@ -137,12 +111,7 @@ double TiGTM::LogLikelyhood(int First, int Last) {
   if (First < 1 || First > Last || Last > N)
     throw EGTMError("ERROR TiGTM: the rows " + std::to_string(First) + ".." + std::to_string(Last) +
                     " must lie within rows 1.." + std::to_string(N) + ".");
-  const double base = 0.5 * (D * GTMLog(beta / 6.28318530718)) - GTMLog(K);
-  ForRows(First, Last, gtmk::Lanes,
-          [&](int n0, int n1) { gtmk::LogLikelihoodRows(Dist2, beta, K, base, LLn, n0, n1); });
-  double sum = 0;
-  for (int n = First; n <= Last; ++n) sum += LLn[n];
-  return sum / (Last - First + 1);
+  return LogLikelihoodRows(First, Last);
 }
 
 } // namespace pardel

@@ -23,7 +23,6 @@ typedef int64_t v8l __attribute__((vector_size(64)));
 #define PARDEL_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #define PARDEL_INLINE inline __attribute__((always_inline))
 
-constexpr double Cutoff = -103.2109;
 constexpr double Huge = 1.7E308;
 
 PARDEL_INLINE v8d Load(const double* p) {
@@ -55,13 +54,13 @@ PARDEL_INLINE bool AllZero(v8d v) {
 }
 
 // Terms below the cut-off are 0; a vector whose lanes are all cut needs no exponential.
-PARDEL_INLINE v8d CutExpV(v8d t) {
-  const v8l cut = t < Cutoff;
+PARDEL_INLINE v8d CutExpV(v8d t, double Cut) {
+  const v8l cut = t < Cut;
   if (AllLanes(cut)) return Splat(0.0);
   return cut ? Splat(0.0) : ExpV(t);
 }
-PARDEL_INLINE double CutExp(double t) {
-  return t < Cutoff ? 0.0 : GTMExp(t);
+PARDEL_INLINE double CutExp(double t, double Cut) {
+  return t < Cut ? 0.0 : GTMExp(t);
 }
 
 #define PARDEL_TARGET(isa) __attribute__((target(isa)))
@@ -154,7 +153,8 @@ struct TRowGroup {
 
 // The E-step terms of a row group, exp(m - h) above the cut-off, into buf[k * 8 + j]; returns
 // their sums.
-PARDEL_INLINE v8d ResponsibilityGroup(const TRowGroup& G, int K, double beta, double* buf) {
+PARDEL_INLINE v8d ResponsibilityGroup(const TRowGroup& G, int K, double beta, double Cut,
+                                      double* buf) {
   v8d m;
   for (int j = 0; j < Lanes; ++j) m[j] = MinScaled(G.d2[j], K, beta);
   v8d s = Splat(0.0);
@@ -163,7 +163,7 @@ PARDEL_INLINE v8d ResponsibilityGroup(const TRowGroup& G, int K, double beta, do
     v8d c[Lanes];
     G.Nodes(k, c);
     for (int i = 0; i < Lanes; ++i) {
-      const v8d e = CutExpV(m - (beta * c[i]) * 0.5);
+      const v8d e = CutExpV(m - (beta * c[i]) * 0.5, Cut);
       Store(buf + (k + i) * Lanes, e);
       s += e;
     }
@@ -171,7 +171,7 @@ PARDEL_INLINE v8d ResponsibilityGroup(const TRowGroup& G, int K, double beta, do
   for (; k < K; ++k) {
     const v8d t = m - (beta * G.Node(k)) * 0.5;
     v8d e;
-    for (int j = 0; j < Lanes; ++j) e[j] = CutExp(t[j]);
+    for (int j = 0; j < Lanes; ++j) e[j] = CutExp(t[j], Cut);
     Store(buf + k * Lanes, e);
     s += e;
   }
@@ -186,11 +186,11 @@ PARDEL_INLINE v8d LikelihoodGroup(const TRowGroup& G, int K, double beta, v8d& d
   for (; k + Lanes <= K; k += Lanes) {
     v8d c[Lanes];
     G.Nodes(k, c);
-    for (int i = 0; i < Lanes; ++i) s += CutExpV((-beta * (c[i] - dmin)) * 0.5);
+    for (int i = 0; i < Lanes; ++i) s += CutExpV((-beta * (c[i] - dmin)) * 0.5, Cutoff);
   }
   for (; k < K; ++k) {
     const v8d t = (-beta * (G.Node(k) - dmin)) * 0.5;
-    for (int j = 0; j < Lanes; ++j) s[j] += CutExp(t[j]);
+    for (int j = 0; j < Lanes; ++j) s[j] += CutExp(t[j], Cutoff);
   }
   return s;
 }
@@ -429,8 +429,8 @@ void Dist2Rows(const TMatrix& Z, const TAlignedVector& Packed, int D, int K, con
 
 // A block takes as many row groups as fit in about 1.6 MB of scratch (at most 16), so that
 // each row of R receives many vectors at once.
-PARDEL_CLONES void ResponsibilityRows(const TMatrix& Dist2, double beta, int K, const TMatrix& R,
-                                      int n0, int n1) {
+PARDEL_CLONES void ResponsibilityRows(const TMatrix& Dist2, double beta, double Cut, int K,
+                                      const TMatrix& R, int n0, int n1) {
   constexpr int MaxGroups = 16;
   const size_t stride = static_cast<size_t>(K) * Lanes;
   const int most =
@@ -443,7 +443,7 @@ PARDEL_CLONES void ResponsibilityRows(const TMatrix& Dist2, double beta, int K, 
     bool ordered[MaxGroups]; // no NaN sum: a vector of zeros then stays zeros (0 / s is 0)
     for (int g = 0; g < groups; ++g) {
       const TRowGroup rows(Dist2, n + g * Lanes, std::min(Lanes, nr - g * Lanes));
-      s[g] = ResponsibilityGroup(rows, K, beta, buf + g * stride);
+      s[g] = ResponsibilityGroup(rows, K, beta, Cut, buf + g * stride);
       ordered[g] = AllLanes(s[g] == s[g]);
     }
     for (int k = 0; k < K; ++k) {
@@ -535,15 +535,23 @@ PARDEL_CLONES void RightHandSide(const TMatrix& B, const TMatrix& Phi, int K, in
   }
 }
 
-PARDEL_CLONES void NodeImages(const TMatrix& Phi, const double* WT, int Dp, int M, int D,
-                              const TMatrix& MatY, int k0, int k1) {
+void PackWeights(const TMatrix& W, int D, int M, TAlignedVector& WT) {
+  const size_t Dp = Padded(D);
+  WT.assign(M * Dp, 0.0);
+  for (int d = 1; d <= D; ++d)
+    for (int m = 1; m <= M; ++m) WT[(m - 1) * Dp + d - 1] = W[d][m];
+}
+
+PARDEL_CLONES void NodeImages(const TMatrix& Phi, const TAlignedVector& WT, int M, int D,
+                              const TMatrix& Y, int k0, int k1) {
   constexpr int Chunk = 4; // vectors of descriptors summed at once
+  const int Dp = Padded(D);
   for (int k = k0; k < k1; ++k) {
     const double* p = Phi[k] + 1;
-    double* y = MatY[k] + 1;
+    double* y = Y[k] + 1;
     for (int d = 0; d < D; d += Chunk * Lanes) {
       v8d a0 = Splat(0.0), a1 = a0, a2 = a0, a3 = a0;
-      const double* w = WT + d;
+      const double* w = WT.data() + d;
       for (int m = 0; m < M; ++m, w += Dp) {
         a0 += p[m] * Load(w);
         if (d + Lanes < Dp) a1 += p[m] * Load(w + Lanes);

@@ -19,6 +19,10 @@ inline int Padded(int n) {
   return (n + Lanes - 1) / Lanes * Lanes;
 }
 
+// Terms of the E-step and of the log-likelihood whose exponent lies below this are 0; the
+// incremental E-step passes a narrower cut-off of its own.
+constexpr double Cutoff = -103.2109;
+
 // Scratch whose rows start on cache lines, so that vector loads never straddle two.
 template <class T> struct TAlignedAllocator {
   using value_type = T;
@@ -40,9 +44,10 @@ void PackNodeImages(const TMatrix& MatY, int K, int D, TAlignedVector& Packed);
 void Dist2Rows(const TMatrix& Z, const TAlignedVector& Packed, int D, int K, const TMatrix& Dist2,
                int n0, int n1);
 
-// The E-step of rows n0 <= n < n1: R[k][n] from the scaled distances, cut off below
-// -103.2109, each column normalised to sum 1 (a zero sum gives zeros).
-void ResponsibilityRows(const TMatrix& Dist2, double beta, int K, const TMatrix& R, int n0, int n1);
+// The E-step of rows n0 <= n < n1: R[k][n] from the scaled distances, terms below Cut
+// set to 0, each column normalised to sum 1 (a zero sum gives zeros).
+void ResponsibilityRows(const TMatrix& Dist2, double beta, double Cut, int K, const TMatrix& R,
+                        int n0, int n1);
 
 // LLn[n] for rows n0 <= n < n1; Base = 0.5 * (D * ln(beta / 2pi)) - ln(K).
 void LogLikelihoodRows(const TMatrix& Dist2, double beta, int K, double Base, const TVector& LLn,
@@ -63,9 +68,12 @@ void NormalRows(const TMatrix& Phi, const TVector& G, int K, int M, const TMatri
 // Rhs[m] = sum over k of B[k][d] * Phi[k][m], m = 1..M.
 void RightHandSide(const TMatrix& B, const TMatrix& Phi, int K, int M, int d, const TVector& Rhs);
 
-// MatY[k][d] = sum over m of Phi[k][m] * W[d][m] for nodes k0 <= k < k1; WT holds the
-// weights transposed, WT[(m - 1) * Dp + d - 1] = W[d][m], zero-padded.
-void NodeImages(const TMatrix& Phi, const double* WT, int Dp, int M, int D, const TMatrix& MatY,
+// The weights transposed for the node images: WT[(m - 1) * Padded(D) + d - 1] = W[d][m],
+// zero-padded.
+void PackWeights(const TMatrix& W, int D, int M, TAlignedVector& WT);
+
+// Y[k][d] = sum over m of Phi[k][m] * W[d][m] for nodes k0 <= k < k1, WT packed from W.
+void NodeImages(const TMatrix& Phi, const TAlignedVector& WT, int M, int D, const TMatrix& Y,
                 int k0, int k1);
 
 } // namespace pardel::gtmk

@@ -2,6 +2,8 @@
 // range of independent outputs; no sum is split, so every thread count gives the same bits.
 #pragma once
 
+#include <algorithm>
+
 namespace pardel {
 
 // Number of threads the loops use; 0 or less means one per core. The default is one per core.
@@ -18,6 +20,14 @@ void RunParallel(int Count, TRangeFn Fn, const void* Ctx);
 template <class F> void ParallelFor(int Count, const F& Body) {
   detail::RunParallel(
       Count, [](const void* ctx, int b, int e) { (*static_cast<const F*>(ctx))(b, e); }, &Body);
+}
+
+// Calls Body(Begin, End) on blocks of Block items covering First..Last (End is one past the
+// block's last item), whole blocks shared out among the threads.
+template <class F> void ForBlocks(int First, int Last, int Block, const F& Body) {
+  ParallelFor((Last - First + Block) / Block, [&](int b0, int b1) {
+    Body(First + b0 * Block, std::min(Last + 1, First + b1 * Block));
+  });
 }
 
 } // namespace pardel
