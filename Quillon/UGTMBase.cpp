@@ -7,10 +7,16 @@
 
 namespace pardel {
 
+EGTMError OverMaximumAllowed(const std::string& What, long long Value) {
+  return EGTMError("ERROR: " + What + " (" + std::to_string(Value) +
+                   ") over the maximum allowed (" + std::to_string(MaxBound) + ")");
+}
+
 TMatrix CreateMMatrix(int n) {
   if (n < 1)
     throw EGTMError("ERROR CreateMMatrix: the number of points (" + std::to_string(n) +
                     ") must be at least 1.");
+  if (n > MaxBound) throw OverMaximumAllowed("number of points", n);
   TMatrix L;
   DimMatrix(L, n, 2);
   if (n == 1) return L;                              // the single point (0, 0)
@@ -44,11 +50,14 @@ void FitVector(TVector& V, int Ub) {
 
 namespace {
 
-// A lattice needs at least one point and the automatic width divides by sqrt(K).
+// A lattice needs at least one point and the automatic width divides by sqrt(K); no array
+// holds more than MaxBound rows.
 void CheckMapSizes(int K, int M) {
   if (K < 1 || M < 1)
     throw EGTMError("ERROR TGTMBase.Init: the number of samples K (" + std::to_string(K) +
                     ") and the number of traits M (" + std::to_string(M) + ") must be at least 1.");
+  if (K > MaxBound) throw OverMaximumAllowed("number of samples", K);
+  if (M > MaxBound) throw OverMaximumAllowed("number of traits", M);
 }
 
 } // namespace

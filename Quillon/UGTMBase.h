@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace pardel {
 
@@ -15,6 +16,10 @@ struct EGTMError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The refusal of a size beyond what the engine's arrays hold (MaxBound), read from data or
+// from a model file: "ERROR: <What> (<Value>) over the maximum allowed (32767)".
+EGTMError OverMaximumAllowed(const std::string& What, long long Value);
+
 // Raised by an operation that the model's class does not provide.
 struct EAbstractError : std::logic_error {
   EAbstractError() : std::logic_error("Abstract method called") {}
@@ -22,7 +27,7 @@ struct EAbstractError : std::logic_error {
 
 // n points of the latent square [-1, 1] x [-1, 1] in rows 1..n (rows 0..n, columns 0..2):
 // the first coordinate evenly spaced, the second the fractional parts of i times the golden
-// ratio spread over [-1, 1]. n below 1 is refused.
+// ratio spread over [-1, 1]. n below 1 or above MaxBound is refused.
 TMatrix CreateMMatrix(int n);
 
 class TGTMBase;

@@ -15,9 +15,6 @@ namespace pardel {
 
 namespace {
 
-constexpr int MaxRows = 32767;
-constexpr int MaxAttributes = 32767;
-
 // The entries of the lines read, kept compactly until the data matrix is sized, in large
 // blocks that go back to the system as soon as the read is done.
 class TRowStore {
@@ -67,12 +64,16 @@ void ReadRows(TTextReader& Reader, int nMax, TRowStore& Store, int& LastMax) {
 }
 
 void CheckSizes(size_t Rows, int Attributes) {
-  if (Rows > MaxRows)
-    throw EGTMError("ERROR: dataset size (" + std::to_string(Rows) +
-                    ") over the maximum allowed (" + std::to_string(MaxRows) + ")");
-  if (Attributes > MaxAttributes)
-    throw EGTMError("ERROR: number of attributes (" + std::to_string(Attributes) +
-                    ") over the maximum allowed (" + std::to_string(MaxAttributes) + ")");
+  if (Rows > MaxBound) throw OverMaximumAllowed("dataset size", static_cast<long long>(Rows));
+  if (Attributes > MaxBound) throw OverMaximumAllowed("number of attributes", Attributes);
+}
+
+// The largest descriptor index of the lines read (0 when none has an entry).
+int LargestIndex(const TRowStore& Store) {
+  int largest = 0;
+  for (const TRowStore::TRow& row : Store.Rows)
+    for (int j = 0; j < row.Count; ++j) largest = std::max(largest, row.First[j].Idx);
+  return largest;
 }
 
 // A fresh n x D matrix of zeros holding the entries whose index lies in 0..D; the others
@@ -181,6 +182,7 @@ void TGTMFull::ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int nMax) {
   TRowStore rows;
   ReadRows(Reader, nMax, rows, lastMax);
   n = static_cast<int>(rows.Rows.size());
+  RowsD = LargestIndex(rows);
   DimMatrix(Rows, -1, -1);
   CheckSizes(rows.Rows.size(), D);
   if (Mean.High() < D || SD.High() < D)

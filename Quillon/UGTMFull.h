@@ -18,6 +18,7 @@ public:
   double beta = 0;    // inverse noise variance
   int Preprocess = 1; // 0 none, 1 standardise, 2 centre, 3 map into [-1, 1], 4 map then centre
   TMatrix Z;          // the pre-processed rows in use, rows 1..N, columns 1..D
+  int RowsD = 0;      // the largest descriptor index of the rows last read to project
 
   TGTMFull() = default;
   static std::unique_ptr<TGTMBase> Create();
@@ -44,7 +45,7 @@ public:
   virtual void ReadMols(TTextReader& Reader, int First, int Last);
   virtual void ReadMols(const std::string& FileName, int First, int Last);
   // Rows to project, scaled with the model's Mean and SD into Rows (n x D); entries beyond D
-  // are dropped. The model's own rows are not touched.
+  // are dropped; RowsD receives the largest index read. The model's own rows are not touched.
   virtual void ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int nMax);
   virtual void ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int First, int Last);
   virtual void ReadMols(const std::string& FileName, TMatrix& Rows, int& n, int First, int Last);

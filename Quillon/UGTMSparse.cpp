@@ -12,23 +12,16 @@ namespace pardel {
 
 namespace {
 
-// The dense matrices sized from the rows and descriptors (R, W, P) hold at most this many.
-constexpr int MaxSize = 32767;
-
-std::string OverMaximum(const char* What, long long Value) {
-  return std::string("ERROR: ") + What + " (" + std::to_string(Value) +
-         ") over the maximum allowed (" + std::to_string(MaxSize) + ")";
-}
-
-// An index below 1 has no column in the model's matrices.
+// A negative index has no column in the model's matrices. Index 0 names column 0, which no
+// computation uses: it is accepted, as in the dense readers, and keeps no cell.
 void CheckIndex(const RDsc& Entry, int Line) {
-  if (Entry.Idx < 1)
+  if (Entry.Idx < 0)
     throw EGTMError("ERROR: descriptor index (" + std::to_string(Entry.Idx) + ") in line " +
-                    std::to_string(Line) + " is below 1");
+                    std::to_string(Line) + " is negative");
 }
 
 void CheckLineCount(int Lines) {
-  if (Lines > MaxSize) throw EGTMError(OverMaximum("dataset size", Lines));
+  if (Lines > MaxBound) throw OverMaximumAllowed("dataset size", Lines);
 }
 
 // Reads lines until the reader is at its end, or once nMax lines (counted in Lines) have
@@ -39,7 +32,7 @@ template <class F> int ReadLines(TTextReader& Reader, int nMax, const F& Add) {
   while (!Reader.Eof()) {
     const std::string line = Reader.ReadLine();
     ++lines;
-    if (lines <= MaxSize) Add(*ReadLnSVM(line), lines);
+    if (lines <= MaxBound) Add(*ReadLnSVM(line), lines);
     if (nMax < 0 ? Reader.Eof() : lines >= nMax) break;
   }
   return lines;
@@ -86,9 +79,10 @@ void TGTMSparse::ReadMols(TTextReader& Reader, int nMax) {
     N = Line;
     for (const RDsc& e : V) {
       CheckIndex(e, Line);
-      if (e.Idx > MaxSize) throw EGTMError(OverMaximum("number of attributes", e.Idx));
+      if (e.Idx > MaxBound) throw OverMaximumAllowed("number of attributes", e.Idx);
     }
-    for (const RDsc& e : V) S.AddElement(Line, e.Idx, e.Val);
+    for (const RDsc& e : V)
+      if (e.Idx > 0) S.AddElement(Line, e.Idx, e.Val);
   });
   CheckLineCount(N);
   D = S.MaxCol;
@@ -108,6 +102,7 @@ void TGTMSparse::ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int nMax)
   const int lines = ReadLines(Reader, nMax, [&](const LRDsc& V, int Line) {
     for (const RDsc& e : V) CheckIndex(e, Line);
     for (const RDsc& e : V) {
+      if (e.Idx == 0) continue;
       if (e.Idx <= D)
         Rows.AddElement(Line, e.Idx, e.Val);
       else

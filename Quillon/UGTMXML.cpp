@@ -40,14 +40,7 @@ TStringList TextLines(const pugi::xml_node& Node) {
   return lines;
 }
 
-// Sizes that the array could not take (beyond what an array holds) are refused.
-[[noreturn]] void SizesOutOfRange(const pugi::xml_node& Node) {
-  throw EXMLError(std::string("ERROR: the sizes given for the XML element ") + Node.name() +
-                  " are out of range.");
-}
-
 void ReadRowVector(const pugi::xml_node& Node, TVector& V, int D) {
-  if (D > 0 && V.High() < D) SizesOutOfRange(Node);
   const TStringList items = CommaItems(Values(Node));
   for (int i = 0; i < D; ++i) V[i + 1] = Lenient(items.Get(i));
 }
@@ -56,7 +49,6 @@ void ReadRowVector(const pugi::xml_node& Node, TVector& V, int D) {
 // 0..Last - First, converted strictly or leniently.
 void ReadRows(const pugi::xml_node& Node, const TMatrix& X, int Count, int First, int Last,
               bool Strict) {
-  if (Count > 0 && (X.High() < Count || X.ColHigh() < Last)) SizesOutOfRange(Node);
   const TStringList lines = TextLines(Node);
   for (int r = 1; r <= Count; ++r) {
     const TStringList items = CommaItems(lines.Get(r - 1));
@@ -75,6 +67,20 @@ void SetFixed(pugi::xml_node& Node, const char* Name, double Value) {
 
 int IntAttribute(const pugi::xml_node& Node, const char* Name) {
   return StrToInt(Node.attribute(Name).value());
+}
+
+// A size of the file that the model's arrays and lattices are built from: one they could not
+// hold is refused before anything is sized from it.
+int SizeAttribute(const pugi::xml_node& Node, const char* Name, const char* What) {
+  const int size = IntAttribute(Node, Name);
+  if (size > MaxBound) throw OverMaximumAllowed(What, size);
+  return size;
+}
+
+// K and M of the Manifold element.
+void ReadMapSizes(const pugi::xml_node& Node, TGTMBase& Model) {
+  Model.K = SizeAttribute(Node, "K", "number of samples");
+  Model.M = SizeAttribute(Node, "M", "number of traits");
 }
 
 void WriteLines(std::ofstream& Out, const TStringList& Lines) {
@@ -201,7 +207,7 @@ void TGTMXML::Load(const std::string& FileName) {
 
 void TGTMXML::ReadCounts(TGTMBase& Model) {
   Model.N = IntAttribute(Root_, "N");
-  Model.D = IntAttribute(Root_, "D");
+  Model.D = SizeAttribute(Root_, "D", "number of attributes");
   Model.nIter = IntAttribute(Root_, "nIter");
 }
 
@@ -242,8 +248,7 @@ void TGTMXML::ReadGTMModel(TGTMSparse& Model, const std::string& FileName) {
 
 void TGTMXML::ReadNode(TGTMSparse& Model) {
   if (std::strcmp(Current_.name(), "Manifold") == 0) {
-    Model.K = IntAttribute(Current_, "K");
-    Model.M = IntAttribute(Current_, "M");
+    ReadMapSizes(Current_, Model);
     IntAttribute(Current_, "D"); // must be an integer; the root's D stays
     Model.sigma = StrToFloat(Current_.attribute("sigma").value());
     Model.DimW(Model.D, Model.M);
@@ -265,8 +270,7 @@ void TGTMXML::ReadNode(TGTMFull& Model) {
     Model.DimPC123();
     ReadRows(Current_, Model.PC123, Model.D, 1, 3, false);
   } else if (name == "Manifold") {
-    Model.K = IntAttribute(Current_, "K");
-    Model.M = IntAttribute(Current_, "M");
+    ReadMapSizes(Current_, Model);
     Model.sigma = Lenient(Current_.attribute("sigma").value());
     Model.beta = Lenient(Current_.attribute("beta").value());
     Model.DimW();

@@ -72,6 +72,18 @@ void RequireRowsToProject(const TRGtmOptions& Options) {
     throw NoRowsToProject();
 }
 
+bool HasLine(const std::string& FileName) {
+  return !TTextReader(FileName).Eof();
+}
+
+bool WarnDescriptorCount(const TGTMFull& Model, int RowCount, TRunLog& Log) {
+  if (RowCount <= 0 || Model.RowsD == Model.D) return false;
+  LogShown(Log, "WARNING: the data to project have " + std::to_string(Model.RowsD) +
+                    " descriptors, the model has " + std::to_string(Model.D) +
+                    ". Descriptors beyond the model's are ignored, missing ones read as 0.");
+  return true;
+}
+
 void FileCleanUp(const std::string& Base, TRunLog& Log) {
   for (const char* suffix : ResultSuffixes) DeleteShown(ResultFileName(Base, suffix), Log);
   DeleteShown(Base + "Z.mat", Log);
@@ -118,20 +130,23 @@ double ProjectData(TcGTM& Model, int RowCount, double& LL, const TMatrix& Rows, 
 
 void DoClassicGTM(const TRGtmOptions& Options, TRunLog& Log) {
   RequireRowsToProject(Options);
-  FileCleanUp(Options.OutputBase, Log);
   TcGTM Model;
   TMatrix Rows;
   int RowCount = 0;
+  // The model and the rows are read before the clean-up, so that a run refused for its
+  // input deletes nothing.
   if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
   SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
              Options.UseModel, Options.Preprocess);
-  if (!Options.InputFile.empty()) {
+  const bool training = !Options.InputFile.empty();
+  if (!training && Options.UseModel && RowCount <= 0) throw NoRowsToProject();
+  FileCleanUp(Options.OutputBase, Log);
+  if (training)
     TrainClassic(Model, Options, Log);
-  } else {
-    if (Options.UseModel && RowCount <= 0) throw NoRowsToProject();
+  else
     Model.Init(RowCount);
-  }
   if (Options.UseModel) {
+    WarnDescriptorCount(Model, RowCount, Log);
     double LL = 0;
     LL = ProjectData(Model, RowCount, LL, Rows, Options.SaveInfo, true, Options.OutputBase);
     LogShown(Log, "Likelyhood of projected data: " + FloatToGeneral(LL, 8));

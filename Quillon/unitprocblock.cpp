@@ -42,7 +42,9 @@ void ProjectClassicBlocks(TcGTM& Model, const TRGtmOptions& Options, TRunLog& Lo
   Model.ReadMols(reader, rows, n, Options.BlockSize);
   Model.Init(n);
   double LL = 0;
+  bool warned = false; // one warning line for the run, at the first block that needs it
   for (;;) {
+    if (Options.UseModel && !warned) warned = WarnDescriptorCount(Model, n, Log);
     LL = ProjectData(Model, n, LL, rows, Options.SaveInfo, Options.UseModel, Options.OutputBase);
     LogShown(Log, "Likelyhood of projected data: " + FloatToGeneral(LL, 8));
     WriteGTMMat(Model, Options.OutputBase, Options.SaveInfo, Options.WriteRMatrix);
@@ -111,6 +113,8 @@ const char* const WelcomeLines[] = {
 
 void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log) {
   LogShown(Log, "block classical");
+  // A run refused for its input deletes nothing.
+  if (!Options.ProjectFile.empty() && !HasLine(Options.ProjectFile)) throw NoRowsToProject();
   FileCleanUp(Options.OutputBase, Log);
   TcGTM Model;
   Model.Preprocess = Options.Preprocess;
@@ -187,9 +191,7 @@ void ReadMols(TTextReader& Reader, TSMatrix& Rows, TVector& Labels, int Limit) {
     lines.Add(ReadLnSVM(Reader.ReadLine()));
   } while (!Reader.Eof() && (Limit < 0 || lines.Count() < Limit));
   // A label vector holds at most 32767 rows; refused like the model readers' data.
-  if (lines.Count() > MaxBound)
-    throw EGTMError("ERROR: dataset size (" + std::to_string(lines.Count()) +
-                    ") over the maximum allowed (" + std::to_string(MaxBound) + ")");
+  if (lines.Count() > MaxBound) throw OverMaximumAllowed("dataset size", lines.Count());
   DimVector(Labels, lines.Count());
   for (int i = 0; i < lines.Count(); ++i) {
     const LRDsc& line = lines.Items(i);
@@ -201,8 +203,8 @@ void ReadMols(TTextReader& Reader, TSMatrix& Rows, TVector& Labels, int Limit) {
 void ReadMols(const std::string& FileName, TSMatrix& Rows, TVector& Labels, int First, int Last) {
   TTextReader reader(FileName);
   Rows.Clear();
-  for (int skipped = 0; skipped < First && !reader.Eof(); ++skipped) reader.ReadLine();
-  ReadMols(reader, Rows, Labels, Last > 0 ? Last - First : -1);
+  SkipLines(reader, First);
+  ReadMols(reader, Rows, Labels, LineLimit(First, Last));
 }
 
 void ReadMols(const std::string& FileName, TSMatrix& Rows, int First, int Last) {

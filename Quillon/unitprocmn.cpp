@@ -17,6 +17,14 @@ void TrainMultinomial(TuGTMMN& Model, const TRGtmOptions& Options, TRunLog& Log)
   TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
 }
 
+// Nothing to project: the file has no line, or every value lies beyond the model's D.
+std::runtime_error NoSparseRowsToProject(const std::string& ProjectFile, int D) {
+  if (ProjectFile.empty() || !HasLine(ProjectFile)) return NoRowsToProject();
+  return std::runtime_error("ERROR: no data to project. No line of " + ProjectFile +
+                            " holds a descriptor within the model's D (" + std::to_string(D) +
+                            ").");
+}
+
 } // namespace
 
 void SetGTMMols(TGTMSparse& Model, TSMatrix& Rows, int& RowCount, const std::string& InputFile,
@@ -35,19 +43,21 @@ double ProjectData(TuGTMMN& Model, const TSMatrix& Rows, int RowCount, bool Proj
 void DoMultinomialGTM(const TRGtmOptions& Options, TRunLog& Log) {
   RequireRowsToProject(Options);
   Log.Add("batch multinomial");
-  FileCleanUp(Options.OutputBase, Log);
   TuGTMMN Model;
   TSMatrix Rows;
   int RowCount = 0;
+  // Read before the clean-up, so that a run refused for its input deletes nothing.
   if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
   SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
              Options.UseModel);
-  if (!Options.InputFile.empty()) {
+  const bool training = !Options.InputFile.empty();
+  if (!training && Options.UseModel && RowCount <= 0)
+    throw NoSparseRowsToProject(Options.ProjectFile, Model.D);
+  FileCleanUp(Options.OutputBase, Log);
+  if (training)
     TrainMultinomial(Model, Options, Log);
-  } else {
-    if (Options.UseModel && RowCount <= 0) throw NoRowsToProject();
+  else
     Model.Init(RowCount);
-  }
   ProjectData(Model, Rows, RowCount, Options.UseModel);
   LogShown(Log, "Likelyhood of projected data: " + FloatToGeneral(Model.LogLikelyhood(), 8));
   WriteGTMMat(Model, Options.OutputBase, Options.SaveInfo, Options.WriteRMatrix);

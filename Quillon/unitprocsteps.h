@@ -2,6 +2,7 @@
 // test, and the EM loop around it.
 #pragma once
 
+#include "UGTMFull.h"
 #include "ugtm_options.h"
 #include "utextreader.h"
 #include "utypes.h"
@@ -23,6 +24,12 @@ std::string ModelFileName(const std::string& OutputBase);
 // A "Use model" run that has no row to project is refused before anything is deleted.
 std::runtime_error NoRowsToProject();
 void RequireRowsToProject(const TRGtmOptions& Options);
+// True when the file holds at least one line.
+bool HasLine(const std::string& FileName);
+// Rows to project whose largest descriptor index differs from the model's D are still
+// projected (missing descriptors read as 0, further ones are dropped), but one warning line
+// names both counts. Returns whether it was logged.
+bool WarnDescriptorCount(const TGTMFull& Model, int RowCount, TRunLog& Log);
 
 // What stops an EM loop before MaxIter: a change of the log-likelihood below ConvPrecision
 // (signed, so a decrease stops it too), or a relative weight change below it.

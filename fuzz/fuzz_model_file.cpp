@@ -1,6 +1,13 @@
-// The model file readers: into a dense model, into a sparse model and into run options.
+// The model file readers: into a dense model, into a sparse model and into run options, and
+// after a model read the projection set-up that the map builder runs next (lattices and basis
+// built from the sizes read).
 #include "FuzzSupport.h"
+#include "UGTMMN.h"
 #include "UGTMXML.h"
+#include "UcGTM.h"
+
+#include <cstdint>
+#include <initializer_list>
 
 using namespace pardel;
 using namespace pardel::fuzz;
@@ -16,19 +23,41 @@ void CheckLattice(const TMatrix& L, int Points) {
   FUZZ_CHECK(L.Empty() || (L.High() == Points && L.ColHigh() == 2));
 }
 
+// Sizes within the limits can still ask for gigabytes (K x M, K x D, D x M): the set-up runs
+// only on maps small enough to be built many times a second.
+bool SmallMap(const TGTMBase& Model) {
+  constexpr int64_t Budget = int64_t{1} << 20;
+  const int64_t K = Model.K, M = Model.M, D = Model.D;
+  for (int64_t cells : {K * M, K * D, D * M, M * M})
+    if (cells > Budget) return false;
+  return true;
+}
+
+// The projection set-up of a loaded model for a few rows, as the map builder's drivers run it.
+template <class TModel> void SetUpProjection(TModel& Model) {
+  Model.ModelLoaded = true;
+  if (!SmallMap(Model)) return;
+  if (Reads([&] { Model.Init(3); })) {
+    FUZZ_CHECK(Model.MatX.High() == Model.K && Model.MatM.High() == Model.M);
+    FUZZ_CHECK(Model.Phi.High() == Model.K && Model.Phi.ColHigh() == Model.M);
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string file = ScratchFile("model.xml", AsText(Data, Size));
-  TGTMFull dense;
+  TcGTM dense;
   if (Reads([&] { TGTMXML().ReadGTMModel(dense, file); })) {
     CheckLattice(dense.MatX, dense.K);
     CheckLattice(dense.MatM, dense.M);
+    SetUpProjection(dense);
   }
-  TGTMSparse sparse;
+  TuGTMMN sparse;
   if (Reads([&] { TGTMXML().ReadGTMModel(sparse, file); })) {
     CheckLattice(sparse.MatX, sparse.K);
     CheckLattice(sparse.MatM, sparse.M);
+    SetUpProjection(sparse);
   }
   TRGtmOptions options;
   Reads([&] { TGTMXML().ReadGTMModel(options, file); });

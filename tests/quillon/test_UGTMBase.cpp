@@ -55,8 +55,9 @@ TEST(CreateMMatrix, EndsAndExtremesAreExact) {
   }
 }
 
-TEST(CreateMMatrix, RefusesFewerThanOnePoint) {
-  for (int n : {0, -3}) EXPECT_THROW(CreateMMatrix(n), EGTMError) << n;
+TEST(CreateMMatrix, RefusesPointCountsALatticeCannotHold) {
+  for (int n : {0, -3, 32768}) EXPECT_THROW(CreateMMatrix(n), EGTMError) << n;
+  EXPECT_EQ(CreateMMatrix(32767).High(), 32767);
 }
 
 TEST(TGTMBaseInit, AutomaticAndGivenWidths) {
@@ -129,8 +130,8 @@ TEST(TGTMBaseInit, LoadedModelKeepsWeightsAndRecomputesLattices) {
   for (int j = 1; j <= 2; ++j) EXPECT_EQ(m.MatM[j][2], C[j][2]);
 }
 
-TEST(TGTMBaseInit, RefusesSizesBelowOneAndAZeroWidth) {
-  const struct { int K, M; } sizes[] = {{0, 1}, {1, 0}, {-1, 5}, {5, -2}};
+TEST(TGTMBaseInit, RefusesSizesOutOfRangeAndAZeroWidth) {
+  const struct { int K, M; } sizes[] = {{0, 1}, {1, 0}, {-1, 5}, {5, -2}, {32768, 1}, {1, 40000}};
   for (const auto& s : sizes) {
     TBareModel m;
     m.D = 1;

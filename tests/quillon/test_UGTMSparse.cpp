@@ -85,9 +85,8 @@ TEST(SparseReaders, RefuseWhatTheDenseMatricesCannotHold) {
     std::string Message;
   };
   const TCase cases[] = {
-      {"1 1:1\n1 0:2\n", false, "ERROR: descriptor index (0) in line 2 is below 1"},
-      {"1 -3:2\n", false, "ERROR: descriptor index (-3) in line 1 is below 1"},
-      {"1 0:2\n", true, "ERROR: descriptor index (0) in line 1 is below 1"},
+      {"1 -3:2\n", false, "ERROR: descriptor index (-3) in line 1 is negative"},
+      {"1 1:1 -1:2\n", true, "ERROR: descriptor index (-1) in line 1 is negative"},
       {"1 32768:1\n", false,
        "ERROR: number of attributes (32768) over the maximum allowed (32767)"},
       {Lines(32768, "1 1:1"), false,
@@ -114,6 +113,24 @@ TEST(SparseReaders, RefuseWhatTheDenseMatricesCannotHold) {
   model.ReadMols(dir.Write("ok.svm", "1 32767:1\n" + Lines(32765, "1 1:1") + "1 1:1"), 0, -1);
   EXPECT_EQ(model.N, 32767);
   EXPECT_EQ(model.D, 32767);
+}
+
+// Index 0 names column 0, which no computation uses: both readers accept it and keep no cell.
+TEST(SparseReaders, IndexZeroIsAcceptedWithoutACell) {
+  TTempDir dir;
+  TGTMSparse model;
+  model.ReadMols(dir.Write("t.svm", "1 0:2 3:1\n1 0:5\n"), 0, -1);
+  EXPECT_EQ(CellsOf(model.S), (TCells{{1, 3, 1}}));
+  EXPECT_EQ(model.N, 2);
+  EXPECT_EQ(model.D, 3);
+
+  TSMatrix rows;
+  int n = 0;
+  const std::string out =
+      StdoutOf([&] { model.ReadMols(dir.Write("p.svm", "1 0:2 2:1\n1 1:4\n"), rows, n, 0, -1); });
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(CellsOf(rows), (TCells{{1, 2, 1}, {2, 1, 4}}));
+  EXPECT_EQ(n, 2);
 }
 
 TEST(SparseReaders, MissingFile) {

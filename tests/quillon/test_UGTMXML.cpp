@@ -158,24 +158,39 @@ TEST(ReadGTMModel, LenientStrictAndMissingValues) {
 TEST(ReadGTMModel, SizesBeyondAnArrayAreRefused) {
   TTempDir dir;
   struct TCase {
-    std::string from, to, element;
+    std::string from, to, message;
   };
   const TCase cases[] = {
-      {"N=\"3\" D=\"2\"", "N=\"3\" D=\"40000\"", "Mean"},
-      {"M=\"2\"", "M=\"40000\"", "Manifold"},
-      {"M=\"2\"", "M=\"2147483647\"", "Manifold"},
-      {"K=\"4\"", "K=\"40000\"", "LatentSamples"},
+      {"N=\"3\" D=\"2\"", "N=\"3\" D=\"40000\"",
+       "ERROR: number of attributes (40000) over the maximum allowed (32767)"},
+      {"M=\"2\"", "M=\"40000\"",
+       "ERROR: number of traits (40000) over the maximum allowed (32767)"},
+      {"M=\"2\"", "M=\"2147483647\"",
+       "ERROR: number of traits (2147483647) over the maximum allowed (32767)"},
+      {"K=\"4\"", "K=\"40000\"",
+       "ERROR: number of samples (40000) over the maximum allowed (32767)"},
   };
   for (const TCase& c : cases) {
     const auto file = dir.Write("big.xml", Replace(ModelText(), c.from, c.to));
-    const std::string error =
-        "ERROR: the sizes given for the XML element " + c.element + " are out of range.";
     TcGTM dense;
-    EXPECT_EQ(MessageOf<EXMLError>([&] { TGTMXML().ReadGTMModel(dense, file); }), error) << c.to;
-    if (c.element == "Mean") continue; // the sparse reader skips the column means
+    EXPECT_EQ(MessageOf<EGTMError>([&] { TGTMXML().ReadGTMModel(dense, file); }), c.message)
+        << c.to;
     TGTMSparse sparse;
-    EXPECT_EQ(MessageOf<EXMLError>([&] { TGTMXML().ReadGTMModel(sparse, file); }), error) << c.to;
+    EXPECT_EQ(MessageOf<EGTMError>([&] { TGTMXML().ReadGTMModel(sparse, file); }), c.message)
+        << c.to;
   }
+}
+
+// More nodes than a lattice holds, and no latent samples to size from them: the read is
+// refused before the projection set-up builds the lattice.
+TEST(ReadGTMModel, NodeCountBeyondALatticeStopsBeforeTheProjectionSetUp) {
+  TcGTM model;
+  EXPECT_EQ(MessageOf<EGTMError>([&] {
+              TGTMXML().ReadGTMModel(model, Fixture("model_k40000_no_samples.xml"));
+              model.ModelLoaded = true;
+              model.Init(3);
+            }),
+            "ERROR: number of samples (40000) over the maximum allowed (32767)");
 }
 
 TEST(ReadGTMModel, IgnoredElementAndFileErrors) {

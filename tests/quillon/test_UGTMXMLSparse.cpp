@@ -116,9 +116,9 @@ TEST(SparseModelFile, RefusesMalformedFiles) {
       {"1.00000,-1.00000\n", "1.00000,y\n", "\"y\" is an invalid float"},
       {"nIter=\"4\"", "nIter=\"\"", "\"\" is an invalid integer"},
       {"D=\"2\" nIter", "D=\"40000\" nIter",
-       "ERROR: the sizes given for the XML element Manifold are out of range."},
+       "ERROR: number of attributes (40000) over the maximum allowed (32767)"},
       {"M=\"1\"", "M=\"32768\"",
-       "ERROR: the sizes given for the XML element Manifold are out of range."},
+       "ERROR: number of traits (32768) over the maximum allowed (32767)"},
       {"<Extra>1,2</Extra>", "<!-- a note -->", "Invalid type cast"},
       {SmallModel, latentFirst, "ERROR TGTMBase.DimMatM: number of traits M not set."},
   };

@@ -6,6 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace pardel::test {
 namespace {
 
@@ -52,6 +55,37 @@ TEST_F(BlockDriver, ClassicProjectsEachBlockOnce) {
   EXPECT_EQ(CountLinesStarting(Path("runPrj.mat"), BlockHeader), 3);
   EXPECT_EQ(FileLines(Path("runPrj.mat")).size(), 3u * 2 + 7);
   EXPECT_EQ(FileLines(Path("runR.svm")).size(), 7u);
+}
+
+// The map has 3 descriptors; blocks of 2-descriptor rows give one warning for the run.
+TEST_F(BlockDriver, ClassicWarnsOnceForRowsOfAnotherDescriptorCount) {
+  TRGtmOptions o = BlockOptions("run", 3);
+  WriteLines(Path("two.svm"), std::vector<std::string>(7, "0 1:0.5 2:1.5"));
+  o.ProjectFile = Path("two.svm");
+  o.UseModel = true;
+  TStringLog log;
+  DoClassicGTMB(o, log);
+  const std::string warning = "WARNING: the data to project have 2 descriptors, the model has 3.";
+  EXPECT_EQ(log.CountStarting(warning), 1);
+  const auto first = std::find_if(log.Lines.begin(), log.Lines.end(), [](const std::string& l) {
+    return l.rfind("Likelyhood of projected data: ", 0) == 0;
+  });
+  ASSERT_NE(first, log.Lines.begin());
+  EXPECT_EQ(std::prev(first)->rfind(warning, 0), 0u);
+  EXPECT_EQ(log.CountStarting("Likelyhood of projected data: "), 3);
+}
+
+TEST_F(BlockDriver, ClassicWithAnEmptyProjectionFileIsRefusedBeforeTheCleanUp) {
+  TRGtmOptions o = BlockOptions("run", 4);
+  WriteLines(Path("empty.svm"), {});
+  o.ProjectFile = Path("empty.svm");
+  o.UseModel = true;
+  WriteLines(Path("runR.svm"), {"old"});
+  TStringLog log;
+  EXPECT_THROW(DoClassicGTMB(o, log), std::runtime_error);
+  EXPECT_THAT(log.Lines, ElementsAre("block classical"));
+  EXPECT_EQ(FileLines(Path("runR.svm")), std::vector<std::string>{"old"});
+  EXPECT_FALSE(Exists(Path("run.xml")));
 }
 
 TEST_F(BlockDriver, ClassicWithoutProjectionFileOnlyWarns) {

@@ -144,20 +144,52 @@ TEST_F(ClassicDriver, RepeatedProjectionKeepsOneBlockInZFiles) {
 
 TEST_F(ClassicDriver, UseModelWithoutRowsIsRefusedBeforeAnythingIsDeleted) {
   TRGtmOptions o = UseOptions("proj", false);
-  WriteLines(Path("projR.svm"), {"old"});
-  o.ProjectFile.clear();
-  TStringLog log;
-  EXPECT_THROW(DoClassicGTM(o, log), std::runtime_error);
-  EXPECT_TRUE(log.Lines.empty());
-  EXPECT_TRUE(Exists(Path("projR.svm")));
-  // A projection file without lines is refused once it has been read.
   WriteLines(Path("empty.svm"), {});
-  o.ProjectFile = Path("empty.svm");
-  try {
+  for (const std::string& projectFile : {std::string(), Path("empty.svm")}) {
+    WriteLines(Path("projR.svm"), {"old"});
+    WriteLines(Path("projPrj.mat"), {"old"});
+    o.ProjectFile = projectFile;
+    TStringLog log;
+    try {
+      DoClassicGTM(o, log);
+      ADD_FAILURE() << "no error for " << projectFile;
+    } catch (const std::runtime_error& e) {
+      EXPECT_THAT(e.what(), StartsWith("ERROR: no data to project."));
+    }
+    EXPECT_TRUE(log.Lines.empty()) << projectFile;
+    EXPECT_EQ(FileLines(Path("projR.svm")), std::vector<std::string>{"old"}) << projectFile;
+    EXPECT_TRUE(Exists(Path("projPrj.mat"))) << projectFile;
+  }
+}
+
+// The model has 3 descriptors: rows of another count are projected as before, with one
+// warning line that names both counts before the likelihood of the projected data.
+TEST_F(ClassicDriver, RowsOfAnotherDescriptorCountAreProjectedWithAWarning) {
+  TRGtmOptions o = UseOptions("proj", false);
+  const struct {
+    std::vector<std::string> Rows;
+    std::string Warning;
+  } cases[] = {
+      {{"0 1:0.5 2:1.5", "1 2:0.5"},
+       "WARNING: the data to project have 2 descriptors, the model has 3."},
+      {{"0 1:0.5 3:1 5:2"}, "WARNING: the data to project have 5 descriptors, the model has 3."},
+      {{"0 1:0.5 2:1.5 3:1"}, ""},
+  };
+  for (const auto& c : cases) {
+    WriteLines(Path("rows.svm"), c.Rows);
+    o.ProjectFile = Path("rows.svm");
+    TStringLog log;
     DoClassicGTM(o, log);
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_THAT(e.what(), StartsWith("ERROR: no data to project."));
+    const std::vector<std::string> warnings = log.Starting("WARNING: the data to project");
+    if (c.Warning.empty()) {
+      EXPECT_TRUE(warnings.empty()) << warnings.front();
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1u) << c.Warning;
+    EXPECT_THAT(warnings[0], StartsWith(c.Warning));
+    EXPECT_THAT(log.Lines[log.Lines.size() - 2], StartsWith(c.Warning));
+    EXPECT_THAT(log.Lines.back(), StartsWith("Likelyhood of projected data: "));
+    EXPECT_EQ(FileLines(Path("projR.svm")).size(), c.Rows.size());
   }
 }
 

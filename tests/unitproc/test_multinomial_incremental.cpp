@@ -78,6 +78,39 @@ TEST_F(MultinomialDriver, UseModelWritesTheSameFilesWithOrWithoutFullInformation
   }
 }
 
+// A projection refused for its rows deletes nothing and says why there is nothing to project.
+TEST_F(MultinomialDriver, ProjectionWithoutRowsWithinTheModelIsRefusedBeforeTheCleanUp) {
+  TStringLog train;
+  RunDriver(TrainOptions("mn"), train);
+  TRGtmOptions o = UseOptions(Path("mn.xml"), "proj", false);
+  const struct {
+    std::vector<std::string> Rows;
+    std::string Message;
+  } cases[] = {
+      {{}, "ERROR: no data to project. Choose an input file (SVM format) with at least one line."},
+      {{"1 8:2 9:1", "0 12:3"},
+       "ERROR: no data to project. No line of " + Path("rows.svm") +
+           " holds a descriptor within the model's D (7)."},
+  };
+  for (const auto& c : cases) {
+    WriteLines(Path("rows.svm"), c.Rows);
+    WriteLines(Path("projR.svm"), {"old"});
+    o.ProjectFile = Path("rows.svm");
+    TStringLog log;
+    std::string message = "no error";
+    try {
+      ::testing::internal::CaptureStdout();
+      RunDriver(o, log);
+    } catch (const std::runtime_error& e) {
+      message = e.what();
+    }
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(message, c.Message);
+    EXPECT_THAT(log.Lines, ElementsAre("batch multinomial"));
+    EXPECT_EQ(FileLines(Path("projR.svm")), std::vector<std::string>{"old"});
+  }
+}
+
 TEST_F(MultinomialDriver, BlockTrainingKeepsTheDimensionOfItsFirstBlock) {
   TRGtmOptions o = TrainOptions("mnb");
   o.BlockSize = 4; // the third block has a descriptor, 7, that the first one lacks
