@@ -33,6 +33,12 @@ inline int32_t LabelOf(int64_t Sum) {
   return static_cast<int32_t>(std::clamp<int64_t>(Sum, INT32_MIN, INT32_MAX));
 }
 
+class T_GRAPHE_LISTE;
+// The least cost a path without a repeated node can have in G: n - 1 arcs of the cheapest
+// negative cost, 0 without one. A label below it can only come from a circuit of negative
+// cost, on which a label-setting search would never end.
+int64_t SimplePathFloor(const T_GRAPHE_LISTE& G, const TArcCost& W);
+
 // Resizable arrays of the algorithms, indexed from 0.
 using iarray = std::vector<int32_t>;
 using aiarray = std::vector<iarray>;

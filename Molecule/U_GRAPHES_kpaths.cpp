@@ -124,8 +124,9 @@ void TYenSearch::Deviate(const TNodes& Q, size_t I, int64_t RootDist, Node T,
 
 Node TYenSearch::Run(Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len, TNodeCost& Cost) {
   G.DijHeap(W, S, T, V, P, Rules.Lim);
-  // 32767 is no path, whatever the cost limit.
-  if (V[T] >= NoPath || V[T] > Rules.MaxCost) return 0;
+  // An unreachable target keeps 32767: a cost limit of 32767 or more lets Yen store it as
+  // path 1 with no nodes, so that the caller reads its cost; YenEq finds no path.
+  if (V[T] > Rules.MaxCost || (Rules.EqualOnly && V[T] >= NoPath)) return 0;
   TNodeInfo First;
   G.GetPath(S, T, P, First, Len[1]);
   std::copy(First.begin() + 1, First.begin() + Len[1] + 1, Paths[1].begin() + 1);
@@ -196,6 +197,7 @@ namespace {
 // cost 0, and its arcs were relaxed with its final label.
 void TiedPredecessors(const T_GRAPHE_LISTE& L, PTArcCost W, Node S, TNodeCost& V, TNodeInfo& P,
                       T_GRAPHE_MATRICIEL& G) {
+  const int64_t Floor = W == nullptr ? 0 : SimplePathFloor(L, *W);
   T_Heap Heap;
   TNodeBool Taken{};
   Heap.HeapInsert(V, S);
@@ -214,6 +216,7 @@ void TiedPredecessors(const T_GRAPHE_LISTE& L, PTArcCost W, Node S, TNodeCost& V
       const int32_t C = W == nullptr ? 1 : (*W)[K];
       const int64_t D = LabelSum(V[X], C);
       if (D < V[Y]) {
+        if (D < Floor) L.Error("DijHeapK: circuit de cout negatif");
         V[Y] = LabelOf(D);
         if (P[Y] != 0)
           for (Node I = 1; I <= G.LIRE_NX(); ++I) G.ECRIRE_A(I, Y, G.LIRE_NOARC());

@@ -1,6 +1,7 @@
 // Shortest paths from one source (label setting and label correcting), all pairs, and
 // longest paths in a layered graph. Labels start at 32767 and change only on a strict
 // improvement, so a length of 32767 or more is never recorded.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -21,8 +22,15 @@ bool ClosesCircuit(const TNodeInfo& P, Node S, Node X, Node Y) {
 }
 } // namespace
 
+int64_t SimplePathFloor(const T_GRAPHE_LISTE& G, const TArcCost& W) {
+  int32_t Cheapest = 0;
+  for (ArcNum K = 1; K <= G.LIRE_M(); ++K) Cheapest = std::min(Cheapest, W[K]);
+  return static_cast<int64_t>(std::max(G.GraphOrder() - 1, 0)) * Cheapest;
+}
+
 void T_GRAPHE_LISTE::DijHeap(const TArcCost& W, Node S, Node T, TNodeCost& V, TNodeInfo& P,
                              int32_t Lim) const {
+  const int64_t Floor = SimplePathFloor(*this, W);
   T_Heap Heap;
   InitLabels(S, V, P);
   Heap.HeapInsert(V, S);
@@ -33,6 +41,7 @@ void T_GRAPHE_LISTE::DijHeap(const TArcCost& W, Node S, Node T, TNodeCost& V, TN
       const Node Y = LIRE_SUCC(K);
       const int64_t D = LabelSum(V[X], W[K]);
       if (D >= V[Y] || D > Lim) continue;
+      if (D < Floor) Error("DijHeap: circuit de cout negatif");
       V[Y] = LabelOf(D);
       P[Y] = X;
       if (Heap.InHeap(Y))

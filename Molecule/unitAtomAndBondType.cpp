@@ -152,7 +152,7 @@ TB BondCodeOf(const TReactingCentreTable& Table, int32_t Type, int32_t Rc, bool&
   Known = true;
   if (Rc == 0) {
     if (Type == 50 || Type == 60 || Type == 70 || Type == 80) return static_cast<TB>(Type / 10 + 5);
-    if (Type >= 1 && Type < BondUnknown) return static_cast<TB>(Type);
+    if (Type >= 1 && Type <= BondUnknown) return static_cast<TB>(Type);
   } else if (Type >= 1 && Type <= 4) {
     for (size_t C = 0; C < ReactingCentres.size(); ++C)
       if (ReactingCentres[C] == Rc) return Table[Type - 1][C];

@@ -29,6 +29,10 @@ std::vector<std::string_view> SplitFields(std::string_view Line) {
 }
 
 void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums) {
+  // Sizing keeps the cells that fit, and a line names only some nodes: emptied first, the
+  // arrays hold nothing of an earlier file.
+  DimVector(NodeSums, -1);
+  DimMatrix(RespMatrix, -1, -1);
   DimVector(NodeSums, K);
   DimMatrix(RespMatrix, Lines.Count(), K);
   // Beyond the array bounds (more than 32767 lines or nodes) the matrix or the sums stay

@@ -26,10 +26,10 @@ extern const char* const ENonExistingNodes;
 std::vector<std::string_view> SplitFields(std::string_view Line);
 
 // Reads the lines of a responsibility file into RespMatrix (row i + 1 = line i, column k =
-// node k, sized lines x K, zero where a line names no node) and adds every value to
-// NodeSums[k] (sized to K, zeroed). The first field of each line (its log-likelihood or "?")
-// is skipped; the others are node:value pairs. A node outside 1..K throws ENonExistingNodes
-// before anything of that field is stored.
+// node k, sized lines x K, zero where a line names no node, whatever it held before) and
+// adds every value to NodeSums[k] (sized to K, zeroed). The first field of each line (its
+// log-likelihood or "?") is skipped; the others are node:value pairs. A node outside 1..K
+// throws ENonExistingNodes before anything of that field is stored.
 void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums);
 
 // Scales the sums 1..High into [0, 1]: (s - lo) / (hi - lo) with lo = min(0, smallest) and

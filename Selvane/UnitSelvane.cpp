@@ -279,7 +279,8 @@ void TFormSelvane::BtOKClick() {
   PrjFileName = ui->EdtPrj->text().toStdString();
   RespFileName = ui->EdtR->text().toStdString();
   SDFFileName = ui->EdtSDF->text().toStdString();
-  const bool xml = FileExists(XMLFileName), prj = FileExists(PrjFileName),
+  // A model name that names no file is read all the same, so that the reader says so.
+  const bool xml = !XMLFileName.empty(), prj = FileExists(PrjFileName),
              resp = FileExists(RespFileName), sdf = FileExists(SDFFileName);
   try {
     int K = 0;
@@ -306,6 +307,8 @@ void TFormSelvane::LoadModel(int& K) {
   for (int i = 1; i <= model.M && i <= model.MatM.High(); ++i)
     LCSTraits.push_back({model.MatM[i][1], model.MatM[i][2], 0, clBlack});
   PlotItems[0]->setEnabled(true);
+  // A model without latent samples leaves the grid at 0, not at an earlier model's nodes.
+  DimMatrix(LatentGrid, -1, -1);
   DimMatrix(LatentGrid, K, 2);
   for (int k = 1; k <= K && k <= model.MatX.High(); ++k) {
     LatentGrid[k][1] = model.MatX[k][1];
@@ -413,6 +416,7 @@ void TFormSelvane::MolChange() {
   if (LCSEmphasize.empty()) LCSEmphasize.push_back({0, 0, 0, clBlack});
   if (CurRecord < 0 || CurRecord >= static_cast<int>(LCSMols.size())) {
     ReplotRecord();
+    if (drawError) std::rethrow_exception(drawError); // what is wrong with the record first
     throw ListIndexError(CurRecord);
   }
   LCSEmphasize[0].X = LCSMols[CurRecord].X;

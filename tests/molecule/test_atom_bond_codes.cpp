@@ -116,6 +116,7 @@ TEST(BondCodes, BondLineTablesAndInverse) {
       {1, 1, 31, 31, false},  {1, 12, 28, 28, false}, {2, 4, 15, 15, false},
       {2, 8, 22, 22, false},  {3, 12, 16, 16, false}, {4, 1, 17, 17, false},
       {4, 4, 27, 27, false},  {4, -1, 21, 21, false}, {1, 2, 1, 1, false},
+      {97, 0, 97, 97, false}, {98, 0, 98, 98, false}, // the unknown code is still a code
       {5, 4, 98, 98, true},   {0, 0, 98, 98, true},   {99, 0, 98, 98, true},
       {258, 0, 98, 98, true}, {-1, 0, 98, 98, true},  {50, 4, 98, 98, true}};
   for (const RCase& C : Cases) {

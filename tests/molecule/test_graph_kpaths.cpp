@@ -104,7 +104,8 @@ TEST(GraphKPaths, YenOnACycle) {
 }
 
 TEST(GraphKPaths, YenWithoutAPath) {
-  // Node 3 is unreachable: no path is stored, even when any cost is allowed.
+  // Node 3 is unreachable: below a cost limit of 32767 nothing is stored; from 32767 on,
+  // path 1 is stored with no nodes and the cost 32767, so the caller never reads stale rows.
   auto G = NewGraph({{2}, {1}, {}}, true);
   auto W = Ones(2);
   auto Paths = std::make_unique<NodeMatrix>();
@@ -112,10 +113,17 @@ TEST(GraphKPaths, YenWithoutAPath) {
   TNodeCost Costs;
   Len.fill(77);
   Costs.fill(77);
-  EXPECT_EQ(G->Yen(*W, 1, 3, *Paths, Len, Costs, 3, 32767), 0);
-  EXPECT_EQ(G->Yen(*W, 1, 3, *Paths, Len, Costs, 3, INT32_MAX), 0);
+  EXPECT_EQ(G->Yen(*W, 1, 3, *Paths, Len, Costs, 3, 32766), 0);
   EXPECT_EQ(Len[1], 77);
   EXPECT_EQ(Costs[1], 77);
+  for (int32_t MaxCost : {32767, INT32_MAX}) {
+    Len.fill(77);
+    Costs.fill(77);
+    EXPECT_EQ(G->Yen(*W, 1, 3, *Paths, Len, Costs, 3, MaxCost), 1) << MaxCost;
+    EXPECT_EQ(Len[1], 0) << MaxCost;
+    EXPECT_EQ(Costs[1], 32767) << MaxCost;
+    EXPECT_EQ(Len[2], 77) << MaxCost;
+  }
   Node NbPaths = 9;
   G->YenEq(*W, 1, 3, *Paths, Len, Costs, NbPaths, 40000);
   EXPECT_EQ(NbPaths, 0);
@@ -258,6 +266,24 @@ TEST(GraphKPaths, DijHeapKEndsOnCircuitsOfCostZero) {
   G->DijHeapK(W.get(), 1, V, P, Len, *Paths, NbPaths);
   EXPECT_EQ(Rows(*Paths, Len, nullptr, NbPaths).Paths, (std::vector<TNodes>{{1, 2}, {1, 3, 2}}));
   EXPECT_EQ(P[2], 1);
+}
+
+TEST(GraphKPaths, NegativeCircuitsAreRefused) {
+  auto Paths = std::make_unique<NodeMatrix>();
+  TNodeCost V, Costs;
+  TNodeInfo P, Len;
+  Node NbPaths;
+  // 1 -> 2 (1), 2 <-> 3 at -3 and 1: the circuit 2-3-2 costs -2.
+  auto G = NewGraph({{2}, {3}, {2}});
+  auto W = ArcCosts({1, -3, 1});
+  EXPECT_EQ(Raised([&] { G->DijHeapK(W.get(), 1, V, P, Len, *Paths, NbPaths); }),
+            GraphError("DijHeapK: circuit de cout negatif"));
+  // Yen's first search towards a node it never reaches is refused, and the costs are as
+  // the caller gave them.
+  G = NewGraph({{2}, {3}, {2}, {}});
+  EXPECT_EQ(Raised([&] { G->Yen(*W, 1, 4, *Paths, Len, Costs, 1, 10); }),
+            GraphError("DijHeap: circuit de cout negatif"));
+  EXPECT_EQ(CostsOf(*W, 3), (std::vector<int32_t>{1, -3, 1}));
 }
 
 TEST(GraphKPaths, FixedCapacitiesAreRefused) {

@@ -136,6 +136,10 @@ TEST(GraphPaths, NegativeCircuits) {
   EXPECT_TRUE(Neg);
   EXPECT_EQ(Raised([&] { G->Fifo(*W, 1, V, P); }), GraphError("Fifo: circuit de cout negatif"));
   EXPECT_EQ(Raised([&] { G->Esopo(*W, 1, V, P); }), GraphError("Esopo: circuit de cout negatif"));
+  // The heap search would take the nodes of the circuit for ever, its labels running down.
+  const std::string HeapRefusal = GraphError("DijHeap: circuit de cout negatif");
+  EXPECT_EQ(Raised([&] { G->DijHeap(*W, 1, 0, V, P, 20); }), HeapRefusal);
+  EXPECT_EQ(Raised([&] { G->DijHeapFrom(*W, 1, V, P); }), HeapRefusal);
   auto VM = std::make_unique<CostMatrix>();
   auto PM = std::make_unique<NodeMatrix>();
   G->Floyd(*W, *VM, *PM, Neg);
@@ -145,6 +149,7 @@ TEST(GraphPaths, NegativeCircuits) {
   G = NewGraph({{1, 2}, {}});
   W = ArcCosts({-1, 4});
   EXPECT_EQ(Raised([&] { G->Fifo(*W, 1, V, P); }), GraphError("Fifo: circuit de cout negatif"));
+  EXPECT_EQ(Raised([&] { G->DijHeap(*W, 1, 0, V, P, 20); }), HeapRefusal);
   G = NewGraph({{2}, {}, {3}});
   W = ArcCosts({4, -1});
   G->Esopo(*W, 1, V, P);
@@ -155,13 +160,18 @@ TEST(GraphPaths, NegativeCircuits) {
   // Negative arcs without a negative circuit: every routine that allows them agrees.
   G = NewGraph({{2, 3}, {3}, {4}, {}});
   W = ArcCosts({5, 1, -6, 2});
-  for (const char* Name : {"Bellman", "Fifo", "Esopo"})
+  for (const char* Name : {"DijHeap", "Bellman", "Fifo", "Esopo"})
     for (const TRoutine& R : Routines)
       if (std::string(R.Name) == Name) {
         R.Run(*G, *W, 1, V, P);
         EXPECT_EQ(Entries(V, 4), (TLabels{0, 5, -1, 1})) << Name;
         EXPECT_EQ(Entries(P, 4), (TNodes{1, 1, 2, 3})) << Name;
       }
+  // A simple path made only of the cheapest negative arc still has its label.
+  G = NewGraph({{2}, {3}, {}});
+  W = ArcCosts({-3, -3});
+  G->DijHeap(*W, 1, 0, V, P, 20);
+  EXPECT_EQ(Entries(V, 3), (TLabels{0, -3, -6}));
 }
 
 TEST(GraphPaths, FloydKeepsTheLastParallelArc) {

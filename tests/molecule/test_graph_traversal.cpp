@@ -59,6 +59,28 @@ TEST(GraphTraversal, SearchNumberingsAndTrees) {
   }
 }
 
+TEST(GraphTraversal, SearchesRefuseAStartOutsideTheGraph) {
+  // Three nodes: 0, the node after the last and one past the node arrays are outside.
+  auto G = NewGraph({{2, 3}, {1}, {1}});
+  auto Paths = std::make_unique<NodeMatrix>();
+  for (Node S : {Node(0), Node(4), Node(MaxNode + 1)}) {
+    TNodeInfo Num, P, Len;
+    Num.fill(7);
+    P.fill(7);
+    Len.fill(7);
+    Node NbPaths = 7;
+    EXPECT_EQ(Raised([&] { G->BFS(S, Num, P); }), GraphError("BFS: sommet hors du graphe")) << S;
+    EXPECT_EQ(Raised([&] { G->DFS(S, Num, P); }), GraphError("DFS: sommet hors du graphe")) << S;
+    EXPECT_EQ(Raised([&] { G->DFSAllPath(S, 1, NbPaths, Len, *Paths, 5); }),
+              GraphError("DFSAllPath: sommet hors du graphe"))
+        << S;
+    EXPECT_EQ(Entries(Num, 3), (TNodes{7, 7, 7})) << S;
+    EXPECT_EQ(Entries(P, 3), (TNodes{7, 7, 7})) << S;
+    EXPECT_EQ(Entries(Len, 3), (TNodes{7, 7, 7})) << S;
+    EXPECT_EQ(NbPaths, 7) << S;
+  }
+}
+
 TEST(GraphTraversal, BFSPathListsTheArcsOfShortestPaths) {
   auto G = NewGraph(Square, true);
   SetRandSeed(12345);

@@ -80,6 +80,27 @@ TEST(Responsibilities, LinesGoToRowsAndNodeSums) {
   EXPECT_EQ(sums[1], 0.0);
 }
 
+TEST(Responsibilities, ASecondFileKeepsNothingOfTheFirst) {
+  // The first file names every node on more lines; the second only some nodes of fewer.
+  const TStringList first = Lines("-1 1:0.1 2:0.2 3:0.3 4:0.4 5:0.5\n"
+                                  "-1 1:0.5 2:0.4 3:0.3 4:0.2 5:0.1\n"
+                                  "-1 1:1 2:1 3:1 4:1 5:1\n");
+  const TStringList second = Lines("-1 2:1\n? 4:0.5 1:0.5\n");
+  for (int K : {5, 4, 6}) {
+    TMatrix R, freshR;
+    TVector sums, freshSums;
+    ReadResponsibilities(first, 5, R, sums);
+    ReadResponsibilities(second, K, R, sums);
+    ReadResponsibilities(second, K, freshR, freshSums);
+    ASSERT_EQ(R.High(), freshR.High()) << K;
+    ASSERT_EQ(R.ColHigh(), freshR.ColHigh()) << K;
+    ASSERT_EQ(sums.High(), freshSums.High()) << K;
+    for (int i = 0; i <= R.High(); ++i)
+      for (int k = 0; k <= R.ColHigh(); ++k) EXPECT_EQ(R[i][k], freshR[i][k]) << K << i << k;
+    for (int k = 0; k <= sums.High(); ++k) EXPECT_EQ(sums[k], freshSums[k]) << K << k;
+  }
+}
+
 TEST(Responsibilities, BadLinesStopWithTheirError) {
   const struct {
     const char *text, *error;

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <clocale>
 #include <fstream>
 #include <set>
@@ -99,6 +100,13 @@ std::string ReadFile(const QString& Name) {
   pardel::TStringList lines;
   lines.LoadFromFile(Name.toStdString());
   return lines.Text();
+}
+
+// The points of a chart source, for comparing two windows.
+std::vector<std::array<double, 4>> Points(const std::vector<RBubble>& Source) {
+  std::vector<std::array<double, 4>> points;
+  for (const RBubble& b : Source) points.push_back({b.X, b.Y, b.Radius, double(b.Color)});
+  return points;
 }
 
 int InkPixels(const QImage& Image) {
@@ -419,6 +427,67 @@ private slots:
     QCOMPARE(Get<QLineEdit>("EdtR")->text(), Map + "R.svm");
     QCOMPARE(Get<QLineEdit>("EdtPrj")->text(), Map + "Prj.mat");
     QVERIFY(Get<QLineEdit>("EdtSDF")->text().isEmpty()); // never guessed
+  }
+
+  // Every source of the chart for each record in turn.
+  std::vector<std::vector<std::array<double, 4>>> SeriesOfEveryRecord() {
+    std::vector<std::vector<std::array<double, 4>>> shown;
+    for (int r = 0; r < 3; ++r) {
+      for (const char* title :
+           {"Projections", "Traits", "Nodes", "Current molecule", "Responsibilities"})
+        shown.push_back(Points(form->Source(title)));
+      QTest::mouseClick(Get<QPushButton>("BitBtnRight"), Qt::LeftButton);
+    }
+    return shown;
+  }
+
+  void aSecondLoadShowsWhatAFreshWindowShows() {
+    // The first map names every node on more lines than the second has; the second names
+    // fewer nodes and holds no latent samples (its nodes all lie at 0, 0).
+    QTemporaryDir dir;
+    const QString denseR = dir.filePath("denseR.svm");
+    const std::string line = "-1 1:0.1 2:0.1 3:0.1 4:0.1 5:0.1 6:0.1 7:0.1 8:0.1 9:0.1\n";
+    WriteFile(denseR, line + line + line + line);
+    std::string xml = ReadFile(Map + ".xml");
+    const size_t from = xml.find("  <LatentSamples>");
+    const std::string endTag = "</LatentSamples>\n";
+    xml.erase(from, xml.find(endTag) + endTag.size() - from);
+    const QString second = dir.filePath("second.xml");
+    WriteFile(second, xml);
+
+    SetFiles(Map + ".xml", Map + "Prj.mat", denseR, ThreeRecords);
+    ClickOK();
+    SetFiles(second, Map + "Prj.mat", Map + "R.svm", ThreeRecords);
+    ClickOK();
+    const auto reused = SeriesOfEveryRecord();
+    init(); // a fresh window
+    SetFiles(second, Map + "Prj.mat", Map + "R.svm", ThreeRecords);
+    ClickOK();
+    QVERIFY(reused == SeriesOfEveryRecord());
+  }
+
+  void loadErrorsNameTheirCause() {
+    QTemporaryDir dir;
+    // Only a structure file whose first record the reader rejects: its error, not the one
+    // of the projection point that the record lacks.
+    const QString sdf = dir.filePath("bad.sdf");
+    std::string text = ReadFile(ThreeRecords);
+    text.replace(text.find("    1.2990"), 10, "    1.2x90");
+    WriteFile(sdf, text);
+    const QString missing = dir.filePath("missing.xml");
+    const struct {
+      QString xml, sdf, error;
+    } cases[] = {
+        {"", sdf, "ERROR: reading sdf entry ethanol"},
+        {missing, "", "Unable to open file \"" + missing + "\""},
+    };
+    for (const auto& c : cases) {
+      SetFiles(c.xml, "", "", c.sdf);
+      QString error;
+      AnswerError(error);
+      ClickOK();
+      QCOMPARE(error, c.error);
+    }
   }
 
   void badResponsibilityNodeStopsTheLoad() {
