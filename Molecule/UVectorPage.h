@@ -89,7 +89,8 @@ struct TVCircle {
   TVBrush Brush;
 };
 
-// The top-left corner of the text's line box lies at (X, Y); FontSize is in pixels.
+// The top-left corner of the text's line box lies at (X, Y); FontSize is in points, drawn at
+// 96 dots per inch (10 points are 13.3 pixels).
 struct TVText {
   double X = 0.0;
   double Y = 0.0;

@@ -52,8 +52,16 @@ void TCamera::MoveAroundTarget(float PitchDelta, float TurnDelta) {
               Target.z + ring * std::cos(newAzimuth)};
 }
 
-void TCamera::Translate(const TVec3f& Delta) {
-  Position = {Position.x + Delta.x, Position.y + Delta.y, Position.z + Delta.z};
+void TCamera::Pan(float Right, float Up) {
+  const TVec3f toTarget = Sub(Target, Position);
+  const float len = Length(toTarget);
+  if (len == 0) return;
+  const TVec3f f = Scaled(toTarget, 1 / len);
+  const TVec3f s = RightAxis(f);
+  const TVec3f u = Cross(s, f);
+  const TVec3f delta = {s.x * Right + u.x * Up, s.y * Right + u.y * Up, s.z * Right + u.z * Up};
+  Position = {Position.x + delta.x, Position.y + delta.y, Position.z + delta.z};
+  Target = {Target.x + delta.x, Target.y + delta.y, Target.z + delta.z};
 }
 
 void TCamera::AdjustDistanceToTarget(float Factor) {
@@ -80,14 +88,20 @@ TMat4f TCamera::ViewMatrix() const {
   return m;
 }
 
+float TCamera::UnitsPerPixelAtTarget(int ViewHeight) const {
+  const float distance = Length(Sub(Target, Position));
+  return 2 * distance * std::tan(VerticalFieldOfView * DegToRad / 2) /
+         static_cast<float>(std::max(ViewHeight, 1));
+}
+
 TMat4f ProjectionMatrix(int Width, int Height) {
   const float w = static_cast<float>(std::max(Width, 1));
   const float h = static_cast<float>(std::max(Height, 1));
-  const float lens = FocalLength * SceneScale;
+  const float focal = 1 / std::tan(VerticalFieldOfView * DegToRad / 2);
   const float n = NearPlane, fa = DepthOfView;
   TMat4f m{};
-  m[0] = 2 * lens / w;
-  m[5] = 2 * lens / h;
+  m[0] = focal * h / w;
+  m[5] = focal;
   m[10] = -(fa + n) / (fa - n);
   m[11] = -1;
   m[14] = -2 * fa * n / (fa - n);
@@ -115,12 +129,15 @@ TScreenPoint ProjectToViewport(const TCamera& Camera, const TVec3f& P, int Width
   return {(clip[0] / w + 1) * 0.5f * Width, (1 - clip[1] / w) * 0.5f * Height, w};
 }
 
-void TNavigation::MouseMove(int X, int Y, bool LeftHeld, TCamera& Camera) {
+void TNavigation::MouseMove(int X, int Y, bool LeftHeld, TCamera& Camera, int ViewHeight) {
   if (LeftHeld) {
-    if (!BTRANSLATE)
+    if (!BTRANSLATE) {
       Camera.MoveAroundTarget(static_cast<float>(MY - Y) * 0.8f, static_cast<float>(MX - X) * 0.8f);
-    else
-      Camera.Translate({static_cast<float>(MX - X) * 0.8f, static_cast<float>(MY - Y) * 0.8f, 0});
+    } else {
+      // The camera moves against the drag, so the scene goes with the mouse.
+      const float unit = Camera.UnitsPerPixelAtTarget(ViewHeight);
+      Camera.Pan(static_cast<float>(MX - X) * unit, static_cast<float>(Y - MY) * unit);
+    }
   }
   MX = X;
   MY = Y;

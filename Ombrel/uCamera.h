@@ -12,10 +12,11 @@ struct TVec3f {
 // A column-major 4 x 4 matrix, as OpenGL takes it.
 using TMat4f = std::array<float, 16>;
 
-// Lens of the view: focal length and scene scale in pixels per unit of the image plane, and
-// the depth of view (far plane distance).
-constexpr float FocalLength = 50.0f;
-constexpr float SceneScale = 5.0f;
+// Lens of the view: the vertical field of view (degrees) and the depth of view (far plane
+// distance). An angle rather than a size in pixels keeps the scene's share of the view's
+// height whatever the window size; 35 degrees shows the normalised box, from the camera's
+// first place, at about 60 % of the height.
+constexpr float VerticalFieldOfView = 35.0f;
 constexpr float DepthOfView = 100.0f;
 constexpr float NearPlane = 0.05f;
 
@@ -30,15 +31,18 @@ public:
   // straight above or below; the turn (degrees) swings it about the up axis, a positive
   // turn moving it to its right.
   void MoveAroundTarget(float PitchDelta, float TurnDelta);
-  void Translate(const TVec3f& Delta);
+  // Moves the camera and its target together along the view's right and up axes.
+  void Pan(float Right, float Up);
   // Scales the distance to the target: below 1 closer, above 1 farther.
   void AdjustDistanceToTarget(float Factor);
 
   TMat4f ViewMatrix() const;
+  // Length at the target's distance that one pixel of a view ViewHeight pixels high spans.
+  float UnitsPerPixelAtTarget(int ViewHeight) const;
 };
 
-// Perspective of a viewport of Width x Height pixels: the image plane lies FocalLength x
-// SceneScale pixels in front of the eye, so a resize keeps the scene's size in pixels.
+// Perspective of a viewport of Width x Height pixels with the vertical field of view above;
+// a pixel spans the same angle across and down.
 TMat4f ProjectionMatrix(int Width, int Height);
 
 TMat4f Multiply(const TMat4f& A, const TMat4f& B);
@@ -64,9 +68,10 @@ struct TNavigation {
     MX = X;
     MY = Y;
   }
-  // A left drag orbits by 0.8 degrees per pixel, or in translate mode moves the camera by
-  // 0.8 units per pixel in its parent's x and y.
-  void MouseMove(int X, int Y, bool LeftHeld, TCamera& Camera);
+  // A left drag orbits by 0.8 degrees per pixel, or in translate mode pans the camera with
+  // its target so that the scene at the target's distance follows the mouse in a view
+  // ViewHeight pixels high.
+  void MouseMove(int X, int Y, bool LeftHeld, TCamera& Camera, int ViewHeight);
   void MouseUp() { BTRANSLATE = false; }
   void WheelDown(TCamera& Camera) { Camera.AdjustDistanceToTarget(0.9f); }
   void WheelUp(TCamera& Camera) { Camera.AdjustDistanceToTarget(1.1f); }

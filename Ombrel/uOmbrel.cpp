@@ -98,7 +98,7 @@ void OmbrelForm::GLSViewerMouseDown(QMouseEvent* Event) {
 void OmbrelForm::GLSViewerMouseMove(QMouseEvent* Event) {
   const QPoint p = Event->position().toPoint();
   const bool left = Event->buttons() & Qt::LeftButton;
-  Nav.MouseMove(p.x(), p.y(), left, ui->GLSViewer->camera());
+  Nav.MouseMove(p.x(), p.y(), left, ui->GLSViewer->camera(), ui->GLSViewer->height());
   if (left) ui->GLSViewer->update();
 }
 

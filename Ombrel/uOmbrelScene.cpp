@@ -3,6 +3,8 @@
 #include "uLatentSamples.h"
 #include "uWireframe.h"
 
+#include <stdexcept>
+
 namespace pardel {
 
 void TOmbrelScene::Clear() {
@@ -27,6 +29,11 @@ void LoadScene(const std::string& DataFile, const std::string& WPhiFile, const s
     Scene.GLPtsWColors.push_back(NodeColor);
   }
   const std::vector<TLatentSample> samples = ReadLatentSamples(XMLFile);
+  // Row k of the node file is latent sample k only when both come from one map.
+  if (samples.size() != nodes.size())
+    throw std::runtime_error("The model file has " + std::to_string(samples.size()) +
+                             " latent samples but the manifold file has " +
+                             std::to_string(nodes.size()) + " node rows.");
   Scene.GLwMesh = BuildWireframe(samples, Scene.GLPtsW);
 }
 

@@ -75,13 +75,18 @@ void Paint(QPainter& Painter, const TVCircle& Circle) {
   Painter.drawEllipse(QPointF(Circle.CX, Circle.CY), Circle.Radius, Circle.Radius);
 }
 
-// The text's line box has its top-left corner at the anchor.
+// Page pixels per font point: the page's font sizes are points, seen at 96 dots per inch.
+constexpr double PixelsPerPoint = 96.0 / 72.0;
+
+// The text's line box has its top-left corner at the anchor. The point size is converted
+// for the device's own resolution, so an image and an SVG file show the same pixel size.
 void Paint(QPainter& Painter, const TVText& Text) {
   QFont Font(QString::fromStdString(Text.FontName));
-  Font.setPixelSize(std::max(1, Text.FontSize));
+  const double Pixels = std::max(1, Text.FontSize) * PixelsPerPoint;
+  Font.setPointSizeF(Pixels * 72.0 / Painter.device()->logicalDpiY());
   Painter.setFont(Font);
   Painter.setPen(ToQColor(Text.FontColor));
-  const QFontMetricsF Metrics(Font);
+  const QFontMetricsF Metrics(Font, Painter.device());
   Painter.drawText(QPointF(Text.X, Text.Y + Metrics.ascent()), QString::fromStdString(Text.Text));
 }
 

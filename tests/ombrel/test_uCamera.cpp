@@ -32,7 +32,7 @@ TEST(TNavigation, DragShiftDragReleaseAndWheel) {
 
   // A plain left drag of (+10, -5) pixels orbits: pitch 5 x 0.8, turn -10 x 0.8 degrees.
   nav.MouseDown(100, 100);
-  nav.MouseMove(110, 95, true, cam);
+  nav.MouseMove(110, 95, true, cam, 640);
   EXPECT_NEAR(Distance(cam), r0, 1e-5);
   EXPECT_NEAR(Polar(cam), polar0 + 4, 1e-3);
   EXPECT_NEAR(Azimuth(cam), azimuth0 - 8, 1e-3);
@@ -41,28 +41,35 @@ TEST(TNavigation, DragShiftDragReleaseAndWheel) {
 
   // Moving without the left button only follows the mouse.
   const TCamera before = cam;
-  nav.MouseMove(300, 200, false, cam);
+  nav.MouseMove(300, 200, false, cam, 640);
   EXPECT_EQ(cam.Position.x, before.Position.x);
   EXPECT_EQ(nav.MX, 300);
 
-  // Shift then a drag pans in the parent's x and y by 0.8 units per pixel.
+  // Shift then a drag pans: camera and target move together, and the point that was at the
+  // target stays under the mouse, one pixel per pixel.
   TCamera pan;
   nav.KeyDown(true);
   EXPECT_TRUE(nav.BTRANSLATE);
   nav.MouseDown(100, 100);
-  nav.MouseMove(110, 95, true, pan);
-  EXPECT_EQ(pan.Position.x, 6.0f - 8.0f);
-  EXPECT_EQ(pan.Position.y, 5.0f + 4.0f);
-  EXPECT_EQ(pan.Position.z, 4.0f);
-  EXPECT_EQ(pan.Target.x, 0.0f);
+  nav.MouseMove(140, 85, true, pan, 640);
+  const TScreenPoint moved = ProjectToViewport(pan, {0, 0, 0}, 729, 640);
+  EXPECT_NEAR(moved.x - 364.5f, 40.0f, 1e-3);
+  EXPECT_NEAR(moved.y - 320.0f, -15.0f, 1e-3);
+  EXPECT_NEAR(pan.Position.x - pan.Target.x, 6.0f, 1e-5);
+  EXPECT_NEAR(pan.Position.y - pan.Target.y, 5.0f, 1e-5);
+  EXPECT_NEAR(pan.Position.z - pan.Target.z, 4.0f, 1e-5);
 
-  // Releasing the button ends translate mode: the next drag orbits again.
+  // Releasing the button ends translate mode: the next drag orbits about the new target.
   nav.MouseUp();
   EXPECT_FALSE(nav.BTRANSLATE);
-  TCamera orbit;
+  const TVec3f target = pan.Target;
   nav.MouseDown(0, 0);
-  nav.MouseMove(0, -10, true, orbit);
-  EXPECT_NEAR(Polar(orbit), polar0 + 8, 1e-3);
+  nav.MouseMove(0, -10, true, pan, 640);
+  EXPECT_NEAR(Polar(pan), polar0 + 8, 1e-3);
+  EXPECT_NEAR(Distance(pan), r0, 1e-5);
+  EXPECT_EQ(pan.Target.x, target.x);
+  EXPECT_EQ(pan.Target.y, target.y);
+  EXPECT_EQ(pan.Target.z, target.z);
 
   // A key without Shift leaves the mode as it is; any key release ends it.
   nav.KeyDown(false);
@@ -92,16 +99,21 @@ TEST(TCamera, OrbitStopsShortOfThePoles) {
   }
 }
 
-TEST(ProjectToViewport, TargetAtTheCentreAndPixelsPerUnitFromTheLens) {
+TEST(ProjectToViewport, TargetAtTheCentreAndTheSameShareOfTheHeightAtAnySize) {
   TCamera cam;
   cam.Position = {0, 0, 10};
-  const TScreenPoint centre = ProjectToViewport(cam, {0, 0, 0}, 729, 640);
-  EXPECT_FLOAT_EQ(centre.x, 364.5f);
-  EXPECT_FLOAT_EQ(centre.y, 320.0f);
-  EXPECT_FLOAT_EQ(centre.Depth, 10.0f);
-  // 50 x 5 pixels per unit of the image plane, seen from 10 units: 25 pixels per unit.
-  const TScreenPoint right = ProjectToViewport(cam, {1, 2, 0}, 729, 640);
-  EXPECT_NEAR(right.x - centre.x, 25.0f, 1e-3);
-  EXPECT_NEAR(centre.y - right.y, 50.0f, 1e-3);
+  const float tanHalf = std::tan(VerticalFieldOfView / Deg / 2);
+  for (const auto& [w, h] : {std::pair{729, 640}, {300, 1280}, {1600, 400}}) {
+    const TScreenPoint centre = ProjectToViewport(cam, {0, 0, 0}, w, h);
+    EXPECT_FLOAT_EQ(centre.x, w / 2.0f);
+    EXPECT_FLOAT_EQ(centre.y, h / 2.0f);
+    EXPECT_FLOAT_EQ(centre.Depth, 10.0f);
+    // Seen from 10 units, the half height of the view spans 10 tan(fov / 2) units, and a
+    // unit across spans as many pixels as a unit down.
+    const TScreenPoint p = ProjectToViewport(cam, {1, 2, 0}, w, h);
+    EXPECT_NEAR((centre.y - p.y) / (h / 2.0f), 2 / (10 * tanHalf), 1e-4) << w << "x" << h;
+    EXPECT_NEAR(p.x - centre.x, (centre.y - p.y) / 2, 1e-3) << w << "x" << h;
+    EXPECT_NEAR(cam.UnitsPerPixelAtTarget(h) * (centre.y - p.y), 2, 1e-4) << w << "x" << h;
+  }
   EXPECT_LT(ProjectToViewport(cam, {0, 0, 20}, 729, 640).Depth, 0.0f);
 }

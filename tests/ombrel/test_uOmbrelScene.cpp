@@ -62,16 +62,25 @@ TEST(LoadScene, ErrorsKeepWhatWasAddedBefore) {
   }
 }
 
-TEST(LoadScene, MoreSamplesThanNodeRowsDrawsOnlyWhatHasCorners) {
-  // Twelve samples for nine node rows: the three extra nodes take no part; no crash.
-  std::string samples;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 3; ++c) samples += std::to_string(c) + "," + std::to_string(r) + "\n";
-  samples += "</LatentSamples>";
-  TOmbrelScene scene;
-  LoadScene(Fixture("Z3D.mat"), Fixture("WPhi3D.mat"),
-            ScratchFile("twelve.xml", ModelText(samples)), scene);
-  EXPECT_EQ(scene.GLPtsW.size(), 9u);
-  EXPECT_GT(scene.GLwMesh.size(), 0u);
-  EXPECT_LT(scene.GLwMesh.size(), (9u * 6u - 4u * 2u) * 3u);
+TEST(LoadScene, SamplesAndNodeRowsOfDifferentMapsDrawNoMesh) {
+  // The fixture's node file has nine rows; a model of twelve or of four samples is another map.
+  for (const int count : {12, 4}) {
+    std::string samples;
+    for (int k = 0; k < count; ++k)
+      samples += std::to_string(k % 3) + "," + std::to_string(k / 3) + "\n";
+    samples += "</LatentSamples>";
+    TOmbrelScene scene;
+    try {
+      LoadScene(Fixture("Z3D.mat"), Fixture("WPhi3D.mat"),
+                ScratchFile("samples.xml", ModelText(samples)), scene);
+      ADD_FAILURE() << count;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "The model file has " + std::to_string(count) +
+                    " latent samples but the manifold file has 9 node rows.");
+    }
+    EXPECT_EQ(scene.GLPts.size(), 3u) << count;
+    EXPECT_EQ(scene.GLPtsW.size(), 9u) << count;
+    EXPECT_TRUE(scene.GLwMesh.empty()) << count;
+  }
 }

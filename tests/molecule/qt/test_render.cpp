@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -105,4 +109,90 @@ TEST_F(Rendering, WritesTheDocumentAsSVG) {
   } catch (const EFOpenError& E) {
     EXPECT_EQ(std::string(E.what()), "Unable to open file \"" + Bad + "\"");
   }
+}
+
+namespace {
+
+// The box of the pixels of any colour clearly off white.
+QRect InkBox(const QImage& Image) {
+  QRect Box;
+  for (int J = 0; J < Image.height(); ++J)
+    for (int I = 0; I < Image.width(); ++I) {
+      const QRgb P = Image.pixel(I, J);
+      if (qRed(P) + qGreen(P) + qBlue(P) < 3 * 160) Box |= QRect(I, J, 1, 1);
+    }
+  return Box;
+}
+
+QImage PageImage(const TVPage& Page, int Width, int Height) {
+  QImage Image(Width, Height, QImage::Format_ARGB32);
+  Image.fill(Qt::white);
+  QPainter Painter(&Image);
+  RenderPage(Page, Painter, 0.0, 0.0, 1.0, 1.0);
+  return Image;
+}
+
+// The drawer's page written as an SVG file and drawn back onto an image of the page's size.
+QImage SVGImage(const TMol2DVec& Drawer) {
+  const std::filesystem::path Path =
+      std::filesystem::temp_directory_path() / "test_molecule_qt_labels.svg";
+  WriteToFile(Drawer, Path.string());
+  QSvgRenderer Svg(QString::fromStdString(Path.string()));
+  std::filesystem::remove(Path);
+  QImage Image(static_cast<int>(Drawer.GetWidth()), static_cast<int>(Drawer.GetHeight()),
+               QImage::Format_ARGB32);
+  Image.fill(Qt::white);
+  QPainter Painter(&Image);
+  Svg.render(&Painter);
+  return Image;
+}
+
+} // namespace
+
+// Font sizes are points at 96 dots per inch: a text of 10 points has the ink of a 13-pixel
+// font (13.3), one of 6 points that of an 8-pixel font, below and right of the top-left
+// corner of its line box.
+TEST_F(Rendering, FontSizesArePointsAt96DotsPerInch) {
+  const struct { int Points, Pixels; } Cases[] = {{10, 13}, {6, 8}, {20, 27}};
+  for (const auto& C : Cases) {
+    TVPage Page;
+    TVText Text;
+    Text.X = 20;
+    Text.Y = 20;
+    Text.Text = "H";
+    Text.FontName = "Sans";
+    Text.FontSize = C.Points;
+    Page.Add(Text);
+    const QRect Ink = InkBox(PageImage(Page, 120, 80));
+
+    QImage Reference(120, 80, QImage::Format_ARGB32);
+    Reference.fill(Qt::white);
+    QPainter Painter(&Reference);
+    QFont Font("Sans");
+    Font.setPixelSize(C.Pixels);
+    Painter.setFont(Font);
+    Painter.drawText(QPointF(20, 20 + QFontMetricsF(Font).ascent()), "H");
+    Painter.end();
+    const QRect Expected = InkBox(Reference);
+    EXPECT_NEAR(Ink.height(), Expected.height(), 1) << C.Points;
+    EXPECT_NEAR(Ink.width(), Expected.width(), 1) << C.Points;
+    EXPECT_NEAR(Ink.top(), Expected.top(), 1) << C.Points;
+    EXPECT_GE(Ink.left(), 20) << C.Points;
+  }
+}
+
+// A charged oxygen, symbol and "1-" label, has the same ink in the image and in the SVG file.
+TEST_F(Rendering, LabelsOfTheSVGFileMatchTheImage) {
+  auto Drawer = std::make_unique<TMol2DVec>();
+  Drawer->SetWidth(120);
+  Drawer->SetHeight(80);
+  Drawer->DrawMol(Record("", {{0, 0, "O", 5}}, {}));
+  QImage Direct(120, 80, QImage::Format_ARGB32);
+  WriteToImage(*Drawer, Direct);
+  const QRect Ink = InkBox(Direct), SvgInk = InkBox(SVGImage(*Drawer));
+  ASSERT_FALSE(Ink.isEmpty());
+  EXPECT_NEAR(SvgInk.top(), Ink.top(), 1);
+  EXPECT_NEAR(SvgInk.left(), Ink.left(), 1);
+  EXPECT_NEAR(SvgInk.bottom(), Ink.bottom(), 1);
+  EXPECT_NEAR(SvgInk.right(), Ink.right(), 1);
 }

@@ -78,6 +78,29 @@ private:
     return check;
   }
 
+  // The smallest rectangle holding every pixel that is not the background.
+  static QRect DrawnExtent(const QImage& Frame, const QColor& Background) {
+    const QImage img = Frame.convertToFormat(QImage::Format_RGB32);
+    const QRgb bg = Background.rgb();
+    int top = img.height(), bottom = -1, left = img.width(), right = -1;
+    for (int y = 0; y < img.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+      for (int x = 0; x < img.width(); ++x)
+        if (line[x] != bg) {
+          top = std::min(top, y);
+          bottom = y;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    }
+    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+  }
+
+  void LoadFiles(const char* DataFile) {
+    form->findChild<QLineEdit*>("EdDataPoints")->setText(FixturePath(DataFile));
+    QTest::mouseClick(form->findChild<QPushButton*>("BtOK"), Qt::LeftButton);
+  }
+
   QImage Frame() {
     view->update();
     QTest::qWait(50);
@@ -132,7 +155,7 @@ private slots:
     QTest::mouseMove(view, to);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
     nav.MouseDown(from.x(), from.y());
-    nav.MouseMove(to.x(), to.y(), true, expected);
+    nav.MouseMove(to.x(), to.y(), true, expected, view->height());
     QCOMPARE(view->camera().Position.x, expected.Position.x);
     QCOMPARE(view->camera().Position.y, expected.Position.y);
     const TFrameCheck check = CheckFrame(Frame());
@@ -140,25 +163,78 @@ private slots:
     QVERIFY(check.Nodes >= 6);
     QVERIFY(check.Edges >= 20);
 
-    // Shift in the view, then a drag, pans by 0.8 units per pixel; the release ends it.
-    const TVec3f before = view->camera().Position;
+    // Shift in the view, then a drag, pans with the view's height; the release ends it.
     QTest::keyPress(view, Qt::Key_Shift);
     QVERIFY(form->navigation().BTRANSLATE);
     QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 300));
     QTest::mouseMove(view, QPoint(301, 301));
-    QCOMPARE(view->camera().Position.x, before.x - 0.8f);
-    QCOMPARE(view->camera().Position.y, before.y - 0.8f);
+    nav.KeyDown(true);
+    nav.MouseDown(300, 300);
+    nav.MouseMove(301, 301, true, expected, view->height());
+    QCOMPARE(view->camera().Position.x, expected.Position.x);
+    QCOMPARE(view->camera().Target.y, expected.Target.y);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(301, 301));
     QVERIFY(!form->navigation().BTRANSLATE);
     QTest::keyRelease(view, Qt::Key_Shift);
 
     // One notch down brings the camera closer; the event is left to the toolkit.
-    const TVec3f p = view->camera().Position;
+    const TVec3f p = view->camera().Position, target = view->camera().Target;
     QWheelEvent wheel(QPointF(300, 300), view->mapToGlobal(QPointF(300, 300)), QPoint(),
                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view, &wheel);
     QVERIFY(!wheel.isAccepted());
-    QCOMPARE(view->camera().Position.z, p.z * 0.9f);
+    QCOMPARE(view->camera().Position.z, target.z + (p.z - target.z) * 0.9f);
+  }
+
+  // After "OK" the scene fills about half the view's height, at any window size: the flat
+  // fixture map and a data set that spans the whole normalised box.
+  void firstViewFillsAboutHalfTheHeight_data() {
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QSize>("size");
+    for (const QString data : {"Z3D.mat", "Z3Dbox.mat"})
+      for (const QSize size : {QSize(729, 771), QSize(1200, 600), QSize(729, 1200)})
+        QTest::newRow(
+            qPrintable(QString("%1 %2x%3").arg(data).arg(size.width()).arg(size.height())))
+            << data << size;
+  }
+  void firstViewFillsAboutHalfTheHeight() {
+    QFETCH(QString, data);
+    QFETCH(QSize, size);
+    form->resize(size);
+    QTRY_COMPARE(form->size(), size);
+    LoadFiles(qPrintable(data));
+    const QImage img = Frame();
+    QCOMPARE(img.size(), view->size());
+    const QRect drawn = DrawnExtent(img, Qt::black);
+    const double share = double(drawn.height()) / img.height();
+    QVERIFY2(share >= 0.4 && share <= 0.7, qPrintable(QString::number(share)));
+    QVERIFY(QRect(QPoint(0, 0), img.size()).contains(drawn));
+    QVERIFY(drawn.left() > 0 && drawn.right() < img.width() - 1);
+  }
+
+  // A 40-pixel drag with Shift moves the drawn scene with the mouse and keeps its size.
+  void shiftDragMovesTheSceneWithTheMouse() {
+    LoadFiles("Z3Dbox.mat");
+    const QRect before = DrawnExtent(Frame(), Qt::black);
+    QTest::keyPress(view, Qt::Key_Shift);
+    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 300));
+    QTest::mouseMove(view, QPoint(340, 300));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(340, 300));
+    QTest::keyRelease(view, Qt::Key_Shift);
+    const QRect after = DrawnExtent(Frame(), Qt::black);
+    const QPointF shift = QRectF(after).center() - QRectF(before).center();
+    QVERIFY2(shift.x() >= 20 && shift.x() <= 60 && std::abs(shift.y()) < 20,
+             qPrintable(QString("%1,%2").arg(shift.x()).arg(shift.y())));
+    QVERIFY(std::abs(after.height() - before.height()) <= 0.2 * before.height());
+    QVERIFY(std::abs(after.width() - before.width()) <= 0.2 * before.width());
+
+    // The next drag orbits about the new target, which stays where the pan put it.
+    const TVec3f target = view->camera().Target;
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    QTest::mouseMove(view, QPoint(320, 300));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(320, 300));
+    QCOMPARE(view->camera().Target.x, target.x);
+    QCOMPARE(view->camera().Target.z, target.z);
   }
 
   void quitClosesTheWindow() {
