@@ -26,7 +26,7 @@ struct TOmbrelScene {
 
 // Builds Scene from the data items' and the nodes' coordinate files and the model file's
 // latent samples, all normalised with one box into [-1, 1]. Scene is emptied first; on an
-// error what was added before it stays and the error propagates.
+// error what was added before it stays and the error propagates, naming the file it came from.
 void LoadScene(const std::string& DataFile, const std::string& WPhiFile, const std::string& XMLFile,
                TOmbrelScene& Scene);
 
