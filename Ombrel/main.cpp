@@ -10,7 +10,6 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   // Qt adopts the user's locale; number texts must keep "." whatever it is.
   std::setlocale(LC_NUMERIC, "C");
-  QApplication::setApplicationDisplayName("Ombrel");
   OmbrelForm form;
   form.show();
   return QApplication::exec();

@@ -1,12 +1,13 @@
 #include "uOmbrel.h"
 
+#include "UFormDialogs.h"
 #include "uOmbrelScene.h"
+#include "ufileerror.h"
 #include "ui_uOmbrel.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -16,15 +17,6 @@ namespace {
 
 // One notch of a mouse wheel, in eighths of a degree.
 constexpr int WheelNotch = 120;
-
-QFileDialog* MakeOpenDialog(QWidget* Parent, const char* Name) {
-  auto* dialog = new QFileDialog(Parent);
-  dialog->setObjectName(Name);
-  dialog->setOption(QFileDialog::DontUseNativeDialog);
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  return dialog;
-}
 
 } // namespace
 
@@ -139,21 +131,16 @@ void OmbrelForm::TrackBar1Change(int Position) {
   ui->GLSViewer->setPointSize(static_cast<float>(Position + 5));
 }
 
-void OmbrelForm::ChooseFile(QFileDialog* Dialog, QLineEdit* Edit) {
-  if (Dialog->exec() == QDialog::Accepted && !Dialog->selectedFiles().isEmpty())
-    Edit->setText(Dialog->selectedFiles().first());
-}
-
 void OmbrelForm::BtDataPointsClick() {
-  ChooseFile(ODDataPoints, ui->EdDataPoints);
+  pardel::ChooseFile(ODDataPoints, ui->EdDataPoints);
 }
 
 void OmbrelForm::BtWPhiClick() {
-  ChooseFile(ODWPhi, ui->EdWPhi);
+  pardel::ChooseFile(ODWPhi, ui->EdWPhi);
 }
 
 void OmbrelForm::BtXMLClick() {
-  ChooseFile(ODXML, ui->EdXML);
+  pardel::ChooseFile(ODXML, ui->EdXML);
 }
 
 void OmbrelForm::BtQuitClick() {
@@ -168,7 +155,7 @@ void OmbrelForm::BtOKClick() {
     LoadScene(ui->EdDataPoints->text().toStdString(), ui->EdWPhi->text().toStdString(),
               ui->EdXML->text().toStdString(), scene);
   } catch (const std::exception& e) {
-    error = e.what();
+    error = ErrorText(e);
   }
   // What was built before an error is shown all the same.
   ui->GLSViewer->setScene(std::move(scene));
@@ -176,8 +163,6 @@ void OmbrelForm::BtOKClick() {
 }
 
 void OmbrelForm::ShowError(const std::string& Message) {
-  const auto answer = QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
-                                            QString::fromStdString(Message),
-                                            QMessageBox::Ok | QMessageBox::Abort, QMessageBox::Ok);
-  if (answer == QMessageBox::Abort) QCoreApplication::exit(1);
+  if (ShowErrorDialog(this, ProgramName, QString::fromStdString(Message)))
+    QCoreApplication::exit(1);
 }

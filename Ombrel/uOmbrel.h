@@ -11,13 +11,15 @@
 
 class QFileDialog;
 class QKeyEvent;
-class QLineEdit;
 class QMouseEvent;
 class QWheelEvent;
 
 namespace Ui {
 class OmbrelForm;
 }
+
+// The program's name, which titles its message boxes.
+inline constexpr const char* ProgramName = "Ombrel";
 
 class OmbrelForm : public QWidget {
   Q_OBJECT
@@ -53,7 +55,6 @@ private:
   void GLSViewerMouseWheelUp();
 
   void ApplyBackground();
-  void ChooseFile(QFileDialog* Dialog, QLineEdit* Edit);
   void ShowError(const std::string& Message);
 
   std::unique_ptr<Ui::OmbrelForm> ui;

@@ -2,6 +2,7 @@
 
 #include "uLatentSamples.h"
 #include "uWireframe.h"
+#include "ufileerror.h"
 
 #include <stdexcept>
 
@@ -17,8 +18,9 @@ void TOmbrelScene::Clear() {
 void LoadScene(const std::string& DataFile, const std::string& WPhiFile, const std::string& XMLFile,
                TOmbrelScene& Scene) {
   Scene.Clear();
-  const std::vector<T3DPoint> points = ReadCoordinateRows(DataFile);
-  const std::vector<T3DPoint> nodes = ReadCoordinateRows(WPhiFile);
+  std::vector<T3DPoint> points, nodes;
+  ReadingFile(DataFile, [&] { points = ReadCoordinateRows(DataFile); });
+  ReadingFile(WPhiFile, [&] { nodes = ReadCoordinateRows(WPhiFile); });
   TBoundingBox box;
   for (const T3DPoint& p : points) box.Grow(p);
   for (const T3DPoint& w : nodes) box.Grow(w);
@@ -28,7 +30,8 @@ void LoadScene(const std::string& DataFile, const std::string& WPhiFile, const s
     Scene.GLPtsW.push_back(box.Normalize(w));
     Scene.GLPtsWColors.push_back(NodeColor);
   }
-  const std::vector<TLatentSample> samples = ReadLatentSamples(XMLFile);
+  std::vector<TLatentSample> samples;
+  ReadingFile(XMLFile, [&] { samples = ReadLatentSamples(XMLFile); });
   // Row k of the node file is latent sample k only when both come from one map.
   if (samples.size() != nodes.size())
     throw std::runtime_error("The model file has " + std::to_string(samples.size()) +

@@ -26,8 +26,9 @@ struct TOmbrelScene {
 
 // Builds Scene from the data items' and the nodes' coordinate files and the model file's
 // latent samples, all normalised with one box into [-1, 1]. Scene is emptied first; on an
-// error what was added before it stays and the error propagates. A model whose latent samples
-// differ in number from the node rows is an error that leaves the mesh empty.
+// error what was added before it stays and the error propagates, naming the file it came from.
+// A model whose latent samples differ in number from the node rows is an error that leaves the
+// mesh empty.
 void LoadScene(const std::string& DataFile, const std::string& WPhiFile, const std::string& XMLFile,
                TOmbrelScene& Scene);
 

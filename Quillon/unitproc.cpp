@@ -1,6 +1,7 @@
 #include "unitproc.h"
 
 #include "UGTMXML.h"
+#include "ufileerror.h"
 #include "ulinalg.h"
 #include "unitprocsteps.h"
 #include "unumtext.h"
@@ -91,15 +92,15 @@ void FileCleanUp(const std::string& Base, TRunLog& Log) {
 }
 
 void ReadGTMModel(TRGtmOptions& Options, const std::string& FileName, TRunLog& Log) {
-  TGTMXML().ReadGTMModel(Options, FileName);
+  ReadingFile(FileName, [&] { TGTMXML().ReadGTMModel(Options, FileName); });
   Options.WriteOptions(Log);
 }
 
 void ReadGTMModel(TGTMBase& Model, const std::string& FileName, bool Loaded) {
   if (auto* dense = dynamic_cast<TGTMFull*>(&Model))
-    TGTMXML().ReadGTMModel(*dense, FileName);
+    ReadingFile(FileName, [&] { TGTMXML().ReadGTMModel(*dense, FileName); });
   else if (auto* sparse = dynamic_cast<TGTMSparse*>(&Model))
-    TGTMXML().ReadGTMModel(*sparse, FileName);
+    ReadingFile(FileName, [&] { TGTMXML().ReadGTMModel(*sparse, FileName); });
   else
     throw std::runtime_error(
         "ERROR: requested GTM is neither sparse of full. Reading the XML is not possible.");

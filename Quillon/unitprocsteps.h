@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UGTMFull.h"
+#include "ufileerror.h"
 #include "ugtm_options.h"
 #include "utextreader.h"
 #include "utypes.h"
@@ -80,16 +81,18 @@ void RunEMLoop(const TRGtmOptions& Options, TRunLog& Log, TIterationLine& Lines,
 template <class TModel, class TRows>
 void ReadRunRows(TModel& Model, TRows& Rows, int& RowCount, const std::string& InputFile,
                  const std::string& ProjectFile, int TrainLines, bool UseModel) {
-  if (!InputFile.empty()) {
-    TTextReader reader(InputFile);
-    if (TrainLines > 0) {
-      Model.ReadMols(reader, TrainLines);
-      if (UseModel) Model.ReadMols(reader, Rows, RowCount, -1);
-    } else {
-      Model.ReadMols(reader, -1);
-    }
-  }
-  if (UseModel && !ProjectFile.empty()) Model.ReadMols(ProjectFile, Rows, RowCount, 0, -1);
+  if (!InputFile.empty())
+    ReadingFile(InputFile, [&] {
+      TTextReader reader(InputFile);
+      if (TrainLines > 0) {
+        Model.ReadMols(reader, TrainLines);
+        if (UseModel) Model.ReadMols(reader, Rows, RowCount, -1);
+      } else {
+        Model.ReadMols(reader, -1);
+      }
+    });
+  if (UseModel && !ProjectFile.empty())
+    ReadingFile(ProjectFile, [&] { Model.ReadMols(ProjectFile, Rows, RowCount, 0, -1); });
 }
 
 // One EM iteration of a trainer: M-step, E-step, then the new log-likelihood.

@@ -1,10 +1,12 @@
 #include "UnitSelvane.h"
 
 #include "UBubbleGraph.h"
+#include "UFormDialogs.h"
 #include "USelvaneModel.h"
 #include "UnitMolDrawQt.h"
 #include "ui_UnitSelvane.h"
 
+#include "ufileerror.h"
 #include "unumtext.h"
 
 #include <QFileDialog>
@@ -23,6 +25,8 @@ const char* const FilterXML = "XML|*.xml;*.xml|All|*.*";
 const char* const FilterPrj = "MAT|*.mat;*.MAT|All|*.*";
 const char* const FilterR = "SVM|*.svm;*.SVM|All|*.*";
 const char* const FilterSDF = "SDF|*.sdf;*.SDF|All|*.*";
+// The field box's text while no field is chosen.
+const char* const FieldPlaceholder = "SDF Field";
 
 // A filter of the form "name|patterns|name|patterns" as Qt writes it; "*.*" means any file.
 QString QtFilter(const QString& Filter) {
@@ -97,7 +101,7 @@ void TFormSelvane::FormCreate() {
   MolImage.fill(Qt::white);
   NodeRadius = 1.0;
   CurRecord = -1;
-  ui->CBProp->setEditText("SDF Field");
+  ShowNoField();
   ShowNavigation(false);
   ui->MmLog->setPlainText(Banner());
   CreateSeries();
@@ -188,13 +192,7 @@ void TFormSelvane::CreateDialogs() {
                  {&ODPrj, "ODPrj", FilterPrj},
                  {&ODR, "ODR", FilterR},
                  {&ODSDF, "ODSDF", FilterSDF}};
-  for (const auto& d : dialogs) {
-    *d.dialog = new QFileDialog(this);
-    (*d.dialog)->setObjectName(d.name);
-    (*d.dialog)->setOption(QFileDialog::DontUseNativeDialog);
-    (*d.dialog)->setFileMode(QFileDialog::ExistingFile);
-    (*d.dialog)->setNameFilter(QtFilter(d.filter));
-  }
+  for (const auto& d : dialogs) *d.dialog = MakeOpenDialog(this, d.name, QtFilter(d.filter));
 }
 
 void TFormSelvane::Connect() {
@@ -237,17 +235,15 @@ void TFormSelvane::Guard(const std::function<void()>& Handler) {
   try {
     Handler();
   } catch (const std::exception& e) {
-    const auto answer = QMessageBox::critical(
-        this, ProgramName, Q(e.what()), QMessageBox::Ok | QMessageBox::Abort, QMessageBox::Ok);
-    if (answer == QMessageBox::Abort) QCoreApplication::exit(1);
+    const QString text = Q(ErrorText(e));
+    ui->MmLog->appendPlainText(text);
+    if (ShowErrorDialog(this, ProgramName, text)) QCoreApplication::exit(1);
   }
 }
 
 bool TFormSelvane::ChooseFile(QFileDialog* Dialog, std::string& FileName, QLineEdit* Edit) {
-  if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty()) return false;
-  const QString name = Dialog->selectedFiles().first();
-  FileName = name.toStdString();
-  Edit->setText(name);
+  if (!pardel::ChooseFile(Dialog, Edit)) return false;
+  FileName = Edit->text().toStdString();
   return true;
 }
 
@@ -282,12 +278,13 @@ void TFormSelvane::BtOKClick() {
   // A model name that names no file is read all the same, so that the reader says so.
   const bool xml = !XMLFileName.empty(), prj = FileExists(PrjFileName),
              resp = FileExists(RespFileName), sdf = FileExists(SDFFileName);
+  ShowNoField();
   try {
     int K = 0;
-    if (xml) LoadModel(K);
-    if (resp && xml) LoadResponsibilities(K);
-    if (prj) LoadProjections();
-    if (sdf) LoadSDF();
+    if (xml) ReadingFile(XMLFileName, [&] { LoadModel(K); });
+    if (resp && xml) ReadingFile(RespFileName, [&] { LoadResponsibilities(K); });
+    if (prj) ReadingFile(PrjFileName, [&] { LoadProjections(); });
+    if (sdf) ReadingFile(SDFFileName, [&] { LoadSDF(); });
   } catch (...) {
     FitAxes(); // the chart shows what was loaded before the error
     Replot();
@@ -347,17 +344,22 @@ void TFormSelvane::LoadSDF() {
   RecordStarts = FindRecordStarts(SDFLines);
   SDFFieldNames = CollectFieldNames(SDFLines);
   RecordPropValue.assign(RecordStarts.size(), std::string());
-  const QString text = ui->CBProp->currentText();
   ui->CBProp->blockSignals(true);
   ui->CBProp->clear();
   for (const std::string& name : SDFFieldNames) ui->CBProp->addItem(Q(name));
-  ui->CBProp->setCurrentIndex(-1); // no field is chosen by loading
-  ui->CBProp->setEditText(text);
   ui->CBProp->blockSignals(false);
+  ShowNoField();
   ShowNavigation(true);
   CurRecord = 0;
   MolChange();
   PlotItems[3]->setEnabled(true);
+}
+
+void TFormSelvane::ShowNoField() {
+  ui->CBProp->blockSignals(true);
+  ui->CBProp->setCurrentIndex(-1);
+  ui->CBProp->setEditText(FieldPlaceholder);
+  ui->CBProp->blockSignals(false);
 }
 
 void TFormSelvane::CreateDrawer() {

@@ -47,6 +47,8 @@ private:
   void FormCreate();
   // The record navigation and its label, hidden until an SDF file is loaded.
   void ShowNavigation(bool Show);
+  // The field box with no field chosen: its placeholder text shows.
+  void ShowNoField();
   void CreateSeries();
   void CreateDialogs();
   void Connect();

@@ -2,7 +2,9 @@
 
 #include "ui_uxQuillon.h"
 
+#include "UFormDialogs.h"
 #include "UGTMXML.h"
+#include "ufileerror.h"
 #include "unitproc.h"
 #include "usysutils.h"
 
@@ -136,7 +138,7 @@ bool TFQuillon::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TFQuillon::closeEvent(QCloseEvent* Event) {
   if (Running_) { // the run ends first; the window closes after it
-    ClosePending_ = true;
+    CloseAfterRun();
     Event->ignore();
     return;
   }
@@ -145,9 +147,14 @@ void TFQuillon::closeEvent(QCloseEvent* Event) {
 
 void TFQuillon::BtQuitClick() {
   if (Running_)
-    ClosePending_ = true;
+    CloseAfterRun();
   else
     QCoreApplication::quit();
+}
+
+void TFQuillon::CloseAfterRun() {
+  if (!ClosePending_) ui->MLog->appendPlainText("The window closes when the run ends.");
+  ClosePending_ = true;
 }
 
 void TFQuillon::BtSVMfileClick() {
@@ -193,10 +200,14 @@ bool TFQuillon::ReadFields(TRGtmOptions& Options) const {
       ui->EdSVMfile->text().toStdString();
   if (ui->CBSaveInfo->isChecked()) Options.SaveInfo = true;
   Options.Preprocess = ui->CBPreprocess->currentIndex();
-  return ToInt(ui->Edk->text(), Options.SampleCount) &&
-         ToInt(ui->Edm->text(), Options.TraitCount) && ToInt(ui->Edn->text(), Options.MaxIter) &&
-         ToFloat(ui->Edl->text(), Options.Regularization) &&
-         ToFloat(ui->Edw->text(), Options.RbfWidth);
+  double convergence = 0;
+  const bool read =
+      ToInt(ui->Edk->text(), Options.SampleCount) && ToInt(ui->Edm->text(), Options.TraitCount) &&
+      ToInt(ui->Edn->text(), Options.MaxIter) && ToFloat(ui->Edl->text(), Options.Regularization) &&
+      ToFloat(ui->Edw->text(), Options.RbfWidth) && ToFloat(ui->EdConv->text(), convergence);
+  // A projection trains nothing, so the hidden field is checked but not used.
+  if (read && !Options.UseModel) Options.ConvPrecision = convergence;
+  return read;
 }
 
 void TFQuillon::Run(TRGtmOptions& Options, TRunLog& Log) {
@@ -213,11 +224,10 @@ void TFQuillon::Run(TRGtmOptions& Options, TRunLog& Log) {
   Log.Add("***All calculations finished successfully!***");
 }
 
-void TFQuillon::ShowRunError(const char* Message) {
-  QMessageBox box(QMessageBox::Critical, ProgramName, Message, QMessageBox::Ok | QMessageBox::Abort,
-                  this);
-  box.setDefaultButton(QMessageBox::Ok);
-  if (box.exec() == QMessageBox::Abort) ClosePending_ = true;
+void TFQuillon::ShowRunError(const std::exception& Error) {
+  const QString text = QString::fromStdString(ErrorText(Error));
+  ui->MLog->appendPlainText(text);
+  if (ShowErrorDialog(this, ProgramName, text)) ClosePending_ = true;
 }
 
 void TFQuillon::RunPress() {
@@ -232,7 +242,7 @@ void TFQuillon::RunPress() {
   } catch (const EGTMOptionsError&) {
     // The set-up was refused with its error line in the log; nothing ran.
   } catch (const std::exception& e) {
-    ShowRunError(e.what());
+    ShowRunError(e);
   }
 }
 

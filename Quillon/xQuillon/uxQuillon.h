@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -50,7 +51,9 @@ private:
   bool ReadFields(TRGtmOptions& Options) const;
   void RunPress();
   void Run(TRGtmOptions& Options, TRunLog& Log);
-  void ShowRunError(const char* Message);
+  void ShowRunError(const std::exception& Error);
+  // Quit or close during a run: said in the log, done when the run ends.
+  void CloseAfterRun();
   void AnchorControls();
 
   std::unique_ptr<Ui::TFQuillon> ui;

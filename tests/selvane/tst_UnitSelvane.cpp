@@ -206,6 +206,43 @@ private slots:
     QCOMPARE(Get<QPlainTextEdit>("MmLog")->toPlainText().count("Dimension: "), 1);
   }
 
+  // After every "OK" no field is chosen, whatever was chosen before and whichever files load.
+  void okShowsTheFieldPlaceholder_data() {
+    QTest::addColumn<QString>("sdf"); // "same", "other" (its fields renamed) or "none"
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("same SDF file") << "same"
+                                   << "ACTIVITY";
+    QTest::newRow("another SDF file") << "other"
+                                      << "POTENCY";
+    QTest::newRow("no SDF file") << "none"
+                                 << "ACTIVITY"; // the old file's fields stay listed
+  }
+
+  void okShowsTheFieldPlaceholder() {
+    QFETCH(QString, sdf);
+    QFETCH(QString, listed);
+    QTemporaryDir dir;
+    const QString other = dir.filePath("other.sdf");
+    std::string text = ReadFile(ThreeRecords);
+    for (size_t at; (at = text.find("<ACTIVITY>")) != std::string::npos;)
+      text.replace(at, 10, "<POTENCY>");
+    WriteFile(other, text);
+    LoadMap();
+    ChooseField("ACTIVITY");
+    auto* combo = Get<QComboBox>("CBProp");
+    QCOMPARE(combo->currentText(), QString("ACTIVITY"));
+    SetFiles(Map + ".xml", Map + "Prj.mat", Map + "R.svm",
+             sdf == "same"    ? ThreeRecords
+             : sdf == "other" ? other
+                              : QString());
+    ClickOK();
+    QCOMPARE(combo->currentIndex(), -1);
+    QCOMPARE(combo->currentText(), QString("SDF Field"));
+    for (const RBubble& p : form->Source("Projections")) QCOMPARE(p.Color, pardel::clBlack);
+    ChooseField(listed); // a field of the file loaded last can be chosen again
+    QCOMPARE(combo->currentText(), listed);
+  }
+
   void loadsTheMapAndShowsTheFirstRecord() {
     LoadMap();
     QCOMPARE(form->Source("Traits").size(), size_t(4));
@@ -498,7 +535,9 @@ private slots:
     QString error;
     AnswerError(error);
     ClickOK();
-    QCOMPARE(error, QString(pardel::ENonExistingNodes));
+    const QString text = QString(pardel::ENonExistingNodes) + "\nFile: " + r;
+    QCOMPARE(error, text);
+    QVERIFY(Get<QPlainTextEdit>("MmLog")->toPlainText().endsWith(text));
     QCOMPARE(form->Source("Traits").size(), size_t(4)); // read before the error: kept
     QVERIFY(form->Source("Projections").empty());       // after it: not loaded
     QCOMPARE(form->CurrentRecord(), -1);
@@ -545,9 +584,9 @@ private slots:
     const struct {
       QString prj, sdf;
       const char* field; // chosen after "OK", or none
-      const char* error;
+      QString error;     // a load's error names its file; choosing a field reads none
     } cases[] = {
-        {Map + "Prj.mat", none, nullptr, "List index (1) out of bounds"},
+        {Map + "Prj.mat", none, nullptr, "List index (1) out of bounds\nFile: " + none},
         {two, ThreeRecords, "ID", "List index (1) out of bounds"},
     };
     for (const auto& c : cases) {
@@ -559,7 +598,8 @@ private slots:
         AnswerError(error);
         ChooseField(c.field);
       }
-      QCOMPARE(error, QString(c.error));
+      QCOMPARE(error, c.error);
+      QVERIFY(Get<QPlainTextEdit>("MmLog")->toPlainText().endsWith(c.error));
     }
     QCOMPARE(form->Source("Projections")[0].Color, pardel::clGray); // coloured up to the error
   }

@@ -298,11 +298,18 @@ private slots:
     QVERIFY(Form->isVisible()); // the program goes on
   }
 
+  void invalidInputRunsNothing_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("coefficient") << "Edl";
+    QTest::newRow("convergence") << "EdConv";
+  }
+
   void invalidInputRunsNothing() {
+    QFETCH(QString, field);
     for (bool use : {false, true}) {
       PrepareTraining(1);
       if (use) UseMode(); // the hidden fields are read too
-      Set("Edl", "1,5");
+      Set(qPrintable(field), "1,5");
       QString text, title;
       AnswerMessage(&text, &title);
       Click("BtOK");
@@ -310,6 +317,81 @@ private slots:
       QCOMPARE(title, QString("xQuillon"));
       QCOMPARE(LogSinceStart(), QStringList());
     }
+  }
+
+  // The threshold typed stops training: far above any change after one iteration, or below
+  // every change so that the iteration limit does.
+  void convergenceFieldStopsTraining_data() {
+    QTest::addColumn<QString>("conv");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("iterations");
+    QTest::newRow("stops at once") << "1000000"
+                                   << "1000000" << 2;
+    QTest::newRow("never converges") << "-1000000"
+                                     << "-1000000" << 6;
+  }
+
+  void convergenceFieldStopsTraining() {
+    QFETCH(QString, conv);
+    QFETCH(QString, shown);
+    QFETCH(int, iterations);
+    PrepareTraining(1);
+    Set("Edn", "6");
+    Set("EdConv", conv);
+    Click("BtOK");
+    const QStringList log = LogSinceStart();
+    QVERIFY(log.contains("Convergence precision: +/- " + shown));
+    QCOMPARE(log.filter(QRegularExpression("^Iter\\.: ")).size(), iterations);
+    QCOMPARE(log.last(), QString(Success));
+  }
+
+  // A reader's error keeps its text as the first line of the dialog and of the log; the
+  // second names the file it came from.
+  void readErrorsNameTheirFile_data() {
+    QTest::addColumn<bool>("use");
+    QTest::addColumn<QString>("bad"); // the file made bad: "data" or "model"
+    QTest::addColumn<QString>("text");
+    QTest::newRow("training file") << false << "data"
+                                   << "\"Pardel\" is an invalid integer";
+    QTest::newRow("file to project") << true << "data"
+                                     << "\"Pardel\" is an invalid integer";
+    QTest::newRow("model file") << true << "model"
+                                << "\"x\" is an invalid float";
+  }
+
+  void readErrorsNameTheirFile() {
+    QFETCH(bool, use);
+    QFETCH(QString, bad);
+    QFETCH(QString, text);
+    const QString model = TrainModel("model");
+    StartLines = Log().size();
+    QString data = Fixtures + "/train.svm", modelFile = model;
+    QString& broken = bad == "data" ? data : modelFile;
+    QFile source(broken);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray content = source.readAll();
+    source.close();
+    if (bad == "data")
+      content.append("1 Pardel:1\n");
+    else
+      content.replace("<LatentSamples>", "<LatentSamples>x,");
+    broken = Out(bad == "data" ? "bad.svm" : "bad.xml");
+    QFile out(broken);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(content);
+    out.close();
+    if (use) {
+      UseMode();
+      Set("EdModel", modelFile);
+    }
+    Set("EdSVMfile", data);
+    Set("EdOut", Out("again"));
+    QString shown;
+    AnswerMessage(&shown);
+    Click("BtOK");
+    const QString expected = text + "\nFile: " + broken;
+    QCOMPARE(shown, expected);
+    QCOMPARE(LogSinceStart().mid(LogSinceStart().size() - 2), expected.split('\n'));
   }
 
   void unknownModelTypeIsShownInTheErrorDialog() {
@@ -344,7 +426,8 @@ private slots:
       QString text;
       AnswerMessage(&text, nullptr, button);
       Click("BtOK");
-      QCOMPARE(text, "Unable to open file \"" + Out("missing.svm") + "\"");
+      QCOMPARE(text,
+               "Unable to open file \"" + Out("missing.svm") + "\"\nFile: " + Out("missing.svm"));
       QVERIFY(LogSinceStart().contains(
           "**************************YOUR OPTIONS*************************"));
       QVERIFY(!LogSinceStart().contains(Success));
@@ -426,6 +509,7 @@ private slots:
     Click("BtOK");
     QVERIFY(visibleDuringRun); // the run went on
     const QStringList log = LogSinceStart();
+    QCOMPARE(log.filter("The window closes when the run ends.").size(), 1);
     QCOMPARE(log.filter("YOUR OPTIONS").size(), 1);
     QCOMPARE(log.filter(Success).size(), 1);
     QVERIFY(!Form->isVisible()); // closed once the run had finished

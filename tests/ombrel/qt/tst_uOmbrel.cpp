@@ -46,8 +46,6 @@ private:
   }
 
 private slots:
-  void initTestCase() { QApplication::setApplicationDisplayName("Ombrel"); }
-
   void controlsAndTheirInitialState() {
     OmbrelForm f;
     QCOMPARE(f.windowTitle(), QString("Pardel/OmbrelView"));
@@ -115,23 +113,33 @@ private slots:
     QCOMPARE(view->pointSize(), 15.0f);
   }
 
-  void errorsShowTheirTextAndKeepWhatWasBuilt() {
-    OmbrelForm f;
-    auto* view = Find<GLSceneViewer>(f, "GLSViewer");
-    // The edits' initial texts are not file names.
-    QString title;
-    QCOMPARE(ClickOK(f, &title),
-             QString("Unable to open file \"File of 3D PCA coordinates of instances (.mat)\""));
-    QCOMPARE(title, QString("Ombrel"));
-    QVERIFY(view->scene().GLPts.empty());
+  // Each file that fails is named on a second line under the reader's own text; what was
+  // built before it stays.
+  void errorsNameTheirFileAndKeepWhatWasBuilt_data() {
+    QTest::addColumn<int>("bad");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("points");
+    QTest::newRow("data points") << 0 << "\"x\" is an invalid float" << 0;
+    QTest::newRow("nodes") << 1 << "\"x\" is an invalid float" << 0;
+    QTest::newRow("model") << 2 << "List index (4) out of bounds" << 3;
+  }
 
+  void errorsNameTheirFileAndKeepWhatWasBuilt() {
+    QFETCH(int, bad);
+    QFETCH(QString, text);
+    QFETCH(int, points);
     QTemporaryDir dir;
-    const QString noEnd = dir.filePath("noend.xml");
-    std::ofstream(noEnd.toStdString()) << "<GTM>\n  <LatentSamples>0,0\n1,0\n</GTM>\n";
-    SetNames(f, FixturePath("Z3D.mat"), FixturePath("WPhi3D.mat"), noEnd);
-    QCOMPARE(ClickOK(f), QString("List index (4) out of bounds"));
-    QCOMPARE(view->scene().GLPts.size(), size_t(3));
-    QVERIFY(view->scene().GLwMesh.empty());
+    QStringList files = {FixturePath("Z3D.mat"), FixturePath("WPhi3D.mat"),
+                         FixturePath("model3x3.xml")};
+    files[bad] = dir.filePath(bad == 2 ? "noend.xml" : "bad.mat");
+    std::ofstream(files[bad].toStdString())
+        << (bad == 2 ? "<GTM>\n  <LatentSamples>0,0\n1,0\n</GTM>\n" : "Z3D\n1,2,3\nx,1,1\nend\n");
+    OmbrelForm f;
+    SetNames(f, files[0], files[1], files[2]);
+    QString title;
+    QCOMPARE(ClickOK(f, &title), text + "\nFile: " + files[bad]);
+    QCOMPARE(title, QString("Ombrel"));
+    QCOMPARE(Find<GLSceneViewer>(f, "GLSViewer")->scene().GLPts.size(), size_t(points));
   }
 
   void dialogPutsTheChosenNameIntoItsEdit() {
