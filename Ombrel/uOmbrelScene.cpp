@@ -4,8 +4,6 @@
 #include "uWireframe.h"
 #include "ufileerror.h"
 
-#include <stdexcept>
-
 namespace pardel {
 
 void TOmbrelScene::Clear() {
@@ -34,9 +32,9 @@ void LoadScene(const std::string& DataFile, const std::string& WPhiFile, const s
   ReadingFile(XMLFile, [&] { samples = ReadLatentSamples(XMLFile); });
   // Row k of the node file is latent sample k only when both come from one map.
   if (samples.size() != nodes.size())
-    throw std::runtime_error("The model file has " + std::to_string(samples.size()) +
-                             " latent samples but the manifold file has " +
-                             std::to_string(nodes.size()) + " node rows.");
+    throw EMapMismatch("The model file has " + std::to_string(samples.size()) +
+                       " latent samples but the manifold file has " + std::to_string(nodes.size()) +
+                       " node rows.");
   Scene.GLwMesh = BuildWireframe(samples, Scene.GLPtsW);
 }
 

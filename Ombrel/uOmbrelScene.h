@@ -3,6 +3,7 @@
 
 #include "uCoordinates.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ using TColorF = std::array<float, 3>;
 constexpr TColorF DataPointColor{1.0f, 0.55f, 0.0f}; // orange
 constexpr TColorF WireColor{0.5f, 0.5f, 0.5f};       // mid grey
 constexpr TColorF NodeColor{1.0f, 0.0f, 1.0f};       // magenta
+
+// The model file and the nodes' file describe maps of different sizes.
+struct EMapMismatch : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 struct TOmbrelScene {
   std::vector<T3DPointF> GLPts;      // data items

@@ -5,6 +5,7 @@
 #include "UGTMFull.h"
 #include "ufileerror.h"
 #include "ugtm_options.h"
+#include "ustrlist.h"
 #include "utextreader.h"
 #include "utypes.h"
 
@@ -75,6 +76,21 @@ void RunEMLoop(const TRGtmOptions& Options, TRunLog& Log, TIterationLine& Lines,
   } while (i <= Options.MaxIter && !converged);
 }
 
+// Read(Reader) on the lines of FileName; an error names the file, and one that the SVM line
+// reader raised for a line also names that line.
+template <class TRead> void ReadingLines(const std::string& FileName, TRead&& Read) {
+  ReadingFile(FileName, [&] {
+    TTextReader reader(FileName);
+    try {
+      Read(reader);
+    } catch (const EConvertError& e) {
+      throw EFileError(e.what(), FileName, reader.LinesRead());
+    } catch (const EListError& e) {
+      throw EFileError(e.what(), FileName, reader.LinesRead());
+    }
+  });
+}
+
 // The training rows of InputFile into the model (its first TrainLines lines when TrainLines
 // > 0, the remaining lines then projected when UseModel), then with UseModel every line of
 // ProjectFile as rows to project; for the dense and the sparse models alike.
@@ -82,17 +98,17 @@ template <class TModel, class TRows>
 void ReadRunRows(TModel& Model, TRows& Rows, int& RowCount, const std::string& InputFile,
                  const std::string& ProjectFile, int TrainLines, bool UseModel) {
   if (!InputFile.empty())
-    ReadingFile(InputFile, [&] {
-      TTextReader reader(InputFile);
+    ReadingLines(InputFile, [&](TTextReader& Reader) {
       if (TrainLines > 0) {
-        Model.ReadMols(reader, TrainLines);
-        if (UseModel) Model.ReadMols(reader, Rows, RowCount, -1);
+        Model.ReadMols(Reader, TrainLines);
+        if (UseModel) Model.ReadMols(Reader, Rows, RowCount, -1);
       } else {
-        Model.ReadMols(reader, -1);
+        Model.ReadMols(Reader, -1);
       }
     });
   if (UseModel && !ProjectFile.empty())
-    ReadingFile(ProjectFile, [&] { Model.ReadMols(ProjectFile, Rows, RowCount, 0, -1); });
+    ReadingLines(ProjectFile,
+                 [&](TTextReader& Reader) { Model.ReadMols(Reader, Rows, RowCount, -1); });
 }
 
 // One EM iteration of a trainer: M-step, E-step, then the new log-likelihood.

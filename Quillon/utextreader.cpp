@@ -32,6 +32,7 @@ bool TTextReader::Eof() {
 
 std::string TTextReader::ReadLine() {
   std::string line;
+  if (Peek() != EOF) ++LinesRead_;
   while (Peek() != EOF) {
     const char* start = Buffer_.data() + Pos_;
     const size_t avail = Len_ - Pos_;
@@ -50,6 +51,7 @@ std::string TTextReader::ReadLine() {
 void TTextReader::Reset() {
   std::rewind(File_);
   Pos_ = Len_ = 0;
+  LinesRead_ = 0;
 }
 
 void SkipLines(TTextReader& Reader, int First) {

@@ -22,6 +22,8 @@ public:
   std::string ReadLine();
   // Starts again from the first line.
   void Reset();
+  // How many lines ReadLine has returned since the first line.
+  int LinesRead() const { return LinesRead_; }
 
 private:
   bool Fill();
@@ -31,6 +33,7 @@ private:
   std::vector<char> Buffer_;
   size_t Pos_ = 0;
   size_t Len_ = 0;
+  int LinesRead_ = 0;
 };
 
 // Reads and drops lines until First lines are dropped or the end is reached.

@@ -2,6 +2,7 @@
 // the input) into one scene.
 #include "FuzzSupport.h"
 #include "uOmbrelScene.h"
+#include "ufileerror.h"
 
 using namespace pardel;
 using namespace pardel::fuzz;
@@ -12,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string wphi = ScratchFile("WPhi3D.mat", parts[1]);
   const std::string xml = ScratchFile("model.xml", parts[2]);
   TOmbrelScene scene;
-  if (!ReadsOrRefuses<EListError, EConvertError>([&] { LoadScene(data, wphi, xml, scene); }))
+  // The readers' own refusals reach the window naming their file; their kinds are checked by
+  // the coordinate and latent-sample harnesses.
+  if (!ReadsOrRefuses<EFileError, EMapMismatch>([&] { LoadScene(data, wphi, xml, scene); }))
     return 0;
   FUZZ_CHECK(scene.GLPtsW.size() == scene.GLPtsWColors.size());
   FUZZ_CHECK(scene.GLwMesh.size() % 3 == 0);

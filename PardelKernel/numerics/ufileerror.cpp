@@ -4,7 +4,10 @@ namespace pardel {
 
 std::string ErrorText(const std::exception& Error) {
   const auto* inFile = dynamic_cast<const EFileError*>(&Error);
-  return inFile ? std::string(Error.what()) + "\nFile: " + inFile->File : Error.what();
+  if (!inFile) return Error.what();
+  std::string text = std::string(Error.what()) + "\nFile: " + inFile->File;
+  if (inFile->Line > 0) text += ", line " + std::to_string(inFile->Line);
+  return text;
 }
 
 } // namespace pardel

@@ -515,8 +515,8 @@ private slots:
     const struct {
       QString xml, sdf, error;
     } cases[] = {
-        {"", sdf, "ERROR: reading sdf entry ethanol"},
-        {missing, "", "Unable to open file \"" + missing + "\""},
+        {"", sdf, "ERROR: reading sdf entry ethanol\nFile: " + sdf},
+        {missing, "", "Unable to open file \"" + missing + "\"\nFile: " + missing},
     };
     for (const auto& c : cases) {
       SetFiles(c.xml, "", "", c.sdf);

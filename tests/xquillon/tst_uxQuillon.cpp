@@ -371,9 +371,11 @@ private slots:
     QVERIFY(source.open(QIODevice::ReadOnly));
     QByteArray content = source.readAll();
     source.close();
-    if (bad == "data")
+    QString where; // the SVM reader knows the line it refused, the model reader does not
+    if (bad == "data") {
+      where = ", line " + QString::number(content.count('\n') + 1);
       content.append("1 Pardel:1\n");
-    else
+    } else
       content.replace("<LatentSamples>", "<LatentSamples>x,");
     broken = Out(bad == "data" ? "bad.svm" : "bad.xml");
     QFile out(broken);
@@ -389,7 +391,7 @@ private slots:
     QString shown;
     AnswerMessage(&shown);
     Click("BtOK");
-    const QString expected = text + "\nFile: " + broken;
+    const QString expected = text + "\nFile: " + broken + where;
     QCOMPARE(shown, expected);
     QCOMPARE(LogSinceStart().mid(LogSinceStart().size() - 2), expected.split('\n'));
   }
