@@ -84,7 +84,7 @@ void TcGTM::Expectation() {
 }
 
 void TcGTM::ExpectationRows(int First, int Last, double Cut) {
-  ForBlocks(First, Last, 4 * gtmk::Lanes,
+  ForBlocks(First, Last, gtmk::Lanes,
             [&](int n0, int n1) { gtmk::ResponsibilityRows(Dist2, beta, Cut, K, R, n0, n1); });
 }
 
