@@ -161,26 +161,70 @@ std::string DscName(std::string_view Index) {
   return std::string(text, 3 + Index.size()); // one copy into the string's own buffer
 }
 
-// Appends the entry of one "index:value" word, split at ':' by the word cursor.
+// Appends the entry of the parts of an entry word; Part1 is null when the word has one part.
+void AddEntryParts(LRDsc& V, std::string_view Part0, const std::string_view* Part1,
+                   bool StrictValue) {
+  const int32_t idx = StrToInt(Part0);
+  if (!Part1) throw ListIndexError(1);
+  double val;
+  if (StrictValue)
+    val = StrToFloat(*Part1);
+  else if (!TryStrToFloat(*Part1, val))
+    val = 0;
+  V.Add({idx, val, DscName(Part0)});
+}
+
+// Any entry word: split at ':' by the word cursor.
 void AddSVMEntry(LRDsc& V, std::string_view Word, bool StrictValue) {
   TWordCursor parts(Word, ':');
   std::string_view part;
   if (!parts.Next(part)) throw ListIndexError(0);
-  const int32_t idx = StrToInt(part);
-  std::string name = DscName(part); // taken now: the next part may reuse the cursor's buffer
-  if (!parts.Next(part)) throw ListIndexError(1);
-  double val;
-  if (StrictValue)
-    val = StrToFloat(part);
-  else if (!TryStrToFloat(part, val))
-    val = 0;
-  V.Add({idx, val, std::move(name)});
+  const std::string part0(part); // the next part may reuse the cursor's buffer
+  const bool two = parts.Next(part);
+  AddEntryParts(V, part0, two ? &part : nullptr, StrictValue);
 }
 
 } // namespace
 
-void AddSVMEntries(LRDsc& V, TWordCursor& Words, bool StrictValue) {
-  for (std::string_view word; Words.Next(word);) AddSVMEntry(V, word, StrictValue);
+void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue) {
+  // One pass over the characters: a word without quotes (nearly every word) splits at its
+  // colons as it is scanned; a word with a quote goes through the word cursor.
+  const char* p = Words.data();
+  const char* const end = p + Words.size();
+  for (;;) {
+    while (p != end && static_cast<unsigned char>(*p) <= ' ') ++p;
+    if (p == end) return;
+    const char* const start = p;
+    if (*p == '"') { // a quoted word may hold blanks
+      TWordCursor cursor(std::string_view(start, end - start), ' ');
+      std::string_view word;
+      cursor.Next(word);
+      AddSVMEntry(V, word, StrictValue);
+      p = start + cursor.Position();
+      continue;
+    }
+    const char *colon = nullptr, *colon2 = nullptr;
+    bool quote = false;
+    for (; p != end && static_cast<unsigned char>(*p) > ' '; ++p) {
+      if (*p == ':') {
+        if (!colon)
+          colon = p;
+        else if (!colon2)
+          colon2 = p;
+      } else if (*p == '"') {
+        quote = true;
+      }
+    }
+    const std::string_view word(start, p - start);
+    if (quote) {
+      AddSVMEntry(V, word, StrictValue);
+    } else if (!colon) {
+      AddEntryParts(V, word, nullptr, StrictValue);
+    } else {
+      const std::string_view part1(colon + 1, (colon2 ? colon2 : p) - colon - 1);
+      AddEntryParts(V, std::string_view(start, colon - start), &part1, StrictValue);
+    }
+  }
 }
 
 void LRDsc::ReadLnSVM(std::string_view line) {
@@ -188,7 +232,7 @@ void LRDsc::ReadLnSVM(std::string_view line) {
   std::string_view word;
   if (!words.Next(word)) throw ListIndexError(0);
   if (word != "?") Label = StrToFloat(word);
-  AddSVMEntries(*this, words, true);
+  AddSVMEntries(*this, line.substr(words.Position()), true);
 }
 
 std::string LRDsc::WriteSVM() const {

@@ -83,10 +83,10 @@ int CompareDscl(const RDsc* a, const RDsc* b);
 std::unique_ptr<LRDsc> AddDscl(const LRDsc& a, const LRDsc& b);
 void ScalProdDscl(LRDsc& v, double f);
 
-// Appends the entries of the "index:value" words left in Words (an SVM line's cursor past its
-// label), each named "Dsc" + the index text. A value that is not a number raises EConvertError
-// when StrictValue, else it gives 0.
-void AddSVMEntries(LRDsc& V, TWordCursor& Words, bool StrictValue);
+// Appends the entries of the "index:value" words of an SVM line (the words after its label),
+// each named "Dsc" + the index text. A value that is not a number raises EConvertError when
+// StrictValue, else it gives 0.
+void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue);
 
 // Metrics. Every argument not marked sorted is sorted in place first; a vector with a negative
 // index raises EDscError.

@@ -34,7 +34,7 @@ std::unique_ptr<LRDsc> ParseLine(std::string_view Line, bool StrictValues) {
   std::string_view word;
   if (!words.Next(word)) throw ListIndexError(0);
   if (!TryStrToFloat(word, v->Label)) v->Label = -std::numeric_limits<double>::infinity();
-  AddSVMEntries(*v, words, StrictValues);
+  AddSVMEntries(*v, Line.substr(words.Position()), StrictValues);
   return v;
 }
 

@@ -85,6 +85,21 @@ void TStringList::SetDelimitedText(std::string_view Text, char Delimiter) {
   for (std::string_view w; words.Next(w);) Lines.emplace_back(w);
 }
 
+namespace {
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+} // namespace
+
+TWordCursor::TWordCursor(std::string_view Text, char Delimiter)
+    : text_(Text), delimiter_(Delimiter) {
+  SkipBlanks();
+}
+
+void TWordCursor::SkipBlanks() {
+  while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+}
+
 std::string_view TWordCursor::QuotedWord() {
   const size_t start = ++pos_; // past the opening quote
   size_t from = start, end = text_.size();
@@ -109,6 +124,29 @@ std::string_view TWordCursor::QuotedWord() {
   if (!doubled) return text_.substr(start, end - start);
   unquoted_.append(text_.substr(from, end - from));
   return unquoted_;
+}
+
+bool TWordCursor::Next(std::string_view& Word) {
+  if (emptyLast_) {
+    emptyLast_ = false;
+    Word = {};
+    return true;
+  }
+  if (pos_ >= text_.size()) return false;
+  if (text_[pos_] == '"') {
+    Word = QuotedWord();
+  } else {
+    const size_t start = pos_;
+    while (pos_ < text_.size() && !IsBlank(text_[pos_]) && text_[pos_] != delimiter_) ++pos_;
+    Word = text_.substr(start, pos_ - start);
+  }
+  SkipBlanks();
+  if (pos_ < text_.size() && text_[pos_] == delimiter_) {
+    ++pos_;
+    SkipBlanks();
+    emptyLast_ = pos_ >= text_.size();
+  }
+  return true;
 }
 
 } // namespace pardel

@@ -57,48 +57,18 @@ public:
 // quote inside stands for one.
 class TWordCursor {
 public:
-  TWordCursor(std::string_view Text, char Delimiter)
-      : text_(Text), pos_(SkipBlanks(Text, 0)), delimiter_(Delimiter) {}
+  TWordCursor(std::string_view Text, char Delimiter);
   // The next word, false after the last. The view lasts until the next call or the text ends.
-  // Inline, with the scan on locals, because the SVM reader calls it for every entry.
-  bool Next(std::string_view& Word) {
-    if (emptyLast_) {
-      emptyLast_ = false;
-      Word = {};
-      return true;
-    }
-    const std::string_view text = text_;
-    size_t p = pos_;
-    if (p >= text.size()) return false;
-    std::string_view word;
-    if (text[p] == '"') {
-      word = QuotedWord();
-      p = pos_;
-    } else {
-      const size_t start = p;
-      while (p < text.size() && !IsBlank(text[p]) && text[p] != delimiter_) ++p;
-      word = text.substr(start, p - start);
-    }
-    p = SkipBlanks(text, p);
-    if (p < text.size() && text[p] == delimiter_) {
-      p = SkipBlanks(text, p + 1);
-      emptyLast_ = p >= text.size();
-    }
-    pos_ = p;
-    Word = word;
-    return true;
-  }
+  bool Next(std::string_view& Word);
+  // The offset in the text at which the next word starts (its length when none is left).
+  size_t Position() const { return pos_; }
 
 private:
-  static bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
-  static size_t SkipBlanks(std::string_view Text, size_t P) {
-    while (P < Text.size() && IsBlank(Text[P])) ++P;
-    return P;
-  }
   std::string_view QuotedWord();
+  void SkipBlanks();
 
   std::string_view text_;
-  size_t pos_;
+  size_t pos_ = 0;
   char delimiter_;
   bool emptyLast_ = false; // a Delimiter ended the text: one empty word is still due
   std::string unquoted_;   // a quoted word with doubled quotes inside
