@@ -55,6 +55,7 @@ public:
 // but blanks after it ends the text with an empty word. A word that begins with a double
 // quote runs to the next lone double quote (or the end); the quotes are dropped and a doubled
 // quote inside stands for one.
+// The SVM entry reader scans its quote-free words itself in one pass, for speed; same rules.
 class TWordCursor {
 public:
   TWordCursor(std::string_view Text, char Delimiter);
