@@ -145,6 +145,8 @@ protected:
   [[noreturn]] void SDFReadError() const;
   // The text field of Len characters from column Pos (from 1), trimmed.
   static std::string Str_ReadPos(const std::string& Line, int Pos, int Len);
+  // A number field kept in a byte slot of a record: its low byte (the value modulo 256).
+  static uint8_t LowByte(int32_t Value) { return static_cast<uint8_t>(Value & 0xFF); }
   // Steps shared by both readers: name, counts (refused outside 0..999), no record at node 0.
   void LoadSDFCounts(const TStringList& Lines, int32_t& AtomCount, int32_t& BondCount);
   PRAtom NewAtomRecord() const;

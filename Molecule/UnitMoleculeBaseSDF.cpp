@@ -59,10 +59,6 @@ bool IsRealText(const std::string& S) {
   return P == S.size();
 }
 
-uint8_t LowByte(int32_t Value) {
-  return static_cast<uint8_t>(Value & 0xFF);
-}
-
 bool SameTextIgnoringCase(const std::string& A, size_t From, const std::string& B) {
   if (A.size() - From < B.size()) return false;
   for (size_t I = 0; I < B.size(); ++I)

@@ -139,10 +139,6 @@ TFPColor ElementColor(const std::string& Symbol, TFPColor Default) {
   return Default;
 }
 
-uint8_t LowByte(int32_t Value) {
-  return static_cast<uint8_t>(Value & 0xFF);
-}
-
 // A channel is kept as its 16-bit value div 257 and read back times 257.
 void PutColor(AByt& I, int32_t At, TFPColor C) {
   I[At] = static_cast<uint8_t>(C.Red / 257);

@@ -6,10 +6,6 @@ namespace pardel {
 
 namespace {
 
-bool IsFieldSeparator(char C) {
-  return C == ',' || C == ' ';
-}
-
 float NormalizeAxis(double V, double Min, double Max) {
   const double range = Max - Min;
   if (range == 0) return 0.0f;
@@ -18,26 +14,18 @@ float NormalizeAxis(double V, double Min, double Max) {
 
 } // namespace
 
-TStringList SplitFields(const std::string& Line) {
-  TStringList fields;
-  size_t i = 0;
-  while (i < Line.size()) {
-    while (i < Line.size() && IsFieldSeparator(Line[i])) ++i;
-    const size_t start = i;
-    while (i < Line.size() && !IsFieldSeparator(Line[i])) ++i;
-    if (i > start) fields.Add(Line.substr(start, i - start));
-  }
-  return fields;
-}
-
 std::vector<T3DPoint> ReadCoordinateRows(const std::string& FileName) {
   TStringList lines;
   lines.LoadFromFile(FileName);
   std::vector<T3DPoint> rows;
   for (int i = 1; i <= lines.Count() - 2; ++i) {
-    const TStringList fields = SplitFields(lines[i]);
-    rows.push_back(
-        {StrToFloat(fields.Get(0)), StrToFloat(fields.Get(1)), StrToFloat(fields.Get(2))});
+    const std::vector<std::string_view> fields = SplitFields(lines[i]);
+    // Fields are taken in order: a line "x" fails as a number before it fails as short.
+    const auto coordinate = [&fields](size_t k) {
+      if (k >= fields.size()) throw ListIndexError(static_cast<long long>(k));
+      return StrToFloat(fields[k]);
+    };
+    rows.push_back({coordinate(0), coordinate(1), coordinate(2)});
   }
   return rows;
 }

@@ -16,9 +16,6 @@ struct T3DPoint {
 // A point handed to the scene, in single precision.
 using T3DPointF = std::array<float, 3>;
 
-// The fields of a line split at commas and blanks; runs of separators give no empty field.
-TStringList SplitFields(const std::string& Line);
-
 // The rows of a named matrix block: every line between the first (header) and the last
 // (footer), fields 0, 1 and 2 as x, y and z. Header and footer are not read.
 std::vector<T3DPoint> ReadCoordinateRows(const std::string& FileName);

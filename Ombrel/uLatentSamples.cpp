@@ -8,9 +8,11 @@ namespace pardel {
 namespace {
 
 TLatentSample SampleOfLine(const std::string& Line) {
-  const size_t tag = Line.find('>');
-  const TStringList fields = SplitFields(tag == std::string::npos ? Line : Line.substr(tag + 1));
-  if (fields.Count() != 2) return {};
+  const std::string_view line = Line;
+  const size_t tag = line.find('>');
+  const std::vector<std::string_view> fields =
+      SplitFields(tag == line.npos ? line : line.substr(tag + 1));
+  if (fields.size() != 2) return {};
   return {StrToFloat(fields[0]), StrToFloat(fields[1])};
 }
 

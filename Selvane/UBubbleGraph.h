@@ -31,5 +31,5 @@ private:
   bool pointColours_ = true;
 };
 
-// The window colour $BBGGRR as a Qt colour.
+// The window colour $BBGGRR as a Qt colour; the molecule page's ToQColor takes its 16-bit colour.
 QColor ToQColor(pardel::TColor Color);

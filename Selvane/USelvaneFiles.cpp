@@ -8,26 +8,6 @@ namespace pardel {
 const char* const ENonExistingNodes =
     "ERROR: the responsibility file provided refers to non-existing nodes";
 
-std::vector<std::string_view> SplitFields(std::string_view Line) {
-  std::vector<std::string_view> fields;
-  size_t i = 0;
-  const size_t n = Line.size();
-  while (i < n && Line[i] == ' ') ++i;
-  while (i < n) {
-    size_t j = i;
-    while (j < n && Line[j] != ',' && Line[j] != ' ') ++j;
-    fields.push_back(Line.substr(i, j - i));
-    while (j < n && Line[j] == ' ') ++j;
-    if (j < n && Line[j] == ',') {
-      ++j;
-      while (j < n && Line[j] == ' ') ++j;
-      if (j == n) fields.emplace_back(); // a trailing comma ends an empty last field
-    }
-    i = j;
-  }
-  return fields;
-}
-
 void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums) {
   // Sizing keeps the cells that fit, and a line names only some nodes: emptied first, the
   // arrays hold nothing of an earlier file.

@@ -21,10 +21,6 @@ struct ENodeError : std::runtime_error {
 };
 extern const char* const ENonExistingNodes;
 
-// Splits a line into fields at commas and at blanks; a run of blanks, or a comma with blanks
-// around it, is one separator; blanks at both ends are dropped. The fields view the line.
-std::vector<std::string_view> SplitFields(std::string_view Line);
-
 // Reads the lines of a responsibility file into RespMatrix (row i + 1 = line i, column k =
 // node k, sized lines x K, zero where a line names no node, whatever it held before) and
 // adds every value to NodeSums[k] (sized to K, zeroed). The first field of each line (its

@@ -14,6 +14,7 @@ namespace pardel {
 
 namespace {
 
+// A page colour (16-bit channels, alpha); the chart's ToQColor takes $BBGGRR, a type of its own.
 QColor ToQColor(TFPColor C) {
   return QColor::fromRgba64(C.Red, C.Green, C.Blue, C.Alpha);
 }

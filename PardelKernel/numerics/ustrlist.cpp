@@ -31,6 +31,26 @@ std::vector<std::string> SplitLines(const std::string& Text) {
   return lines;
 }
 
+std::vector<std::string_view> SplitFields(std::string_view Line) {
+  std::vector<std::string_view> fields;
+  size_t i = 0;
+  const size_t n = Line.size();
+  while (i < n && Line[i] == ' ') ++i;
+  while (i < n) {
+    size_t j = i;
+    while (j < n && Line[j] != ',' && Line[j] != ' ') ++j;
+    fields.push_back(Line.substr(i, j - i));
+    while (j < n && Line[j] == ' ') ++j;
+    if (j < n && Line[j] == ',') {
+      ++j;
+      while (j < n && Line[j] == ' ') ++j;
+      if (j == n) fields.emplace_back(); // a trailing comma ends an empty last field
+    }
+    i = j;
+  }
+  return fields;
+}
+
 void TStringList::LoadFromFile(const std::string& FileName) {
   std::ifstream in(FileName, std::ios::binary);
   if (!in) throw OpenFileError(FileName);

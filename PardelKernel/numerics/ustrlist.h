@@ -55,6 +55,7 @@ public:
 // but blanks after it ends the text with an empty word. A word that begins with a double
 // quote runs to the next lone double quote (or the end); the quotes are dropped and a doubled
 // quote inside stands for one.
+// The SVM entry reader scans its quote-free words itself in one pass, for speed; same rules.
 class TWordCursor {
 public:
   TWordCursor(std::string_view Text, char Delimiter);
@@ -76,5 +77,11 @@ private:
 
 // Splits a text into lines at LF, CR or CR LF; a final line end adds no empty line.
 std::vector<std::string> SplitLines(const std::string& Text);
+
+// Splits a line of a responsibility, projection or coordinate file into fields at commas and
+// blanks. A run of blanks, or a comma with blanks around it, is one separator, and blanks at
+// both ends are dropped; each comma bounds a field, so two commas in a row give an empty field
+// and a comma at the end an empty last one. The fields view the line.
+std::vector<std::string_view> SplitFields(std::string_view Line);
 
 } // namespace pardel

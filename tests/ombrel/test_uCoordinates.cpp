@@ -6,19 +6,6 @@
 
 using namespace pardel;
 
-TEST(SplitFields, CommasAndBlanksSeparateRunsGiveNoEmptyField) {
-  const struct {
-    const char* line;
-    std::vector<std::string> fields;
-  } cases[] = {
-      {"1.00000,2.50000,-3.00000", {"1.00000", "2.50000", "-3.00000"}},
-      {"  1, 2 ,,3  ", {"1", "2", "3"}},
-      {"", {}},
-      {" , ", {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SplitFields(c.line).Lines, c.fields) << c.line;
-}
-
 TEST(ReadCoordinateRows, RowsBetweenHeaderAndFooter) {
   const std::vector<T3DPoint> rows = ReadCoordinateRows(Fixture("Z3D.mat"));
   ASSERT_EQ(rows.size(), 3u);
@@ -42,6 +29,8 @@ TEST(ReadCoordinateRows, BadFilesRaiseTheRunTimeError) {
       {"short.mat", "h\n1.0,2.0\nf\n", "List index (2) out of bounds"},
       {"empty_line.mat", "h\n\nf\n", "List index (0) out of bounds"},
       {"letters.mat", "h\n1.0,two,3.0\nf\n", "\"two\" is an invalid float"},
+      // Two commas bound an empty field: no column shifts into the place of a lost one.
+      {"two_commas.mat", "h\n1,,2,3\nf\n", "\"\" is an invalid float"},
       // An empty last line makes the footer a data line.
       {"trailing.mat", "h\n1,2,3\n.*.*.*.*.\\ Z3D /.*.*.*.*.\n\n",
        "\".*.*.*.*.\\\" is an invalid float"},

@@ -49,6 +49,30 @@ TEST(WordCursor, Table) {
   }
 }
 
+TEST(SplitFields, CommasAndBlanks) {
+  const struct {
+    std::string line;
+    Words fields;
+  } cases[] = {
+      {"1.00000,2.50000,-3.00000", {"1.00000", "2.50000", "-3.00000"}},
+      {"-12.5 3:0.75   7:0.25", {"-12.5", "3:0.75", "7:0.25"}},
+      {"  1 , 2  ,3  ", {"1", "2", "3"}},
+      {"1,,2", {"1", "", "2"}},
+      {"1, ,2", {"1", "", "2"}},
+      {",1", {"", "1"}},
+      {"1,2,", {"1", "2", ""}},
+      {"1,2, ", {"1", "2", ""}},
+      {" , ", {"", ""}},
+      {"", {}},
+      {"   ", {}},
+      {"1\t2", {"1\t2"}}, // only the blank separates
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string_view> got = SplitFields(c.line);
+    EXPECT_EQ(Words(got.begin(), got.end()), c.fields) << '[' << c.line << ']';
+  }
+}
+
 TEST(StrToInt, Table) {
   const struct {
     const char* text;
