@@ -217,6 +217,19 @@ TEST_F(ClassicDriver, MissingInputFileStopsTheRunWithTheOpenError) {
   }
 }
 
+// Training on an empty file is refused while it is read, before the clean-up: the earlier
+// run's files stay.
+TEST_F(ClassicDriver, TrainingOnAnEmptyFileIsRefusedBeforeAnythingIsDeleted) {
+  TRGtmOptions o = TrainOptions("run");
+  WriteLines(Path("empty.svm"), {});
+  WriteLines(Path("runR.svm"), {"old"});
+  o.InputFile = Path("empty.svm");
+  TStringLog log;
+  EXPECT_THROW(DoClassicGTM(o, log), std::runtime_error);
+  EXPECT_TRUE(log.Lines.empty());
+  EXPECT_EQ(FileLines(Path("runR.svm")), std::vector<std::string>{"old"});
+}
+
 TEST(SetGTMMols, NewModelTakesThePreprocessingLoadedModelKeepsItsOwn) {
   struct Case {
     int ModelCode, Argument, Expected;
