@@ -63,6 +63,12 @@ void DivideBySums(double* Row, const double* Sums, int Count) {
 
 } // namespace
 
+bool IsBlockFooter(const std::string& Line) {
+  const size_t open = sizeof kFooterOpen - 1, close = sizeof kFooterClose - 1;
+  return Line.size() >= open + close && Line.compare(0, open, kFooterOpen) == 0 &&
+         Line.compare(Line.size() - close, close, kFooterClose) == 0;
+}
+
 // ---- Text blocks ----
 
 void PrintMat(const TMatrix& M, int Lb1, int Ub1, int Lb2, int Ub2, TStringList& SL) {

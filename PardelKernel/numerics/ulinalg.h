@@ -22,6 +22,10 @@ void PrintMatT(const TMatrix& M, const std::string& Name, int Lb1, int Ub1, int 
 void PrintVec(const TVector& V, int Lb, int Ub, TStringList& SL);
 void PrintVec(const TVector& V, const std::string& Name, int Lb, int Ub, TStringList& SL);
 
+// Whether Line is the footer of a named block (of any name), so that readers of such files
+// can tell a whole file from one cut short.
+bool IsBlockFooter(const std::string& Line);
+
 void PrintMat(const TMatrix& M, int Lb1, int Ub1, int Lb2, int Ub2);
 void PrintMat(const TMatrix& M, const std::string& Name, int Lb1, int Ub1, int Lb2, int Ub2);
 void PrintMatT(const TMatrix& M, int Lb1, int Ub1, int Lb2, int Ub2);

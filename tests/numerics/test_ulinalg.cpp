@@ -92,6 +92,10 @@ TEST(PrintMat, NamedBlockBytes) {
   ASSERT_EQ(named.Count(), 4);
   EXPECT_EQ(named[0], "*.*.*.*.*/ Proj \\*.*.*.*.*");
   EXPECT_EQ(named[3], ".*.*.*.*.\\ Proj /.*.*.*.*.");
+  EXPECT_TRUE(IsBlockFooter(named[3]));
+  // A file cut short ends in a data row or in part of a footer.
+  for (const std::string& cut : {named[0], named[2], named[3].substr(0, 15), std::string()})
+    EXPECT_FALSE(IsBlockFooter(cut)) << cut;
 }
 
 TEST(PrintMat, NamedFormsWrapTheirBareLines) {
