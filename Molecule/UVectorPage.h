@@ -89,8 +89,20 @@ struct TVCircle {
   TVBrush Brush;
 };
 
-// The top-left corner of the text's line box lies at (X, Y); FontSize is in points, drawn at
-// 96 dots per inch (10 points are 13.3 pixels).
+// Where a text's anchor (X, Y) lies. The renderer places the text with the metrics of the font
+// it draws with, since only it knows the rendered size. A text's box spans its ink across and
+// its capitals' height down (baseline to cap line).
+enum class TVTextAnchor {
+  taTopLeft,    // the top-left corner of the text's line box
+  taCentre,     // the centre of the text's box
+  taSuperscript // the text's box starts just right of the box of the text painted before it
+                // (the page origin when none was), its middle level with that box's top, and
+                // (X, Y) moves it from there
+};
+
+// FontSize is in points, drawn at 96 dots per inch (10 points are 13.3 pixels). A Backdrop
+// other than clear fills the text's box and ink, with a small margin, before the text is
+// painted, hiding what lies under the whole text.
 struct TVText {
   double X = 0.0;
   double Y = 0.0;
@@ -99,6 +111,8 @@ struct TVText {
   std::string FontName;
   int FontSize = 10;
   TFPColor FontColor = colBlack;
+  TVTextAnchor Anchor = TVTextAnchor::taTopLeft;
+  TVBrush Backdrop;
 };
 
 using TVEntity = std::variant<TVPath, TVCircle, TVText>;

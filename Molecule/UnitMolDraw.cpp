@@ -171,15 +171,17 @@ void TMol2DVec::DrawAtom(int I) {
   TFPColor Color;
   uint8_t Size = 0;
   Mol.GetAtomFont(Atom, Color, Size);
-  const double F = Size;
   TVCircle Disc{X, Y, AtomRadius, {}, {colWhite, TFPBrushStyle::bsSolid}};
   Disc.Pen.Style = TFPPenStyle::psClear;
   FPage.Add(Disc);
-  FPage.Add(TVText{X - 0.5 * F, Y - 0.5 * F, 0.0, Atom.S, "Sans", Size, Color});
+  // Only the renderer knows the text's drawn size: it centres the symbol on the atom, sets
+  // the charge beside it, and clears each one's whole box, which the disc alone cannot do
+  // for a symbol of two letters.
+  const TVBrush Backdrop{colWhite, TFPBrushStyle::bsSolid};
+  FPage.Add(TVText{X, Y, 0.0, Atom.S, "Sans", Size, Color, TVTextAnchor::taCentre, Backdrop});
   if (Label.empty()) return;
-  const double L = static_cast<double>(Atom.S.size());
-  FPage.Add(TVText{X + (0.5 * L + 0.5) * F - 0.7 * F, Y - 0.85 * F, 0.0, Label, "Sans",
-                   (2 * Size) / 3, Color});
+  FPage.Add(TVText{0.0, 0.0, 0.0, Label, "Sans", (2 * Size) / 3, Color, TVTextAnchor::taSuperscript,
+                   Backdrop});
 }
 
 void TMol2DVec::AddLine(double X1, double Y1, double X2, double Y2, const TVPen& Pen) {

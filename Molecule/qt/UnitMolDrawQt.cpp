@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QSvgGenerator>
 #include <cmath>
+#include <type_traits>
 
 #include "ustrlist.h"
 
@@ -79,16 +80,56 @@ void Paint(QPainter& Painter, const TVCircle& Circle) {
 // Page pixels per font point: the page's font sizes are points, seen at 96 dots per inch.
 constexpr double PixelsPerPoint = 96.0 / 72.0;
 
-// The text's line box has its top-left corner at the anchor. The point size is converted
-// for the device's own resolution, so an image and an SVG file show the same pixel size.
-void Paint(QPainter& Painter, const TVText& Text) {
+// The clear border that a backdrop leaves round a text's ink, so that bond ends stop short of
+// the letters; a superscript keeps two of them from the text it follows, so that its backdrop
+// never covers that text's ink.
+constexpr double BackdropMargin = 1.5;
+
+// The point size is converted for the device's own resolution, so an image and an SVG file
+// show the same pixel size. Glyphs are not hinted: hinting snaps them to the image's pixels
+// (and rounds the metrics that place them) but not when an SVG file is drawn, so the two
+// would differ by a pixel.
+QFont PageFont(const TVText& Text, const QPainter& Painter) {
   QFont Font(QString::fromStdString(Text.FontName));
   const double Pixels = std::max(1, Text.FontSize) * PixelsPerPoint;
   Font.setPointSizeF(Pixels * 72.0 / Painter.device()->logicalDpiY());
+  Font.setHintingPreference(QFont::PreferNoHinting);
+  return Font;
+}
+
+// The baseline's left end of a text whose box, relative to that point, is Box.
+QPointF Origin(const TVText& Text, const QFontMetricsF& Metrics, const QRectF& Box,
+               const QRectF& Before) {
+  switch (Text.Anchor) {
+  case TVTextAnchor::taCentre:
+    return QPointF(Text.X, Text.Y) - Box.center();
+  case TVTextAnchor::taSuperscript:
+    return QPointF(Before.right() + 2.0 * BackdropMargin + Text.X - Box.left(),
+                   Before.top() + Text.Y - Box.center().y());
+  default:
+    return QPointF(Text.X, Text.Y + Metrics.ascent());
+  }
+}
+
+// Paints the text (over its backdrop) and returns its box on the page, which places a
+// superscript that follows it.
+QRectF Paint(QPainter& Painter, const TVText& Text, const QRectF& Before) {
+  const QString S = QString::fromStdString(Text.Text);
+  const QFont Font = PageFont(Text, Painter);
+  const QFontMetricsF Metrics(Font, Painter.device());
+  const QRectF Ink = Metrics.tightBoundingRect(S);
+  const QRectF Box(Ink.left(), -Metrics.capHeight(), Ink.width(), Metrics.capHeight());
+  const QPointF At = Origin(Text, Metrics, Box, Before);
+  if (Text.Backdrop.Style != TFPBrushStyle::bsClear) {
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(QBrush(ToQColor(Text.Backdrop.Color), ToQt(Text.Backdrop.Style)));
+    const double M = BackdropMargin;
+    Painter.drawRect(Box.united(Ink).translated(At).adjusted(-M, -M, M, M));
+  }
   Painter.setFont(Font);
   Painter.setPen(ToQColor(Text.FontColor));
-  const QFontMetricsF Metrics(Font, Painter.device());
-  Painter.drawText(QPointF(Text.X, Text.Y + Metrics.ascent()), QString::fromStdString(Text.Text));
+  Painter.drawText(At, S);
+  return Box.translated(At);
 }
 
 } // namespace
@@ -98,8 +139,16 @@ void RenderPage(const TVPage& Page, QPainter& Painter, double OffsetX, double Of
   Painter.save();
   Painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   Painter.setTransform(QTransform(ScaleX, 0.0, 0.0, ScaleY, OffsetX, OffsetY), true);
+  QRectF LastText;
   for (const TVEntity& Entity : Page.Entities())
-    std::visit([&Painter](const auto& E) { Paint(Painter, E); }, Entity);
+    std::visit(
+        [&](const auto& E) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(E)>, TVText>)
+            LastText = Paint(Painter, E, LastText);
+          else
+            Paint(Painter, E);
+        },
+        Entity);
   Painter.restore();
 }
 

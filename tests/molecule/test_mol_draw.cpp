@@ -238,20 +238,30 @@ TEST(MolDraw, AtomLabelsAndCharges) {
     EXPECT_EQ(Discs[0].Radius, 7.0);
     EXPECT_EQ(Discs[0].Brush.Color, colWhite);
     EXPECT_EQ(Discs[0].Pen.Style, TFPPenStyle::psClear);
+    // The symbol is centred on its atom and hides what lies under its whole box.
     EXPECT_EQ(Texts[0].Text, "Cl");
-    EXPECT_EQ(Texts[0].X, X - 5);
-    EXPECT_EQ(Texts[0].Y, Y - 5);
+    EXPECT_EQ(Texts[0].X, X);
+    EXPECT_EQ(Texts[0].Y, Y);
+    EXPECT_EQ(Texts[0].Anchor, TVTextAnchor::taCentre);
+    EXPECT_EQ(Texts[0].Backdrop.Color, colWhite);
+    EXPECT_EQ(Texts[0].Backdrop.Style, TFPBrushStyle::bsSolid);
     EXPECT_EQ(Texts[0].FontName, "Sans");
     EXPECT_EQ(Texts[0].FontSize, 10);
     EXPECT_EQ(Texts[0].FontColor, (TFPColor{0, 32639, 0, 65535}));
     if (Label.empty()) continue;
-    EXPECT_EQ(Texts[1].Text, Label);
-    EXPECT_NEAR(Texts[1].X, X + (0.5 * 2 + 0.5) * 10 - 7, 1e-9); // two letters
-    EXPECT_NEAR(Texts[1].Y, Y - 8.5, 1e-9);
-    EXPECT_EQ(Texts[1].FontSize, 6);
+    // The charge follows its symbol as a superscript, with a backdrop of its own.
+    for (const TVText& Charge : {Texts[1], Texts[3]}) {
+      EXPECT_EQ(Charge.Text, Label);
+      EXPECT_EQ(Charge.X, 0.0);
+      EXPECT_EQ(Charge.Y, 0.0);
+      EXPECT_EQ(Charge.Anchor, TVTextAnchor::taSuperscript);
+      EXPECT_EQ(Charge.Backdrop.Color, colWhite);
+      EXPECT_EQ(Charge.Backdrop.Style, TFPBrushStyle::bsSolid);
+      EXPECT_EQ(Charge.FontSize, 6);
+    }
+    EXPECT_EQ(Texts[1].FontColor, Texts[0].FontColor);
     EXPECT_EQ(Texts[2].Text, "C");
-    EXPECT_EQ(Texts[3].Text, Label);
-    EXPECT_NEAR(Texts[3].X, D->Mol.GetX(2) + (0.5 * 1 + 0.5) * 10 - 7, 1e-9);
+    EXPECT_EQ(Texts[2].X, D->Mol.GetX(2));
   }
 }
 

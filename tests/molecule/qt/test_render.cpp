@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -67,25 +69,6 @@ TEST_F(Rendering, InkLiesOnTheBonds) {
   EXPECT_EQ(InkNear(Image, 190, 50, 5), 0);
 }
 
-// A label masks the bond under its atom with a white disc and writes its symbol there.
-TEST_F(Rendering, LabelsSitOnTheirAtoms) {
-  auto Drawer = std::make_unique<TMol2DVec>();
-  Drawer->SetWidth(200);
-  Drawer->SetHeight(100);
-  Drawer->DrawMol(Record("", {{0, 0, "C"}, {1, 0, "O"}}, {{1, 2, 1}}));
-  const TVText& Symbol = std::get<TVText>(Drawer->GetPage().Entities().back());
-  QImage Image(200, 100, QImage::Format_ARGB32);
-  WriteToImage(*Drawer, Image);
-  int Red = 0;
-  const int X = static_cast<int>(Symbol.X + 5), Y = static_cast<int>(Symbol.Y + 5);
-  for (int J = Y - 6; J <= Y + 6; ++J)
-    for (int I = X - 6; I <= X + 6; ++I) {
-      const QRgb P = Image.pixel(I, J);
-      if (qRed(P) > 150 && qGreen(P) < 100 && qBlue(P) < 100) ++Red;
-    }
-  EXPECT_GT(Red, 5);
-}
-
 TEST_F(Rendering, WritesTheDocumentAsSVG) {
   auto Drawer = std::make_unique<TMol2DVec>();
   Drawer->SetWidth(422);
@@ -113,15 +96,30 @@ TEST_F(Rendering, WritesTheDocumentAsSVG) {
 
 namespace {
 
-// The box of the pixels of any colour clearly off white.
-QRect InkBox(const QImage& Image) {
+// The box of the pixels that pass Test.
+template <class F> QRect BoxOf(const QImage& Image, F Test) {
   QRect Box;
   for (int J = 0; J < Image.height(); ++J)
-    for (int I = 0; I < Image.width(); ++I) {
-      const QRgb P = Image.pixel(I, J);
-      if (qRed(P) + qGreen(P) + qBlue(P) < 3 * 160) Box |= QRect(I, J, 1, 1);
-    }
+    for (int I = 0; I < Image.width(); ++I)
+      if (Test(Image.pixel(I, J))) Box |= QRect(I, J, 1, 1);
   return Box;
+}
+
+// The box of the pixels of any colour clearly off white.
+QRect InkBox(const QImage& Image) {
+  return BoxOf(Image, [](QRgb P) { return qRed(P) + qGreen(P) + qBlue(P) < 3 * 160; });
+}
+
+int Spread(QRgb P) {
+  return std::max({qRed(P), qGreen(P), qBlue(P)}) - std::min({qRed(P), qGreen(P), qBlue(P)});
+}
+
+// Labels are coloured; bonds are black, so their pixels are grey (darker than a faint fringe).
+bool IsLabel(QRgb P) {
+  return Spread(P) > 40;
+}
+bool IsBond(QRgb P) {
+  return Spread(P) < 16 && std::min({qRed(P), qGreen(P), qBlue(P)}) < 200;
 }
 
 QImage PageImage(const TVPage& Page, int Width, int Height) {
@@ -133,9 +131,11 @@ QImage PageImage(const TVPage& Page, int Width, int Height) {
 }
 
 // The drawer's page written as an SVG file and drawn back onto an image of the page's size.
+// The file is named after the process, since ctest runs the tests side by side.
 QImage SVGImage(const TMol2DVec& Drawer) {
-  const std::filesystem::path Path =
-      std::filesystem::temp_directory_path() / "test_molecule_qt_labels.svg";
+  const std::string Name =
+      "test_molecule_qt_" + std::to_string(QCoreApplication::applicationPid()) + ".svg";
+  const std::filesystem::path Path = std::filesystem::temp_directory_path() / Name;
   WriteToFile(Drawer, Path.string());
   QSvgRenderer Svg(QString::fromStdString(Path.string()));
   std::filesystem::remove(Path);
@@ -195,4 +195,107 @@ TEST_F(Rendering, LabelsOfTheSVGFileMatchTheImage) {
   EXPECT_NEAR(SvgInk.left(), Ink.left(), 1);
   EXPECT_NEAR(SvgInk.bottom(), Ink.bottom(), 1);
   EXPECT_NEAR(SvgInk.right(), Ink.right(), 1);
+}
+
+namespace {
+
+QImage DirectImage(const TMol2DVec& Drawer) {
+  QImage Image(static_cast<int>(Drawer.GetWidth()), static_cast<int>(Drawer.GetHeight()),
+               QImage::Format_ARGB32);
+  WriteToImage(Drawer, Image);
+  return Image;
+}
+
+// The two ways a drawing reaches the user: the window's image and the SVG file.
+const struct {
+  const char* Name;
+  QImage (*Render)(const TMol2DVec&);
+} Outputs[] = {{"image", DirectImage}, {"SVG", SVGImage}};
+
+std::unique_ptr<TMol2DVec> Drawn(const TStringList& Record) {
+  auto Drawer = std::make_unique<TMol2DVec>();
+  Drawer->SetWidth(200);
+  Drawer->SetHeight(100);
+  Drawer->DrawMol(Record);
+  return Drawer;
+}
+
+double MidX(const QRect& Box) {
+  return Box.left() + 0.5 * Box.width();
+}
+double MidY(const QRect& Box) {
+  return Box.top() + 0.5 * Box.height();
+}
+
+} // namespace
+
+// The ink of a symbol is centred on its atom point, for an atom alone (at the page centre) and
+// for one at the end of a bond (off the pixel grid).
+TEST_F(Rendering, LabelsSitOnTheirAtoms) {
+  for (const char* Symbol : {"O", "N", "Cl", "Br"})
+    for (bool Bonded : {false, true}) {
+      const auto Drawer = Bonded ? Drawn(Record("", {{0, 0, Symbol}, {1, 0.37, "C"}}, {{1, 2, 1}}))
+                                 : Drawn(Record("", {{0, 0, Symbol}}, {}));
+      for (const auto& Output : Outputs) {
+        SCOPED_TRACE(std::string(Symbol) + (Bonded ? " bonded, " : " alone, ") + Output.Name);
+        const QRect Ink = BoxOf(Output.Render(*Drawer), IsLabel);
+        ASSERT_FALSE(Ink.isEmpty());
+        EXPECT_NEAR(MidX(Ink), Drawer->Mol.GetX(1), 1.0);
+        EXPECT_NEAR(MidY(Ink), Drawer->Mol.GetY(1), 1.0);
+      }
+    }
+}
+
+// The clearing under a symbol covers its whole box: whichever way a bond comes in, no bond
+// pixel lies within the ink of a two-letter symbol.
+TEST_F(Rendering, BondsStopShortOfTheWholeLabel) {
+  for (const char* Symbol : {"Cl", "Br"})
+    for (int Degrees : {0, 35, -35, 90, -90, 145, -145, 180}) {
+      const double A = Degrees * M_PI / 180;
+      const auto Drawer =
+          Drawn(Record("", {{0, 0, Symbol}, {std::cos(A), std::sin(A), "C"}}, {{1, 2, 1}}));
+      for (const auto& Output : Outputs) {
+        SCOPED_TRACE(std::string(Symbol) + " " + std::to_string(Degrees) + " " + Output.Name);
+        const QImage Image = Output.Render(*Drawer);
+        const QRect Ink = BoxOf(Image, IsLabel);
+        ASSERT_FALSE(Ink.isEmpty());
+        int Crossing = 0;
+        for (int J = Ink.top(); J <= Ink.bottom(); ++J)
+          for (int I = Ink.left(); I <= Ink.right(); ++I)
+            if (IsBond(Image.pixel(I, J))) ++Crossing;
+        EXPECT_EQ(Crossing, 0);
+      }
+    }
+}
+
+// A charge is a small superscript beside its symbol: the symbol keeps the ink it has without
+// the charge, and the charge's ink lies right of it, rising above it.
+TEST_F(Rendering, ChargesSitBesideTheirSymbols) {
+  const struct {
+    const char* Symbol;
+    int Code;
+  } Cases[] = {{"O", 5}, {"N", 3}, {"Cl", 2}};
+  for (const auto& C : Cases) {
+    const auto Plain = Drawn(Record("", {{0, 0, C.Symbol}}, {}));
+    const auto Charged = Drawn(Record("", {{0, 0, C.Symbol, C.Code}}, {}));
+    for (const auto& Output : Outputs) {
+      SCOPED_TRACE(std::string(C.Symbol) + " " + std::to_string(C.Code) + " " + Output.Name);
+      const QImage Without = Output.Render(*Plain), With = Output.Render(*Charged);
+      const QRect Symbol = BoxOf(Without, IsLabel);
+      ASSERT_FALSE(Symbol.isEmpty());
+      int Changed = 0;
+      QRect Charge;
+      for (int J = 0; J < With.height(); ++J)
+        for (int I = 0; I < With.width(); ++I) {
+          const QRgb P = With.pixel(I, J), Q = Without.pixel(I, J);
+          if (Symbol.contains(I, J) && P != Q) ++Changed;
+          if (IsLabel(P) && !IsLabel(Q)) Charge |= QRect(I, J, 1, 1);
+        }
+      EXPECT_EQ(Changed, 0);
+      ASSERT_FALSE(Charge.isEmpty());
+      EXPECT_GT(Charge.left(), Symbol.right());
+      EXPECT_LT(Charge.top(), Symbol.top());
+      EXPECT_LT(MidY(Charge), MidY(Symbol));
+    }
+  }
 }
