@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace pardel {
@@ -11,6 +12,8 @@ namespace {
 constexpr float DegToRad = std::numbers::pi_v<float> / 180.0f;
 // Closest approach to the poles, in radians, so that the view keeps a defined right axis.
 constexpr float PoleMargin = 0.025f;
+// Smallest angle (as its tangent) that a framed scene spans; below it is rounding, not extent.
+constexpr float MinReach = 1e-5f;
 
 TVec3f Sub(const TVec3f& A, const TVec3f& B) {
   return {A.x - B.x, A.y - B.y, A.z - B.z};
@@ -35,6 +38,19 @@ TVec3f RightAxis(const TVec3f& Forward) {
   return len < 1e-6f ? TVec3f{1, 0, 0} : Scaled(right, 1 / len);
 }
 
+struct TAxes {
+  TVec3f Right, Up, Forward;
+};
+
+// The camera's axes; a camera at its target looks down -z.
+TAxes Axes(const TVec3f& Position, const TVec3f& Target) {
+  const TVec3f toTarget = Sub(Target, Position);
+  const float len = Length(toTarget);
+  const TVec3f f = len == 0 ? TVec3f{0, 0, -1} : Scaled(toTarget, 1 / len);
+  const TVec3f s = RightAxis(f);
+  return {s, Cross(s, f), f};
+}
+
 } // namespace
 
 void TCamera::MoveAroundTarget(float PitchDelta, float TurnDelta) {
@@ -53,12 +69,8 @@ void TCamera::MoveAroundTarget(float PitchDelta, float TurnDelta) {
 }
 
 void TCamera::Pan(float Right, float Up) {
-  const TVec3f toTarget = Sub(Target, Position);
-  const float len = Length(toTarget);
-  if (len == 0) return;
-  const TVec3f f = Scaled(toTarget, 1 / len);
-  const TVec3f s = RightAxis(f);
-  const TVec3f u = Cross(s, f);
+  if (Length(Sub(Target, Position)) == 0) return;
+  const auto [s, u, f] = Axes(Position, Target);
   const TVec3f delta = {s.x * Right + u.x * Up, s.y * Right + u.y * Up, s.z * Right + u.z * Up};
   Position = {Position.x + delta.x, Position.y + delta.y, Position.z + delta.z};
   Target = {Target.x + delta.x, Target.y + delta.y, Target.z + delta.z};
@@ -69,12 +81,31 @@ void TCamera::AdjustDistanceToTarget(float Factor) {
   Position = {Target.x + offset.x, Target.y + offset.y, Target.z + offset.z};
 }
 
+void TCamera::FrameScene(const std::vector<TVec3f>& Points, int Width, int Height) {
+  const auto [s, u, f] = Axes(Position, Target);
+  const float aspect =
+      static_cast<float>(std::max(Width, 1)) / static_cast<float>(std::max(Height, 1));
+  // Where each point is seen, as tangents of its angles off the view axis: its height in the
+  // view is focal x tangent, in half heights.
+  float low = std::numeric_limits<float>::max(), high = -low, reach = 0;
+  for (const TVec3f& p : Points) {
+    const TVec3f d = Sub(p, Position);
+    const float depth = Dot(d, f);
+    if (depth <= NearPlane) continue;
+    const float across = Dot(d, s) / depth, up = Dot(d, u) / depth;
+    low = std::min(low, up);
+    high = std::max(high, up);
+    reach = std::max({reach, std::abs(up), std::abs(across) / aspect});
+  }
+  // Nothing ahead, or all of it on the view axis (up to rounding): no extent to frame.
+  if (reach < MinReach) return;
+  float focal = FramedEdge / reach;
+  if (high > low) focal = std::min(focal, 2 * FramedShare / (high - low));
+  FieldOfView = 2 * std::atan(1 / focal) / DegToRad;
+}
+
 TMat4f TCamera::ViewMatrix() const {
-  const TVec3f toTarget = Sub(Target, Position);
-  const float len = Length(toTarget);
-  const TVec3f f = len == 0 ? TVec3f{0, 0, -1} : Scaled(toTarget, 1 / len);
-  const TVec3f s = RightAxis(f);
-  const TVec3f u = Cross(s, f);
+  const auto [s, u, f] = Axes(Position, Target);
   // Rows of the rotation: right, up and backward; the eye moves to the origin.
   const TVec3f axes[3] = {s, u, Scaled(f, -1)};
   TMat4f m{};
@@ -90,14 +121,14 @@ TMat4f TCamera::ViewMatrix() const {
 
 float TCamera::UnitsPerPixelAtTarget(int ViewHeight) const {
   const float distance = Length(Sub(Target, Position));
-  return 2 * distance * std::tan(VerticalFieldOfView * DegToRad / 2) /
+  return 2 * distance * std::tan(FieldOfView * DegToRad / 2) /
          static_cast<float>(std::max(ViewHeight, 1));
 }
 
-TMat4f ProjectionMatrix(int Width, int Height) {
+TMat4f TCamera::ProjectionMatrix(int Width, int Height) const {
   const float w = static_cast<float>(std::max(Width, 1));
   const float h = static_cast<float>(std::max(Height, 1));
-  const float focal = 1 / std::tan(VerticalFieldOfView * DegToRad / 2);
+  const float focal = 1 / std::tan(FieldOfView * DegToRad / 2);
   const float n = NearPlane, fa = DepthOfView;
   TMat4f m{};
   m[0] = focal * h / w;
@@ -120,7 +151,7 @@ TMat4f Multiply(const TMat4f& A, const TMat4f& B) {
 }
 
 TScreenPoint ProjectToViewport(const TCamera& Camera, const TVec3f& P, int Width, int Height) {
-  const TMat4f m = Multiply(ProjectionMatrix(Width, Height), Camera.ViewMatrix());
+  const TMat4f m = Multiply(Camera.ProjectionMatrix(Width, Height), Camera.ViewMatrix());
   const float v[4] = {P.x, P.y, P.z, 1};
   float clip[4] = {0, 0, 0, 0};
   for (int row = 0; row < 4; ++row)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 namespace pardel {
 
@@ -12,19 +13,24 @@ struct TVec3f {
 // A column-major 4 x 4 matrix, as OpenGL takes it.
 using TMat4f = std::array<float, 16>;
 
-// Lens of the view: the vertical field of view (degrees) and the depth of view (far plane
-// distance). An angle rather than a size in pixels keeps the scene's share of the view's
-// height whatever the window size; 35 degrees shows the normalised box, from the camera's
-// first place, at about 60 % of the height.
+// Lens of the view: the vertical field of view (degrees) before the first scene frames it, and
+// the depth of view (far plane distance). An angle rather than a size in pixels keeps the
+// scene's share of the view's height whatever the window size.
 constexpr float VerticalFieldOfView = 35.0f;
 constexpr float DepthOfView = 100.0f;
 constexpr float NearPlane = 0.05f;
+
+// A framed scene fills this share of the view's height, unless that would bring a point closer
+// to an edge than FramedEdge of the half width or half height from the centre.
+constexpr float FramedShare = 0.52f;
+constexpr float FramedEdge = 0.95f;
 
 // A camera in the coordinates of its parent, aimed at a target; the world's up is +y.
 class TCamera {
 public:
   TVec3f Position{6, 5, 4};
   TVec3f Target{0, 0, 0};
+  float FieldOfView = VerticalFieldOfView; // vertical, degrees
 
   // Moves around the target on its sphere: the pitch (degrees) tilts the view about the
   // camera's right axis, a positive pitch lowering the camera, and stops just short of
@@ -36,14 +42,18 @@ public:
   // Scales the distance to the target: below 1 closer, above 1 farther.
   void AdjustDistanceToTarget(float Factor);
 
+  // Chooses the field of view from what Points span as seen from here, so that they fill
+  // FramedShare of the height of a view Width x Height pixels and stay inside it. Points
+  // behind the camera are not counted; without any extent ahead the lens stays as it is.
+  void FrameScene(const std::vector<TVec3f>& Points, int Width, int Height);
+
   TMat4f ViewMatrix() const;
+  // Perspective of a viewport of Width x Height pixels with the field of view above; a pixel
+  // spans the same angle across and down.
+  TMat4f ProjectionMatrix(int Width, int Height) const;
   // Length at the target's distance that one pixel of a view ViewHeight pixels high spans.
   float UnitsPerPixelAtTarget(int ViewHeight) const;
 };
-
-// Perspective of a viewport of Width x Height pixels with the vertical field of view above;
-// a pixel spans the same angle across and down.
-TMat4f ProjectionMatrix(int Width, int Height);
 
 TMat4f Multiply(const TMat4f& A, const TMat4f& B);
 
@@ -55,7 +65,8 @@ struct TScreenPoint {
 TScreenPoint ProjectToViewport(const TCamera& Camera, const TVec3f& P, int Width, int Height);
 
 // The mouse and keyboard navigation state of the view. MX, MY: the last mouse position;
-// BTRANSLATE: translate mode, set by Shift in the view until any key or button is released.
+// BTRANSLATE: translate mode, set by Shift in the view or held at a button press, until any
+// key or button is released.
 struct TNavigation {
   int MX = 0, MY = 0;
   bool BTRANSLATE = false;
@@ -64,9 +75,12 @@ struct TNavigation {
     if (ShiftHeld) BTRANSLATE = true;
   }
   void KeyUp() { BTRANSLATE = false; }
-  void MouseDown(int X, int Y) {
+  // The press's own Shift decides, so a drag pans whatever has had the keyboard focus, and
+  // each drag pressed with Shift pans.
+  void MouseDown(int X, int Y, bool ShiftHeld) {
     MX = X;
     MY = Y;
+    BTRANSLATE = ShiftHeld;
   }
   // A left drag orbits by 0.8 degrees per pixel, or in translate mode pans the camera with
   // its target so that the scene at the target's distance follows the mouse in a view

@@ -45,6 +45,7 @@ GLSceneViewer::GLSceneViewer(QWidget* parent) : QOpenGLWidget(parent) {
   format.setProfile(QSurfaceFormat::CoreProfile);
   format.setDepthBufferSize(24);
   setFormat(format);
+  // A press in the view gives it the keyboard focus, so that its key events come to it.
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
 }
@@ -69,6 +70,10 @@ void GLSceneViewer::releaseGL() {
 
 void GLSceneViewer::setScene(TOmbrelScene Scene) {
   scene_ = std::move(Scene);
+  std::vector<TVec3f> drawn;
+  for (const auto* list : {&scene_.GLPts, &scene_.GLPtsW, &scene_.GLwMesh})
+    for (const T3DPointF& p : *list) drawn.push_back({p[0], p[1], p[2]});
+  camera_.FrameScene(drawn, width(), height());
   dirty_ = true;
   update();
 }
@@ -143,7 +148,7 @@ void GLSceneViewer::paintGL() {
   glClearColor(background_.redF(), background_.greenF(), background_.blueF(), 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   program_->bind();
-  const TMat4f mvp = Multiply(ProjectionMatrix(width(), height()), camera_.ViewMatrix());
+  const TMat4f mvp = Multiply(camera_.ProjectionMatrix(width(), height()), camera_.ViewMatrix());
   program_->setUniformValue("uMvp", ToQMatrix(mvp));
   program_->setUniformValue("uPointSize", pointSize_ * static_cast<float>(devicePixelRatioF()));
 

@@ -25,7 +25,8 @@ public:
   pardel::TCamera& camera() { return camera_; }
   const pardel::TCamera& camera() const { return camera_; }
 
-  // Replaces every point and vertex; drawn from the next frame on.
+  // Replaces every point and vertex, drawn from the next frame on, and chooses the camera's
+  // field of view so that the new scene fills about half the view's height.
   void setScene(pardel::TOmbrelScene Scene);
   const pardel::TOmbrelScene& scene() const { return scene_; }
 

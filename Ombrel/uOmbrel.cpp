@@ -84,7 +84,7 @@ void OmbrelForm::GLSViewerKeyUp() {
 
 void OmbrelForm::GLSViewerMouseDown(QMouseEvent* Event) {
   const QPoint p = Event->position().toPoint();
-  Nav.MouseDown(p.x(), p.y());
+  Nav.MouseDown(p.x(), p.y(), Event->modifiers() & Qt::ShiftModifier);
 }
 
 void OmbrelForm::GLSViewerMouseMove(QMouseEvent* Event) {

@@ -31,7 +31,7 @@ TEST(TNavigation, DragShiftDragReleaseAndWheel) {
   const float r0 = Distance(cam), polar0 = Polar(cam), azimuth0 = Azimuth(cam);
 
   // A plain left drag of (+10, -5) pixels orbits: pitch 5 x 0.8, turn -10 x 0.8 degrees.
-  nav.MouseDown(100, 100);
+  nav.MouseDown(100, 100, false);
   nav.MouseMove(110, 95, true, cam, 640);
   EXPECT_NEAR(Distance(cam), r0, 1e-5);
   EXPECT_NEAR(Polar(cam), polar0 + 4, 1e-3);
@@ -50,7 +50,7 @@ TEST(TNavigation, DragShiftDragReleaseAndWheel) {
   TCamera pan;
   nav.KeyDown(true);
   EXPECT_TRUE(nav.BTRANSLATE);
-  nav.MouseDown(100, 100);
+  nav.MouseDown(100, 100, true);
   nav.MouseMove(140, 85, true, pan, 640);
   const TScreenPoint moved = ProjectToViewport(pan, {0, 0, 0}, 729, 640);
   EXPECT_NEAR(moved.x - 364.5f, 40.0f, 1e-3);
@@ -63,7 +63,7 @@ TEST(TNavigation, DragShiftDragReleaseAndWheel) {
   nav.MouseUp();
   EXPECT_FALSE(nav.BTRANSLATE);
   const TVec3f target = pan.Target;
-  nav.MouseDown(0, 0);
+  nav.MouseDown(0, 0, false);
   nav.MouseMove(0, -10, true, pan, 640);
   EXPECT_NEAR(Polar(pan), polar0 + 8, 1e-3);
   EXPECT_NEAR(Distance(pan), r0, 1e-5);
@@ -86,6 +86,28 @@ TEST(TNavigation, DragShiftDragReleaseAndWheel) {
   nav.WheelUp(zoom);
   nav.WheelUp(zoom);
   EXPECT_NEAR(Distance(zoom), r0 * 0.9f * 1.1f * 1.1f, 1e-5);
+}
+
+// Shift held at a press pans that drag, whatever key events the view saw (the keyboard focus
+// may be elsewhere), and every drag pressed with Shift pans, not only the first after the key.
+TEST(TNavigation, ShiftAtThePressChoosesPanForThatDrag) {
+  TNavigation nav;
+  TCamera cam;
+  const struct {
+    bool Shift;
+    bool Pans;
+  } presses[] = {{true, true}, {true, true}, {false, false}, {true, true}};
+  for (const auto& press : presses) {
+    const TCamera before = cam;
+    nav.MouseDown(200, 200, press.Shift);
+    EXPECT_EQ(nav.BTRANSLATE, press.Pans);
+    nav.MouseMove(240, 200, true, cam, 640);
+    nav.MouseUp();
+    EXPECT_FALSE(nav.BTRANSLATE);
+    const bool targetMoved = cam.Target.x != before.Target.x || cam.Target.z != before.Target.z;
+    EXPECT_EQ(targetMoved, press.Pans) << press.Shift;
+    EXPECT_NEAR(Distance(cam), Distance(before), 1e-4);
+  }
 }
 
 TEST(TCamera, OrbitStopsShortOfThePoles) {
@@ -116,4 +138,114 @@ TEST(ProjectToViewport, TargetAtTheCentreAndTheSameShareOfTheHeightAtAnySize) {
     EXPECT_NEAR(cam.UnitsPerPixelAtTarget(h) * (centre.y - p.y), 2, 1e-4) << w << "x" << h;
   }
   EXPECT_LT(ProjectToViewport(cam, {0, 0, 20}, 729, 640).Depth, 0.0f);
+}
+
+namespace {
+
+struct TDrawnExtent {
+  float Left, Top, Right, Bottom;
+};
+
+TDrawnExtent Extent(const TCamera& Cam, const std::vector<TVec3f>& Points, int W, int H) {
+  TDrawnExtent e{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const TVec3f& p : Points) {
+    const TScreenPoint s = ProjectToViewport(Cam, p, W, H);
+    e = {std::min(e.Left, s.x), std::min(e.Top, s.y), std::max(e.Right, s.x),
+         std::max(e.Bottom, s.y)};
+  }
+  return e;
+}
+
+std::vector<TVec3f> Corners(TVec3f Lo, TVec3f Hi) {
+  std::vector<TVec3f> c;
+  for (float x : {Lo.x, Hi.x})
+    for (float y : {Lo.y, Hi.y})
+      for (float z : {Lo.z, Hi.z}) c.push_back({x, y, z});
+  return c;
+}
+
+// A box of thickness 0.1 about the segment from -Axis to Axis.
+std::vector<TVec3f> Rod(TVec3f Axis, TVec3f Across) {
+  std::vector<TVec3f> r;
+  for (float t : {-1.0f, 1.0f})
+    for (float a : {-0.05f, 0.05f})
+      r.push_back(
+          {t * Axis.x + a * Across.x, t * Axis.y + a * Across.y, t * Axis.z + a * Across.z});
+  return r;
+}
+
+} // namespace
+
+// Seen from the camera's first place, a flat map, a long thin box and the whole normalised cube
+// span very different heights; framed, each fills the same share of the view's height, inside
+// the view, at any window size, and camera and target stay where they were.
+TEST(TCamera, FrameSceneFillsTheSameShareOfTheHeightForEveryShape) {
+  const struct {
+    const char* Name;
+    std::vector<TVec3f> Points;
+  } shapes[] = {
+      {"flat", Corners({-1, -1, 0}, {1, 1, 0})},
+      {"thin box", Rod({-1, 1, 1}, {1, 1, 0})},
+      {"cube", Corners({-1, -1, -1}, {1, 1, 1})},
+  };
+  for (const auto& shape : shapes)
+    for (const auto& [w, h] : {std::pair{729, 640}, {1366, 569}, {800, 469}}) {
+      TCamera cam;
+      cam.FrameScene(shape.Points, w, h);
+      const TDrawnExtent e = Extent(cam, shape.Points, w, h);
+      EXPECT_NEAR((e.Bottom - e.Top) / h, FramedShare, 1e-3) << shape.Name << " " << w << "x" << h;
+      EXPECT_GT(e.Left, 0) << shape.Name;
+      EXPECT_LT(e.Right, w) << shape.Name;
+      EXPECT_EQ(cam.Position.x, 6.0f);
+      EXPECT_EQ(cam.Position.y, 5.0f);
+      EXPECT_EQ(cam.Position.z, 4.0f);
+      EXPECT_EQ(cam.Target.x, 0.0f);
+    }
+}
+
+// Where the share of the height would push the scene out of the view, across in a narrow view
+// or up for a scene off the view's centre, the farthest point stops short of the edge instead.
+TEST(TCamera, FrameSceneKeepsAWideOrOffCentreSceneInsideTheView) {
+  const std::vector<TVec3f> across = Rod({1, 0, -1}, {0, 1, 0});
+  TCamera wide;
+  wide.FrameScene(across, 729, 1069);
+  const TDrawnExtent a = Extent(wide, across, 729, 1069);
+  const float halfWidth = 729 / 2.0f;
+  EXPECT_NEAR(std::max(halfWidth - a.Left, a.Right - halfWidth) / halfWidth, FramedEdge, 1e-3);
+  EXPECT_LT((a.Bottom - a.Top) / 1069, FramedShare);
+
+  const std::vector<TVec3f> above = Corners({-0.2f, 1.0f, -0.2f}, {0.2f, 1.6f, 0.2f});
+  TCamera high;
+  high.FrameScene(above, 729, 640);
+  const TDrawnExtent u = Extent(high, above, 729, 640);
+  EXPECT_NEAR((320 - u.Top) / 320, FramedEdge, 1e-3);
+  EXPECT_GT(u.Bottom, 0);
+}
+
+// Without an extent ahead of the camera there is nothing to frame: the lens stays.
+TEST(TCamera, FrameSceneKeepsTheLensWithoutAnExtentAhead) {
+  const std::vector<TVec3f> cases[] = {
+      {},
+      {{0, 0, 0}, {0, 0, 0}},    // one point, at the target
+      {{12, 10, 8}, {8, 6, 10}}, // behind the camera
+  };
+  for (const auto& points : cases) {
+    TCamera cam;
+    cam.FieldOfView = 20;
+    cam.FrameScene(points, 729, 640);
+    EXPECT_EQ(cam.FieldOfView, 20.0f) << points.size();
+  }
+}
+
+// After framing, a pan still moves the scene at the target's distance one pixel per pixel.
+TEST(TNavigation, PanFollowsTheMouseWithTheFramedLens) {
+  TCamera cam;
+  cam.FrameScene(Rod({-1, 1, 1}, {1, 1, 0}), 729, 640);
+  ASSERT_GT(std::abs(cam.FieldOfView - VerticalFieldOfView), 5.0f);
+  TNavigation nav;
+  nav.MouseDown(100, 100, true);
+  nav.MouseMove(140, 85, true, cam, 640);
+  const TScreenPoint moved = ProjectToViewport(cam, {0, 0, 0}, 729, 640);
+  EXPECT_NEAR(moved.x - 364.5f, 40.0f, 1e-2);
+  EXPECT_NEAR(moved.y - 320.0f, -15.0f, 1e-2);
 }

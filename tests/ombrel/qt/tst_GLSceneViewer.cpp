@@ -96,9 +96,17 @@ private:
     return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
   }
 
-  void LoadFiles(const char* DataFile) {
+  void LoadFiles(const char* DataFile, const char* WPhiFile = "WPhi3D.mat") {
     form->findChild<QLineEdit*>("EdDataPoints")->setText(FixturePath(DataFile));
+    form->findChild<QLineEdit*>("EdWPhi")->setText(FixturePath(WPhiFile));
     QTest::mouseClick(form->findChild<QPushButton*>("BtOK"), Qt::LeftButton);
+  }
+
+  // A left drag of 40 pixels to the right; the keyboard's Shift, if held, shows in the press.
+  void DragRight(Qt::KeyboardModifiers Modifiers) {
+    QTest::mousePress(view, Qt::LeftButton, Modifiers, QPoint(300, 300));
+    QTest::mouseMove(view, QPoint(340, 300));
+    QTest::mouseRelease(view, Qt::LeftButton, Modifiers, QPoint(340, 300));
   }
 
   QImage Frame() {
@@ -146,7 +154,7 @@ private slots:
   }
 
   void orbitPanAndZoomByMouse() {
-    TCamera expected;
+    TCamera expected = view->camera(); // as "OK" framed it
     TNavigation nav;
     const QPoint from(300, 300), to(340, 280);
 
@@ -154,7 +162,7 @@ private slots:
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(view, to);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
-    nav.MouseDown(from.x(), from.y());
+    nav.MouseDown(from.x(), from.y(), false);
     nav.MouseMove(to.x(), to.y(), true, expected, view->height());
     QCOMPARE(view->camera().Position.x, expected.Position.x);
     QCOMPARE(view->camera().Position.y, expected.Position.y);
@@ -169,7 +177,7 @@ private slots:
     QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 300));
     QTest::mouseMove(view, QPoint(301, 301));
     nav.KeyDown(true);
-    nav.MouseDown(300, 300);
+    nav.MouseDown(300, 300, true);
     nav.MouseMove(301, 301, true, expected, view->height());
     QCOMPARE(view->camera().Position.x, expected.Position.x);
     QCOMPARE(view->camera().Target.y, expected.Target.y);
@@ -186,53 +194,71 @@ private slots:
     QCOMPARE(view->camera().Position.z, target.z + (p.z - target.z) * 0.9f);
   }
 
-  // After "OK" the scene fills about half the view's height, at any window size: the flat
-  // fixture map and a data set that spans the whole normalised box.
+  // After "OK" the scene fills about half the view's height, inside the view, at any window
+  // size: a flat map, a long thin box across the normalised cube, and data at every corner.
   void firstViewFillsAboutHalfTheHeight_data() {
     QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("nodes");
     QTest::addColumn<QSize>("size");
-    for (const QString data : {"Z3D.mat", "Z3Dbox.mat"})
+    const char* shapes[][3] = {{"flat", "Z3D.mat", "WPhi3D.mat"},
+                               {"thin box", "Z3Dthin.mat", "WPhi3Dthin.mat"},
+                               {"cube", "Z3Dbox.mat", "WPhi3D.mat"}};
+    for (const auto& shape : shapes)
       for (const QSize size : {QSize(729, 771), QSize(1200, 600), QSize(729, 1200)})
         QTest::newRow(
-            qPrintable(QString("%1 %2x%3").arg(data).arg(size.width()).arg(size.height())))
-            << data << size;
+            qPrintable(QString("%1 %2x%3").arg(shape[0]).arg(size.width()).arg(size.height())))
+            << shape[1] << shape[2] << size;
   }
   void firstViewFillsAboutHalfTheHeight() {
     QFETCH(QString, data);
+    QFETCH(QString, nodes);
     QFETCH(QSize, size);
     form->resize(size);
     QTRY_COMPARE(form->size(), size);
-    LoadFiles(qPrintable(data));
+    LoadFiles(qPrintable(data), qPrintable(nodes));
     const QImage img = Frame();
     QCOMPARE(img.size(), view->size());
     const QRect drawn = DrawnExtent(img, Qt::black);
     const double share = double(drawn.height()) / img.height();
-    QVERIFY2(share >= 0.4 && share <= 0.7, qPrintable(QString::number(share)));
-    QVERIFY(QRect(QPoint(0, 0), img.size()).contains(drawn));
+    QVERIFY2(share >= 0.45 && share <= 0.6, qPrintable(QString::number(share)));
+    QVERIFY(drawn.top() > 0 && drawn.bottom() < img.height() - 1);
     QVERIFY(drawn.left() > 0 && drawn.right() < img.width() - 1);
   }
 
-  // A 40-pixel drag with Shift moves the drawn scene with the mouse and keeps its size.
+  // Shift and a 40-pixel drag move the drawn scene with the mouse and keep its size, every
+  // drag while Shift is held, and also when "OK" still has the keyboard focus, so that the
+  // view never saw the Shift key; the press gives the view the focus.
+  void shiftDragMovesTheSceneWithTheMouse_data() {
+    QTest::addColumn<bool>("shiftInTheView");
+    QTest::newRow("Shift pressed in the view") << true;
+    QTest::newRow("Shift pressed while OK has the focus") << false;
+  }
   void shiftDragMovesTheSceneWithTheMouse() {
+    QFETCH(bool, shiftInTheView);
     LoadFiles("Z3Dbox.mat");
-    const QRect before = DrawnExtent(Frame(), Qt::black);
-    QTest::keyPress(view, Qt::Key_Shift);
-    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 300));
-    QTest::mouseMove(view, QPoint(340, 300));
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(340, 300));
+    auto* ok = form->findChild<QPushButton*>("BtOK");
+    QCOMPARE(form->focusWidget(), ok);
+    QWidget* keys = shiftInTheView ? static_cast<QWidget*>(view) : ok;
+    QTest::keyPress(keys, Qt::Key_Shift);
+    QRect before = DrawnExtent(Frame(), Qt::black);
+    for (int drag = 1; drag <= 2; ++drag) {
+      DragRight(Qt::ShiftModifier);
+      const QRect after = DrawnExtent(Frame(), Qt::black);
+      const QPointF shift = QRectF(after).center() - QRectF(before).center();
+      QVERIFY2(shift.x() >= 30 && shift.x() <= 50 && std::abs(shift.y()) <= 4,
+               qPrintable(QString("drag %1: %2,%3").arg(drag).arg(shift.x()).arg(shift.y())));
+      QVERIFY(std::abs(after.height() - before.height()) <= 0.08 * before.height());
+      QVERIFY(std::abs(after.width() - before.width()) <= 0.08 * before.width());
+      QCOMPARE(form->focusWidget(), view);
+      before = after;
+    }
     QTest::keyRelease(view, Qt::Key_Shift);
-    const QRect after = DrawnExtent(Frame(), Qt::black);
-    const QPointF shift = QRectF(after).center() - QRectF(before).center();
-    QVERIFY2(shift.x() >= 20 && shift.x() <= 60 && std::abs(shift.y()) < 20,
-             qPrintable(QString("%1,%2").arg(shift.x()).arg(shift.y())));
-    QVERIFY(std::abs(after.height() - before.height()) <= 0.2 * before.height());
-    QVERIFY(std::abs(after.width() - before.width()) <= 0.2 * before.width());
 
-    // The next drag orbits about the new target, which stays where the pan put it.
+    // Without Shift the next drag orbits about the new target, which stays where the pan put it.
     const TVec3f target = view->camera().Target;
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
-    QTest::mouseMove(view, QPoint(320, 300));
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(320, 300));
+    const TVec3f position = view->camera().Position;
+    DragRight(Qt::NoModifier);
+    QVERIFY(view->camera().Position.x != position.x);
     QCOMPARE(view->camera().Target.x, target.x);
     QCOMPARE(view->camera().Target.z, target.z);
   }

@@ -3,6 +3,7 @@
 #include "uGLSceneViewer.h"
 #include "uOmbrel.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
@@ -24,6 +25,12 @@ private:
     T* w = F.findChild<T*>(Name);
     if (!w) qFatal("no control %s", Name);
     return w;
+  }
+  // Lays the form out as showing it would; its OpenGL view cannot be shown without a display.
+  static void LayOut(OmbrelForm& F) {
+    F.layout()->activate();
+    for (QWidget* w : F.findChildren<QWidget*>())
+      if (w->layout() && w->window() == &F) w->layout()->activate();
   }
   static void SetNames(const OmbrelForm& F, const QString& Data, const QString& WPhi,
                        const QString& XML) {
@@ -50,7 +57,7 @@ private slots:
     OmbrelForm f;
     QCOMPARE(f.windowTitle(), QString("Pardel/OmbrelView"));
     QCOMPARE(f.size(), QSize(729, 771));
-    f.layout()->activate();
+    LayOut(f);
     auto* view = Find<GLSceneViewer>(f, "GLSViewer");
     QCOMPARE(view->geometry(), QRect(0, 0, 729, 640));
     QCOMPARE(view->background(), QColor(Qt::black));
@@ -85,6 +92,66 @@ private slots:
     const QRect quitRect(quit->mapTo(&f, QPoint(0, 0)), quit->size());
     QVERIFY(okRect.top() > quitRect.bottom());
     QVERIFY(okRect.right() > 700 && okRect.bottom() > 750);
+  }
+
+  // At its first size the form shows each control where it always stood.
+  void defaultSizeKeepsEveryControlInPlace() {
+    OmbrelForm f;
+    LayOut(f);
+    const struct {
+      const char* Name;
+      QRect Place;
+    } controls[] = {
+        {"Label1", {12, 650, 150, 18}},           {"TrackBar1", {12, 670, 150, 24}},
+        {"RadioBackground1", {12, 710, 162, 22}}, {"RadioBackground2", {12, 736, 162, 22}},
+        {"EdDataPoints", {188, 650, 408, 26}},    {"BtDataPoints", {600, 650, 30, 26}},
+        {"EdWPhi", {188, 690, 408, 26}},          {"BtWPhi", {600, 690, 30, 26}},
+        {"EdXML", {188, 730, 408, 26}},           {"BtXML", {600, 730, 30, 26}},
+        {"BtQuit", {644, 696, 75, 28}},           {"BtOK", {644, 730, 75, 28}},
+    };
+    for (const auto& c : controls) {
+      auto* w = Find<QWidget>(f, c.Name);
+      QCOMPARE(QRect(w->mapTo(&f, QPoint(0, 0)), w->size()), c.Place);
+    }
+  }
+
+  // Whatever the window's size, from a small screen's to a wide laptop's below its title bar
+  // and panel: the view takes all the room above the controls, every control is whole inside
+  // the window and clear of the others, the edits take the width, and "Quit" and "OK" keep to
+  // the bottom right corner.
+  void everyControlStaysVisibleAndTheViewGrows_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("first size") << QSize(729, 771);
+    QTest::newRow("1366 x 768 screen") << QSize(1366, 698);
+    QTest::newRow("800 x 600 screen") << QSize(800, 530);
+    QTest::newRow("800 x 600 window") << QSize(800, 600);
+  }
+  void everyControlStaysVisibleAndTheViewGrows() {
+    QFETCH(QSize, size);
+    OmbrelForm f;
+    f.resize(size);
+    LayOut(f);
+    QCOMPARE(f.size(), size); // the smallest size the layout allows is not above it
+    QCOMPARE(Find<GLSceneViewer>(f, "GLSViewer")->geometry(),
+             QRect(0, 0, size.width(), size.height() - 131));
+    QList<QRect> taken;
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+      if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) &&
+          !qobject_cast<QSlider*>(w) && !qobject_cast<QLabel*>(w))
+        continue;
+      if (w->window() != &f) continue; // the file dialogs' own controls
+      const QRect r(w->mapTo(&f, QPoint(0, 0)), w->size());
+      QVERIFY2(f.rect().contains(r) && !r.isEmpty(), qPrintable(w->objectName()));
+      for (const QRect& other : taken) QVERIFY2(!r.intersects(other), qPrintable(w->objectName()));
+      taken << r;
+    }
+    const auto place = [&f](const char* Name) {
+      auto* w = Find<QWidget>(f, Name);
+      return QRect(w->mapTo(&f, QPoint(0, 0)), w->size());
+    };
+    for (const char* b : {"BtQuit", "BtOK"}) QCOMPARE(place(b).right(), size.width() - 11);
+    QCOMPARE(place("BtOK").bottom(), size.height() - 14);
+    QCOMPARE(place("EdXML").width(), size.width() - 321);
   }
 
   void backgroundFollowsTheRadioButtons() {
