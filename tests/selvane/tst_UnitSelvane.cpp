@@ -515,8 +515,8 @@ private slots:
     const struct {
       QString xml, sdf, error;
     } cases[] = {
-        {"", sdf, "ERROR: reading sdf entry ethanol\nFile: " + sdf},
-        {missing, "", "Unable to open file \"" + missing + "\"\nFile: " + missing},
+        {"", sdf, "ERROR: reading sdf entry ethanol\nIn record 1.\nFile: " + sdf + ", line 1"},
+        {missing, "", "Unable to open file \"" + missing + "\""},
     };
     for (const auto& c : cases) {
       SetFiles(c.xml, "", "", c.sdf);
@@ -535,7 +535,7 @@ private slots:
     QString error;
     AnswerError(error);
     ClickOK();
-    const QString text = QString(pardel::ENonExistingNodes) + "\nFile: " + r;
+    const QString text = QString(pardel::ENonExistingNodes) + "\nFile: " + r + ", line 1";
     QCOMPARE(error, text);
     QVERIFY(Get<QPlainTextEdit>("MmLog")->toPlainText().endsWith(text));
     QCOMPARE(form->Source("Traits").size(), size_t(4)); // read before the error: kept
@@ -586,8 +586,12 @@ private slots:
       const char* field; // chosen after "OK", or none
       QString error;     // a load's error names its file; choosing a field reads none
     } cases[] = {
-        {Map + "Prj.mat", none, nullptr, "List index (1) out of bounds\nFile: " + none},
-        {two, ThreeRecords, "ID", "List index (1) out of bounds"},
+        {Map + "Prj.mat", none, nullptr,
+         "List index (1) out of bounds\nThe last record (1) is incomplete: the file ends before "
+         "its \"$$$$\" line.\nFile: " +
+             none + ", line 1"},
+        {two, ThreeRecords, "ID",
+         "List index (1) out of bounds\nRecord 2 has no row in the projection file.\nFile: " + two},
     };
     for (const auto& c : cases) {
       SetFiles(Map + ".xml", c.prj, Map + "R.svm", c.sdf);
