@@ -12,7 +12,7 @@ const char* const ENonExistingNodes =
     "ERROR: the responsibility file provided refers to non-existing nodes";
 
 void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums,
-                          int& Line) {
+                          int* Line) {
   // Sizing keeps the cells that fit, and a line names only some nodes: emptied first, the
   // arrays hold nothing of an earlier file.
   DimVector(NodeSums, -1);
@@ -25,7 +25,7 @@ void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, 
   // take no value.
   const bool store = !RespMatrix.Empty();
   for (int i = 0; i < Lines.Count(); ++i) {
-    Line = i + 1;
+    if (Line) *Line = i + 1;
     const std::vector<std::string_view> fields = SplitFields(Lines[i]);
     for (size_t f = 1; f < fields.size(); ++f) {
       const size_t colon = fields[f].find(':');
@@ -53,16 +53,16 @@ void ScaleNodeSums(TVector& NodeSums) {
 }
 
 void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points,
-                     int& Line) {
+                     int* Line) {
   // The footer is the only sign that the writer finished: without it the last line would be
   // skipped as the footer, a row lost, and a file cut short shown as whole.
-  Line = Lines.Count();
+  if (Line) *Line = Lines.Count();
   if (Lines.Count() == 0 || !IsBlockFooter(Lines[Lines.Count() - 1]))
     throw ECutShortError(
         "ERROR: the last line of the projection file is not the footer of its block: the file "
         "looks cut short");
   for (int i = 1; i + 1 < Lines.Count(); ++i) {
-    Line = i + 1;
+    if (Line) *Line = i + 1;
     const std::vector<std::string_view> fields = SplitFields(Lines[i]);
     if (fields.size() < 2) throw ListIndexError(static_cast<int>(fields.size()));
     Points.push_back({StrToFloat(fields[0]), StrToFloat(fields[1]), Radius, 0x000000});

@@ -47,9 +47,10 @@ template <class TRead> void ReadingFileLines(const std::string& FileName, TRead&
 // adds every value to NodeSums[k] (sized to K, zeroed). The first field of each line (its
 // log-likelihood or "?") is skipped; the others are node:value pairs. A node outside 1..K
 // throws ENonExistingNodes before anything of that field is stored. More lines than a matrix
-// holds are refused before anything is stored. Line: the line being read, from 1.
+// holds are refused before anything is stored. Line, when given, is set to the line being read
+// (from 1), so that an error can name it.
 void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums,
-                          int& Line);
+                          int* Line = nullptr);
 
 // Scales the sums 1..High into [0, 1]: (s - lo) / (hi - lo) with lo = min(0, smallest) and
 // hi = max(0, largest). All sums 0 (no range) stay 0.
@@ -65,9 +66,9 @@ struct RBubble {
 // Appends the data rows of a named matrix block (every line but the first and the last) to
 // Points: field 0 is x, field 1 is y; each point gets Radius and the colour black. On a bad
 // row the rows before it stay. A file whose last line is not a block footer is refused
-// (ECutShortError) before any row is taken. Line: the line being read, from 1.
+// (ECutShortError) before any row is taken. Line as for ReadResponsibilities.
 void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points,
-                     int& Line);
+                     int* Line = nullptr);
 
 // Index of the first line of each record, plus one entry past every "$$$$" line: [0, ...].
 std::vector<int32_t> FindRecordStarts(const TStringList& SDFLines);

@@ -335,7 +335,7 @@ void TFormSelvane::LoadResponsibilities(int K) {
   ReadingFileLines(RespFileName, [&](int& Line) {
     TStringList lines;
     lines.LoadFromFile(RespFileName);
-    ReadResponsibilities(lines, K, RespMatrix, sums, Line);
+    ReadResponsibilities(lines, K, RespMatrix, sums, &Line);
   });
   ScaleNodeSums(sums);
   LCSSamples = ResponsibilityBubbles(LatentGrid, sums, NodeRadius);
@@ -357,7 +357,7 @@ void TFormSelvane::LoadProjections() {
   ReadingFileLines(PrjFileName, [&](int& Line) {
     TStringList lines;
     lines.LoadFromFile(PrjFileName);
-    ReadProjections(lines, ProjectionRadius(NodeRadius, ui->TBSize->value()), LCSMols, Line);
+    ReadProjections(lines, ProjectionRadius(NodeRadius, ui->TBSize->value()), LCSMols, &Line);
   });
   PlotItems[2]->setEnabled(true);
 }

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::vector<RBubble> points;
   int line = -1;
   const bool read = ReadsOrRefuses<ECutShortError, EListError, EConvertError>(
-      [&] { ReadProjections(lines, 0.05, points, line); });
+      [&] { ReadProjections(lines, 0.05, points, &line); });
   // One point per data row read; the rows before a bad one stay, and a refusal names a line of
   // the file (none for an empty one).
   FUZZ_CHECK(points.size() <= static_cast<size_t>(std::max(lines.Count() - 2, 0)));

@@ -25,12 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   int line = 0;
   if (lines.Count() > MaxBound) { // more rows than a matrix holds: refused, nothing stored
     FUZZ_CHECK(
-        !ReadsOrRefuses<EGTMError>([&] { ReadResponsibilities(lines, K, resp, sums, line); }));
+        !ReadsOrRefuses<EGTMError>([&] { ReadResponsibilities(lines, K, resp, sums, &line); }));
     FUZZ_CHECK(resp.Empty() && sums.Empty() && line == 0);
     return 0;
   }
   if (!ReadsOrRefuses<ENodeError, EListError, EConvertError>(
-          [&] { ReadResponsibilities(lines, K, resp, sums, line); })) {
+          [&] { ReadResponsibilities(lines, K, resp, sums, &line); })) {
     FUZZ_CHECK(line >= 1 && line <= lines.Count()); // a refusal names the line at fault
     return 0;
   }

@@ -23,17 +23,6 @@ std::string ErrorOf(const std::function<void()>& f) {
   return "";
 }
 
-// The readers without the line they stopped at.
-void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& R, TVector& Sums) {
-  int line = 0;
-  pardel::ReadResponsibilities(Lines, K, R, Sums, line);
-}
-
-void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points) {
-  int line = 0;
-  pardel::ReadProjections(Lines, Radius, Points, line);
-}
-
 std::string ReadFile(const std::string& Name) {
   TStringList lines;
   lines.LoadFromFile(Name);
@@ -153,8 +142,7 @@ TEST(Responsibilities, BadLinesStopWithTheirErrorAndLine) {
     TMatrix R;
     TVector sums;
     int line = 0;
-    EXPECT_EQ(ErrorOf([&] { pardel::ReadResponsibilities(Lines(c.text), 4, R, sums, line); }),
-              c.error)
+    EXPECT_EQ(ErrorOf([&] { ReadResponsibilities(Lines(c.text), 4, R, sums, &line); }), c.error)
         << c.text;
     EXPECT_EQ(line, c.line) << c.text;
   }
@@ -255,7 +243,7 @@ TEST(Projections, DamagedFilesSayWhatAndWhere) {
   for (const auto& c : cases) {
     std::vector<RBubble> points;
     int line = -1;
-    EXPECT_EQ(ErrorOf([&] { pardel::ReadProjections(Lines(c.text), 0.03, points, line); }), c.error)
+    EXPECT_EQ(ErrorOf([&] { ReadProjections(Lines(c.text), 0.03, points, &line); }), c.error)
         << c.text;
     EXPECT_EQ(line, c.line) << c.text;
     EXPECT_EQ(points.size(), c.points) << c.text;
