@@ -303,7 +303,7 @@ void TFormSelvane::LoadFiles() {
   if (prj) LoadProjections();
   int incomplete = 0;
   if (sdf) ReadingFile(SDFFileName, [&] { incomplete = LoadSDF(); });
-  if (prj || sdf) WarnOnCountMismatch();
+  if (prj) WarnOnCountMismatch();
   if (sdf) ShowFirstRecord(incomplete);
 }
 
@@ -384,7 +384,7 @@ int TFormSelvane::LoadSDF() {
 void TFormSelvane::WarnOnCountMismatch() {
   const int records = static_cast<int>(RecordStarts.size()) - 1;
   const int rows = static_cast<int>(LCSMols.size());
-  if (ShownPrjFile.empty() || RecordStarts.empty() || records == rows) return;
+  if (RecordStarts.empty() || records == rows) return; // no SDF file yet, or counts agree
   ui->MmLog->appendPlainText(Q(CountMismatchText(records, rows)));
 }
 
@@ -396,7 +396,7 @@ void TFormSelvane::ShowFirstRecord(int Incomplete) {
   PlotItems[3]->setEnabled(true);
   // The whole records before it are shown and browsed all the same.
   if (Incomplete > 0)
-    throw EFileError(IncompleteRecordText(Incomplete), SDFFileName, RecordStarts.back() + 1);
+    throw EFileError(IncompleteRecordText(Incomplete), ShownSDFFile, RecordStarts.back() + 1);
 }
 
 void TFormSelvane::ShowNoField() {

@@ -785,6 +785,26 @@ private slots:
     }
   }
 
+  // A data header on the last line has no value line: choosing its field says so and where.
+  void aFieldHeaderOnTheLastLineNamesItsLine() {
+    QTemporaryDir dir;
+    const QString sdf = dir.filePath("header.sdf");
+    WriteFile(sdf, ReadFile(ThreeRecords) + ">  <TAIL>\n");
+    SetFiles(Map + ".xml", Map + "Prj.mat", Map + "R.svm", sdf);
+    QString error;
+    AnswerError(error);
+    ClickOK(); // the text after the last record is an incomplete record
+    QCOMPARE(error, "The last record (4) is incomplete: the file ends before its \"$$$$\" line.\n"
+                    "File: " +
+                        sdf + ", line 55");
+    error.clear();
+    AnswerError(error);
+    ChooseField("TAIL");
+    QCOMPARE(error, "List index (55) out of bounds\nThe data header on the last line has no "
+                    "value.\nFile: " +
+                        sdf + ", line 55");
+  }
+
   void badResponsibilityNodeStopsTheLoad() {
     QTemporaryDir dir;
     const QString r = dir.filePath("badR.svm");
