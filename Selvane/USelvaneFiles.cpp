@@ -1,5 +1,8 @@
 #include "USelvaneFiles.h"
 
+#include "UGTMBase.h"
+#include "ulinalg.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -8,18 +11,21 @@ namespace pardel {
 const char* const ENonExistingNodes =
     "ERROR: the responsibility file provided refers to non-existing nodes";
 
-void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums) {
+void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums,
+                          int* Line) {
   // Sizing keeps the cells that fit, and a line names only some nodes: emptied first, the
   // arrays hold nothing of an earlier file.
   DimVector(NodeSums, -1);
   DimMatrix(RespMatrix, -1, -1);
+  // A row per line: a matrix of more rows would be empty, and every record would show no node.
+  if (Lines.Count() > MaxBound) throw OverMaximumAllowed("number of lines", Lines.Count());
   DimVector(NodeSums, K);
   DimMatrix(RespMatrix, Lines.Count(), K);
-  // Beyond the array bounds (more than 32767 lines or nodes) the matrix or the sums stay
-  // empty and take no value; the other is still formed.
+  // Beyond the array bounds (more than 32767 nodes) the matrix and the sums stay empty and
+  // take no value.
   const bool store = !RespMatrix.Empty();
-  const bool sum = !NodeSums.Empty();
   for (int i = 0; i < Lines.Count(); ++i) {
+    if (Line) *Line = i + 1;
     const std::vector<std::string_view> fields = SplitFields(Lines[i]);
     for (size_t f = 1; f < fields.size(); ++f) {
       const size_t colon = fields[f].find(':');
@@ -29,8 +35,9 @@ void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, 
       const size_t next = fields[f].find(':', colon + 1);
       const double value = StrToFloat(fields[f].substr(colon + 1, next - colon - 1));
       if (node < 1 || node > K) throw ENodeError(ENonExistingNodes);
-      if (store) RespMatrix[i + 1][node] = value;
-      if (sum) NodeSums[node] += value;
+      if (!store) continue;
+      RespMatrix[i + 1][node] = value;
+      NodeSums[node] += value;
     }
   }
 }
@@ -45,8 +52,17 @@ void ScaleNodeSums(TVector& NodeSums) {
   for (int k = 1; k <= NodeSums.High(); ++k) NodeSums[k] = (NodeSums[k] - lo) / (hi - lo);
 }
 
-void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points) {
+void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points,
+                     int* Line) {
+  // The footer is the only sign that the writer finished: without it the last line would be
+  // skipped as the footer, a row lost, and a file cut short shown as whole.
+  if (Line) *Line = Lines.Count();
+  if (Lines.Count() == 0 || !IsBlockFooter(Lines[Lines.Count() - 1]))
+    throw ECutShortError(
+        "ERROR: the last line of the projection file is not the footer of its block: the file "
+        "looks cut short");
   for (int i = 1; i + 1 < Lines.Count(); ++i) {
+    if (Line) *Line = i + 1;
     const std::vector<std::string_view> fields = SplitFields(Lines[i]);
     if (fields.size() < 2) throw ListIndexError(static_cast<int>(fields.size()));
     Points.push_back({StrToFloat(fields[0]), StrToFloat(fields[1]), Radius, 0x000000});
@@ -58,6 +74,13 @@ std::vector<int32_t> FindRecordStarts(const TStringList& SDFLines) {
   for (int i = 0; i < SDFLines.Count(); ++i)
     if (SDFLines[i] == "$$$$") starts.push_back(i + 1);
   return starts;
+}
+
+int IncompleteRecord(const TStringList& SDFLines, const std::vector<int32_t>& RecordStarts) {
+  for (int i = RecordStarts.back(); i < SDFLines.Count(); ++i)
+    if (SDFLines[i].find_first_not_of(" \t") != std::string::npos)
+      return static_cast<int>(RecordStarts.size());
+  return 0;
 }
 
 bool DataFieldName(const std::string& Line, std::string& Name) {
@@ -133,6 +156,16 @@ std::string WithoutExtension(const std::string& FileName) {
   const size_t dot = FileName.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return FileName;
   return FileName.substr(0, dot);
+}
+
+std::string MissingFiles(const std::vector<std::string>& Names, const TFileExists& Exists) {
+  std::string text;
+  for (const std::string& name : Names) {
+    if (name.empty() || Exists(name)) continue;
+    if (!text.empty()) text += '\n';
+    text += OpenFileError(name).what();
+  }
+  return text;
 }
 
 RGuessedNames GuessFromModel(const std::string& XMLName, const TFileExists& Exists) {

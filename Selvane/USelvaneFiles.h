@@ -2,6 +2,7 @@
 // data fields, and the file names it guesses from the model or the projection file.
 #pragma once
 
+#include "ufileerror.h"
 #include "ustrlist.h"
 #include "usysutils.h"
 #include "utypes.h"
@@ -21,12 +22,35 @@ struct ENodeError : std::runtime_error {
 };
 extern const char* const ENonExistingNodes;
 
+// A file that ends inside its data: cut short while it was written or copied.
+struct ECutShortError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Runs Read(Line), where Read sets Line to the number (from 1) of the line it reads; an error of
+// the input that leaves it names FileName and that line (none while Line is 0).
+template <class TRead> void ReadingFileLines(const std::string& FileName, TRead&& Read) {
+  int line = 0;
+  ReadingFile(FileName, [&] {
+    try {
+      Read(line);
+    } catch (const EFileError&) {
+      throw;
+    } catch (const std::runtime_error& e) {
+      throw EFileError(e.what(), FileName, line);
+    }
+  });
+}
+
 // Reads the lines of a responsibility file into RespMatrix (row i + 1 = line i, column k =
 // node k, sized lines x K, zero where a line names no node, whatever it held before) and
 // adds every value to NodeSums[k] (sized to K, zeroed). The first field of each line (its
 // log-likelihood or "?") is skipped; the others are node:value pairs. A node outside 1..K
-// throws ENonExistingNodes before anything of that field is stored.
-void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums);
+// throws ENonExistingNodes before anything of that field is stored. More lines than a matrix
+// holds are refused before anything is stored. Line, when given, is set to the line being read
+// (from 1), so that an error can name it.
+void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums,
+                          int* Line = nullptr);
 
 // Scales the sums 1..High into [0, 1]: (s - lo) / (hi - lo) with lo = min(0, smallest) and
 // hi = max(0, largest). All sums 0 (no range) stay 0.
@@ -41,11 +65,18 @@ struct RBubble {
 
 // Appends the data rows of a named matrix block (every line but the first and the last) to
 // Points: field 0 is x, field 1 is y; each point gets Radius and the colour black. On a bad
-// row the rows before it stay.
-void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points);
+// row the rows before it stay. A file whose last line is not a block footer is refused
+// (ECutShortError) before any row is taken. Line as for ReadResponsibilities.
+void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points,
+                     int* Line = nullptr);
 
 // Index of the first line of each record, plus one entry past every "$$$$" line: [0, ...].
 std::vector<int32_t> FindRecordStarts(const TStringList& SDFLines);
+
+// The number (from 1) of a last record that the file ends inside, before its "$$$$" line: text
+// other than blank lines after the last "$$$$" line (or in a file without one). 0 when the file
+// ends with a whole record.
+int IncompleteRecord(const TStringList& SDFLines, const std::vector<int32_t>& RecordStarts);
 
 // The field name of a data header line (first character ">"): the text between the first "<"
 // and the next ">" (or the line end). False for any other line.
@@ -79,8 +110,13 @@ TStringList RecordLines(const TStringList& SDFLines, const std::vector<int32_t>&
 // The file name without its extension (the folder kept).
 std::string WithoutExtension(const std::string& FileName);
 
-// Names proposed after a model or a projection file is chosen: empty where no such file.
 using TFileExists = std::function<bool(const std::string&)>;
+
+// One line "Unable to open file "<name>"" for each non-empty name that names no file, in
+// order; empty when every name is empty or names a file.
+std::string MissingFiles(const std::vector<std::string>& Names, const TFileExists& Exists);
+
+// Names proposed after a model or a projection file is chosen: empty where no such file.
 struct RGuessedNames {
   std::string Resp, Prj;
 };

@@ -14,7 +14,9 @@ struct RMapModel {
   TMatrix MatX, MatM;
 };
 
-// Reads a model file through the engine's dense model reader; its errors pass through.
+// Reads a model file through the engine's dense model reader; its errors pass through. A map
+// without nodes (K below 1) is refused, as the engine refuses it: its samples would have an
+// infinite radius.
 RMapModel ReadMapModel(const std::string& FileName);
 
 } // namespace pardel

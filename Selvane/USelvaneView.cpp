@@ -116,4 +116,35 @@ std::string RecordLabel(int Rec, const std::string& Value) {
   return "Looking at Record: " + std::to_string(Rec + 1) + " -|- " + Value;
 }
 
+std::string IncompleteRecordText(int Record) {
+  return "The last record (" + std::to_string(Record) +
+         ") is incomplete: the file ends before its \"$$$$\" line.";
+}
+
+std::string NoRecordText() {
+  return "The file holds no record.";
+}
+
+std::string ShortRecordText(int Rec) {
+  return "Record " + std::to_string(Rec + 1) +
+         " has too few lines: its counts line or some of its atom and bond lines are missing.";
+}
+
+std::string InRecordText(int Rec) {
+  return "In record " + std::to_string(Rec + 1) + ".";
+}
+
+std::string NoPointText(int Rec, bool ProjectionsLoaded) {
+  if (!ProjectionsLoaded)
+    return "No projection file is loaded, so record " + std::to_string(Rec + 1) +
+           " has no point on the map.";
+  return "Record " + std::to_string(Rec + 1) + " has no row in the projection file.";
+}
+
+std::string CountMismatchText(int Records, int Rows) {
+  return "WARNING: the SDF file holds " + std::to_string(Records) +
+         " records but the projection file " + std::to_string(Rows) +
+         " rows: molecules and points do not match.";
+}
+
 } // namespace pardel

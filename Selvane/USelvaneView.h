@@ -59,4 +59,19 @@ std::optional<int> GoToRecord(const std::string& Text, int Count);
 // "Looking at Record: " + (Rec + 1) + " -|- " + Value.
 std::string RecordLabel(int Rec, const std::string& Value);
 
+// What a record's error says on the line after its own text; Rec and Record count from 0 and
+// from 1 respectively.
+// The file ends inside its last record, Record, before the record's "$$$$" line.
+std::string IncompleteRecordText(int Record);
+// The file holds nothing but blank lines: no record at all.
+std::string NoRecordText();
+// The molecule reader ran out of the record's lines.
+std::string ShortRecordText(int Rec);
+// Any other fault of the record's lines.
+std::string InRecordText(int Rec);
+// The record has no point on the map: no projection file was loaded, or it has too few rows.
+std::string NoPointText(int Rec, bool ProjectionsLoaded);
+// The SDF file's record count and the projection file's row count differ.
+std::string CountMismatchText(int Records, int Rows);
+
 } // namespace pardel

@@ -275,23 +275,36 @@ void TFormSelvane::BtOKClick() {
   PrjFileName = ui->EdtPrj->text().toStdString();
   RespFileName = ui->EdtR->text().toStdString();
   SDFFileName = ui->EdtSDF->text().toStdString();
-  // A model name that names no file is read all the same, so that the reader says so.
-  const bool xml = !XMLFileName.empty(), prj = FileExists(PrjFileName),
-             resp = FileExists(RespFileName), sdf = FileExists(SDFFileName);
   ShowNoField();
+  // Every file that exists is loaded; the names that name no file are said together at the end.
+  const std::string missing =
+      MissingFiles({XMLFileName, PrjFileName, RespFileName, SDFFileName}, FileExists);
   try {
-    int K = 0;
-    if (xml) ReadingFile(XMLFileName, [&] { LoadModel(K); });
-    if (resp && xml) ReadingFile(RespFileName, [&] { LoadResponsibilities(K); });
-    if (prj) ReadingFile(PrjFileName, [&] { LoadProjections(); });
-    if (sdf) ReadingFile(SDFFileName, [&] { LoadSDF(); });
-  } catch (...) {
+    LoadFiles();
+  } catch (const std::exception& e) {
     FitAxes(); // the chart shows what was loaded before the error
     Replot();
-    throw;
+    if (missing.empty()) throw;
+    throw std::runtime_error(ErrorText(e) + "\n" + missing);
   }
   FitAxes();
   Replot();
+  if (!missing.empty()) throw EFOpenError(missing);
+}
+
+void TFormSelvane::LoadFiles() {
+  const bool xml = FileExists(XMLFileName), prj = FileExists(PrjFileName),
+             resp = FileExists(RespFileName), sdf = FileExists(SDFFileName);
+  ShownPrjFile.clear();
+  int K = 0;
+  if (xml) ReadingFile(XMLFileName, [&] { LoadModel(K); });
+  if (xml && resp) LoadResponsibilities(K);
+  if (xml && !resp) DropOtherMapsResponsibilities(K);
+  if (prj) LoadProjections();
+  int incomplete = 0;
+  if (sdf) ReadingFile(SDFFileName, [&] { incomplete = LoadSDF(); });
+  if (prj) WarnOnCountMismatch();
+  if (sdf) ShowFirstRecord(incomplete);
 }
 
 void TFormSelvane::LoadModel(int& K) {
@@ -318,29 +331,45 @@ void TFormSelvane::LoadModel(int& K) {
 
 void TFormSelvane::LoadResponsibilities(int K) {
   NodeRadius = SampleRadius(K);
-  TStringList lines;
-  lines.LoadFromFile(RespFileName);
   TVector sums;
-  ReadResponsibilities(lines, K, RespMatrix, sums);
+  ReadingFileLines(RespFileName, [&](int& Line) {
+    TStringList lines;
+    lines.LoadFromFile(RespFileName);
+    ReadResponsibilities(lines, K, RespMatrix, sums, &Line);
+  });
   ScaleNodeSums(sums);
   LCSSamples = ResponsibilityBubbles(LatentGrid, sums, NodeRadius);
   PlotItems[1]->setEnabled(true);
 }
 
+void TFormSelvane::DropOtherMapsResponsibilities(int K) {
+  // Responsibilities kept from an earlier "OK" stay for the same map; over another number of
+  // nodes they belong to another map, and their columns would be drawn on this map's nodes.
+  if (RespMatrix.Empty() || RespMatrix.ColHigh() == K) return;
+  ui->MmLog->appendPlainText("The responsibilities kept from the earlier map (" +
+                             QString::number(RespMatrix.ColHigh()) +
+                             " nodes) are dropped: this map has " + QString::number(K) + " nodes.");
+  DimMatrix(RespMatrix, -1, -1);
+}
+
 void TFormSelvane::LoadProjections() {
-  TStringList lines;
-  lines.LoadFromFile(PrjFileName);
-  ReadProjections(lines, ProjectionRadius(NodeRadius, ui->TBSize->value()), LCSMols);
+  ShownPrjFile = PrjFileName;
+  ReadingFileLines(PrjFileName, [&](int& Line) {
+    TStringList lines;
+    lines.LoadFromFile(PrjFileName);
+    ReadProjections(lines, ProjectionRadius(NodeRadius, ui->TBSize->value()), LCSMols, &Line);
+  });
   PlotItems[2]->setEnabled(true);
 }
 
-void TFormSelvane::LoadSDF() {
+int TFormSelvane::LoadSDF() {
   SDFLines.Clear();
   RecordStarts.clear();
   SDFFieldNames.clear();
   PropValues.clear();
   RecordPropValue.clear();
   SDFLines.LoadFromFile(SDFFileName);
+  ShownSDFFile = SDFFileName;
   RecordStarts = FindRecordStarts(SDFLines);
   SDFFieldNames = CollectFieldNames(SDFLines);
   RecordPropValue.assign(RecordStarts.size(), std::string());
@@ -349,10 +378,25 @@ void TFormSelvane::LoadSDF() {
   for (const std::string& name : SDFFieldNames) ui->CBProp->addItem(Q(name));
   ui->CBProp->blockSignals(false);
   ShowNoField();
+  return IncompleteRecord(SDFLines, RecordStarts);
+}
+
+void TFormSelvane::WarnOnCountMismatch() {
+  const int records = static_cast<int>(RecordStarts.size()) - 1;
+  const int rows = static_cast<int>(LCSMols.size());
+  if (RecordStarts.empty() || records == rows) return; // no SDF file yet, or counts agree
+  ui->MmLog->appendPlainText(Q(CountMismatchText(records, rows)));
+}
+
+void TFormSelvane::ShowFirstRecord(int Incomplete) {
   ShowNavigation(true);
   CurRecord = 0;
+  ui->MaskEditGoto->setText(RecordStarts.size() > 1 ? "1" : "");
   MolChange();
   PlotItems[3]->setEnabled(true);
+  // The whole records before it are shown and browsed all the same.
+  if (Incomplete > 0)
+    throw EFileError(IncompleteRecordText(Incomplete), ShownSDFFile, RecordStarts.back() + 1);
 }
 
 void TFormSelvane::ShowNoField() {
@@ -386,14 +430,20 @@ void TFormSelvane::CBPropChange() {
   for (std::string& value : RecordPropValue) value.clear();
   const int item = ui->CBProp->currentIndex();
   if (item < 0 || item >= static_cast<int>(SDFFieldNames.size())) throw ListIndexError(item);
-  RFieldValues values = CollectFieldValues(SDFLines, SDFFieldNames[item], RecordPropValue.size());
+  RFieldValues values;
+  try {
+    values = CollectFieldValues(SDFLines, SDFFieldNames[item], RecordPropValue.size());
+  } catch (const EListError& e) { // only a header on the last line has no value line
+    throw EFileError(std::string(e.what()) + "\nThe data header on the last line has no value.",
+                     ShownSDFFile, SDFLines.Count());
+  }
   PropValues = std::move(values.Values);
   RecordPropValue = std::move(values.RecordValue);
   const int n = static_cast<int>(RecordStarts.size()) - 1;
   for (int r = 1; r <= n; ++r) {
     if (r - 1 >= static_cast<int>(LCSMols.size())) {
       Replot(); // the points coloured so far stay coloured
-      throw ListIndexError(r - 1);
+      ThrowNoPoint(r - 1);
     }
     LCSMols[r - 1].Color = RecordColor(r - 1);
   }
@@ -402,34 +452,72 @@ void TFormSelvane::CBPropChange() {
 }
 
 void TFormSelvane::MolChange() {
-  // A record the molecule reader rejects leaves the image blank; the map still follows the
-  // record, and the error is shown once the record is selected.
   std::exception_ptr drawError;
-  if (!RecordStarts.empty()) {
-    CurMolLines = RecordLines(SDFLines, RecordStarts, CurRecord);
-    try {
-      DrawRecord(CurMolLines);
-    } catch (const std::exception&) {
-      MolImage.fill(Qt::white);
-      ui->ImageMol->setPixmap(QPixmap::fromImage(MolImage));
-      drawError = std::current_exception();
-    }
-  }
-  if (LCSEmphasize.empty()) LCSEmphasize.push_back({0, 0, 0, clBlack});
+  if (!RecordStarts.empty()) drawError = DrawCurrentRecord();
+  if (!RecordStarts.empty()) ShowRecordLabel();
   if (CurRecord < 0 || CurRecord >= static_cast<int>(LCSMols.size())) {
+    // The mark and the node bubbles of the record shown before would stay on the map.
+    LCSEmphasize.clear();
+    LCSResp.clear();
     ReplotRecord();
     if (drawError) std::rethrow_exception(drawError); // what is wrong with the record first
-    throw ListIndexError(CurRecord);
+    ThrowNoPoint(CurRecord);
   }
+  if (LCSEmphasize.empty()) LCSEmphasize.push_back({0, 0, 0, clBlack});
   LCSEmphasize[0].X = LCSMols[CurRecord].X;
   LCSEmphasize[0].Y = LCSMols[CurRecord].Y;
   LCSResp.clear();
   LCSResp = NodeBubbles(RespMatrix, LatentGrid, CurRecord, NodeRadius, RecordColor(CurRecord));
+  ReplotRecord();
+  if (drawError) std::rethrow_exception(drawError);
+}
+
+std::exception_ptr TFormSelvane::DrawCurrentRecord() {
+  try {
+    CurMolLines = RecordLines(SDFLines, RecordStarts, CurRecord);
+  } catch (const EListError& e) {
+    // No such record: nothing of the record shown before may stay.
+    ShowBlankMolecule();
+    ui->LblMolRec->clear();
+    LCSEmphasize.clear();
+    LCSResp.clear();
+    ReplotRecord();
+    const int incomplete = IncompleteRecord(SDFLines, RecordStarts);
+    if (incomplete != CurRecord + 1)
+      throw EFileError(std::string(e.what()) + "\n" + NoRecordText(), ShownSDFFile);
+    throw EFileError(std::string(e.what()) + "\n" + IncompleteRecordText(incomplete), ShownSDFFile,
+                     RecordStarts.back() + 1);
+  }
+  // A record the molecule reader rejects leaves the image blank; the map still follows the
+  // record, and the error is shown once the record is selected.
+  try {
+    DrawRecord(CurMolLines);
+  } catch (const std::runtime_error& e) {
+    ShowBlankMolecule();
+    const bool cut = dynamic_cast<const EListError*>(&e) != nullptr;
+    return std::make_exception_ptr(EFileError(
+        std::string(e.what()) + "\n" + (cut ? ShortRecordText(CurRecord) : InRecordText(CurRecord)),
+        ShownSDFFile, RecordStarts[CurRecord] + 1));
+  }
+  return nullptr;
+}
+
+void TFormSelvane::ShowBlankMolecule() {
+  MolImage.fill(Qt::white);
+  ui->ImageMol->setPixmap(QPixmap::fromImage(MolImage));
+}
+
+void TFormSelvane::ShowRecordLabel() {
   const size_t r = static_cast<size_t>(CurRecord + 1);
   ui->LblMolRec->setText(
       Q(RecordLabel(CurRecord, r < RecordPropValue.size() ? RecordPropValue[r] : std::string())));
-  ReplotRecord();
-  if (drawError) std::rethrow_exception(drawError);
+}
+
+void TFormSelvane::ThrowNoPoint(int Rec) const {
+  const std::string text =
+      std::string(ListIndexError(Rec).what()) + "\n" + NoPointText(Rec, !ShownPrjFile.empty());
+  if (ShownPrjFile.empty()) throw EListError(text);
+  throw EFileError(text, ShownPrjFile);
 }
 
 void TFormSelvane::CGPlotsItemClick() {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,17 +68,29 @@ private:
   void ChartMouseMove(QMouseEvent* Event);
 
   // The steps of "OK".
+  void LoadFiles();
   void LoadModel(int& K);
   void LoadResponsibilities(int K);
+  void DropOtherMapsResponsibilities(int K);
   void LoadProjections();
-  void LoadSDF();
+  // Reads the SDF file's lines, records and fields; returns the number of an incomplete last
+  // record, or 0.
+  int LoadSDF();
+  void WarnOnCountMismatch();
+  void ShowFirstRecord(int Incomplete);
 
   // The two services of other libraries: the model's fields, and a record drawn into the image.
   void CreateDrawer();
   void DrawRecord(const pardel::TStringList& Lines);
 
   pardel::TColor RecordColor(int Rec) const;
+  // Draws record CurRecord; returns the error of a record the molecule reader rejects, and
+  // raises the error of a record the file does not hold.
+  std::exception_ptr DrawCurrentRecord();
+  void ShowBlankMolecule();
   void ShowRecordLabel();
+  // The error of record Rec (from 0) without a point on the map, naming its cause.
+  [[noreturn]] void ThrowNoPoint(int Rec) const;
   void FitAxes();
   void Replot();
   // Repaints only what a record changes: its node bubbles and its mark.
@@ -97,6 +110,9 @@ private:
   std::unique_ptr<Ui::TFormSelvane> ui;
 
   std::string XMLFileName, PrjFileName, SDFFileName, RespFileName;
+  // The files whose points and records are shown, for the errors that they cause later; no
+  // projection file when its name is empty.
+  std::string ShownPrjFile, ShownSDFFile;
   pardel::TStringList SDFLines;
   pardel::TStringList CurMolLines;
   std::vector<int32_t> RecordStarts;

@@ -1,6 +1,7 @@
 // The map viewer's projection file reader.
 #include "FuzzSupport.h"
 #include "USelvaneFiles.h"
+#include "ulinalg.h"
 
 using namespace pardel;
 using namespace pardel::fuzz;
@@ -9,10 +10,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TStringList lines;
   lines.SetText(std::string(AsText(Data, Size)));
   std::vector<RBubble> points;
-  const bool read =
-      ReadsOrRefuses<EListError, EConvertError>([&] { ReadProjections(lines, 0.05, points); });
-  // One point per data row read; the rows before a bad one stay.
+  int line = -1;
+  const bool read = ReadsOrRefuses<ECutShortError, EListError, EConvertError>(
+      [&] { ReadProjections(lines, 0.05, points, &line); });
+  // One point per data row read; the rows before a bad one stay, and a refusal names a line of
+  // the file (none for an empty one).
   FUZZ_CHECK(points.size() <= static_cast<size_t>(std::max(lines.Count() - 2, 0)));
-  if (read) FUZZ_CHECK(points.size() == static_cast<size_t>(std::max(lines.Count() - 2, 0)));
+  FUZZ_CHECK(line >= (lines.Count() > 0 ? 1 : 0) && line <= lines.Count());
+  if (read) {
+    FUZZ_CHECK(IsBlockFooter(lines[lines.Count() - 1])); // a file cut short is never taken
+    FUZZ_CHECK(points.size() == static_cast<size_t>(std::max(lines.Count() - 2, 0)));
+  }
   return 0;
 }

@@ -2,6 +2,7 @@
 // input is the model's number of nodes K, the rest the file; the latent grid has K rows when a
 // matrix holds them, as the viewer sizes it from the model.
 #include "FuzzSupport.h"
+#include "UGTMBase.h"
 #include "USelvaneFiles.h"
 #include "USelvaneView.h"
 
@@ -21,9 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (int k = 1; k <= grid.High(); ++k) grid[k][1] = grid[k][2] = k;
   TMatrix resp;
   TVector sums;
-  if (!ReadsOrRefuses<ENodeError, EListError, EConvertError>(
-          [&] { ReadResponsibilities(lines, K, resp, sums); }))
+  int line = 0;
+  if (lines.Count() > MaxBound) { // more rows than a matrix holds: refused, nothing stored
+    FUZZ_CHECK(
+        !ReadsOrRefuses<EGTMError>([&] { ReadResponsibilities(lines, K, resp, sums, &line); }));
+    FUZZ_CHECK(resp.Empty() && sums.Empty() && line == 0);
     return 0;
+  }
+  if (!ReadsOrRefuses<ENodeError, EListError, EConvertError>(
+          [&] { ReadResponsibilities(lines, K, resp, sums, &line); })) {
+    FUZZ_CHECK(line >= 1 && line <= lines.Count()); // a refusal names the line at fault
+    return 0;
+  }
   ScaleNodeSums(sums);
   for (int k = 1; k <= sums.High(); ++k) FUZZ_CHECK(!(sums[k] < 0) && !(sums[k] > 1));
   const double radius = SampleRadius(K);

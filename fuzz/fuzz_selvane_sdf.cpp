@@ -1,5 +1,6 @@
 // The map viewer's reading of an SDF file: the split into records, the data fields and their
-// values per record, and each record drawn as the viewer shows it.
+// values per record, a last record that the file ends inside, and each record drawn as the
+// viewer shows it.
 #include "FuzzSupport.h"
 #include "USelvaneFiles.h"
 #include "UnitMolDraw.h"
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       FUZZ_CHECK(values.RecordValue[r].empty() || RankOf(values.Values, values.RecordValue[r]) > 0);
   }
   const int records = static_cast<int>(starts.size()) - 1;
+  const int incomplete = IncompleteRecord(sdf, starts);
+  FUZZ_CHECK(incomplete == 0 || incomplete == records + 1);
   for (int rec = -1; rec <= records; ++rec) {
     TStringList lines;
     if (!ReadsOrRefuses<EListError>([&] { lines = RecordLines(sdf, starts, rec); })) {

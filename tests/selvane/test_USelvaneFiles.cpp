@@ -23,6 +23,12 @@ std::string ErrorOf(const std::function<void()>& f) {
   return "";
 }
 
+std::string ReadFile(const std::string& Name) {
+  TStringList lines;
+  lines.LoadFromFile(Name);
+  return lines.Text();
+}
+
 TStringList ThreeRecords() {
   TStringList sdf;
   sdf.LoadFromFile(std::string(PARDEL_FIXTURES) + "/three.sdf");
@@ -30,6 +36,22 @@ TStringList ThreeRecords() {
 }
 
 } // namespace
+
+TEST(NameGuessing, MissingFilesAreNamedInOrder) {
+  auto exists = [](const std::string& n) { return n == "/d/run.xml" || n == "/d/a.sdf"; };
+  const struct {
+    std::vector<std::string> names;
+    const char* text;
+  } cases[] = {
+      {{"/d/run.xml", "", "", "/d/a.sdf"}, ""},
+      {{"", "", "", ""}, ""},
+      {{"/d/rnu.xml", "", "", "/d/a.sdf"}, "Unable to open file \"/d/rnu.xml\""},
+      {{"/d/run.xml", "/d/runPrj.mat", "/d/runR.svm", "/d/b.sdf"},
+       "Unable to open file \"/d/runPrj.mat\"\nUnable to open file \"/d/runR.svm\"\n"
+       "Unable to open file \"/d/b.sdf\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MissingFiles(c.names, exists), c.text);
+}
 
 TEST(NameGuessing, FromModelAndFromProjections) {
   const std::set<std::string> present{"/d/runR.svm", "/e/mapR.svm", "/e/mapPrj.mat",
@@ -101,22 +123,28 @@ TEST(Responsibilities, ASecondFileKeepsNothingOfTheFirst) {
   }
 }
 
-TEST(Responsibilities, BadLinesStopWithTheirError) {
+TEST(Responsibilities, BadLinesStopWithTheirErrorAndLine) {
   const struct {
     const char *text, *error;
+    int line;
   } cases[] = {
-      {"-1 0:1", ENonExistingNodes},
-      {"-1 5:1", ENonExistingNodes},
-      {"-1 -2:1", ENonExistingNodes},
-      {"-1 3", "List index (1) out of bounds"},
-      {"-1 x:1", "\"x\" is an invalid integer"},
-      {"-1 3:0.5x", "\"0.5x\" is an invalid float"},
-      {"-1 3:", "\"\" is an invalid float"},
+      {"-1 0:1", ENonExistingNodes, 1},
+      {"-1 5:1", ENonExistingNodes, 1},
+      {"-1 -2:1", ENonExistingNodes, 1},
+      {"-1 3", "List index (1) out of bounds", 1},
+      {"-1 x:1", "\"x\" is an invalid integer", 1},
+      {"-1 3:0.5x", "\"0.5x\" is an invalid float", 1},
+      {"-1 3:", "\"\" is an invalid float", 1},
+      {"-1 1:1\n? 2:1\n-2 4:1 5:1\n-1 1:1", ENonExistingNodes, 3},
+      {"-1 1:1\n\n-2 4:0.2 3:0,5", "List index (1) out of bounds", 3}, // a decimal comma splits
   };
   for (const auto& c : cases) {
     TMatrix R;
     TVector sums;
-    EXPECT_EQ(ErrorOf([&] { ReadResponsibilities(Lines(c.text), 4, R, sums); }), c.error) << c.text;
+    int line = 0;
+    EXPECT_EQ(ErrorOf([&] { ReadResponsibilities(Lines(c.text), 4, R, sums, &line); }), c.error)
+        << c.text;
+    EXPECT_EQ(line, c.line) << c.text;
   }
   // Nothing of the bad pair is stored; what came before it stays.
   TMatrix R;
@@ -124,6 +152,27 @@ TEST(Responsibilities, BadLinesStopWithTheirError) {
   EXPECT_THROW(ReadResponsibilities(Lines("-1 1:0.5 5:0.5"), 4, R, sums), ENodeError);
   EXPECT_EQ(R[1][1], 0.5);
   EXPECT_EQ(sums[1], 0.5);
+}
+
+// A matrix of more rows than an array holds would be empty, and every record would show no
+// node; the matrix of an earlier file does not stay either.
+TEST(Responsibilities, MoreLinesThanAMatrixHoldsAreRefused) {
+  TMatrix R;
+  TVector sums;
+  ReadResponsibilities(Lines("-1 1:1\n"), 4, R, sums);
+  for (int lines : {32767, 32768}) {
+    TStringList big;
+    big.Lines.assign(static_cast<size_t>(lines), "-1 2:1");
+    const std::string error = ErrorOf([&] { ReadResponsibilities(big, 4, R, sums); });
+    if (lines == 32767) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(R[32767][2], 1.0);
+      continue;
+    }
+    EXPECT_EQ(error, "ERROR: number of lines (32768) over the maximum allowed (32767)");
+    EXPECT_TRUE(R.Empty());
+    EXPECT_TRUE(sums.Empty());
+  }
 }
 
 // Found by fuzzing: a model of more nodes than a vector holds had its sums written past the
@@ -157,11 +206,8 @@ TEST(Responsibilities, NodeSumsScaleIntoUnitRange) {
 TEST(Projections, RowsBetweenHeaderAndFooter) {
   const std::string header = "*.*.*.*.*/ Proj \\*.*.*.*.*\n";
   const std::string footer = ".*.*.*.*.\\ Proj /.*.*.*.*.\n";
-  auto read = [](const std::string& text, std::vector<RBubble>& points) {
-    ReadProjections(Lines(text), 0.03, points);
-  };
   std::vector<RBubble> all;
-  read(header + "0.5,-0.25\n-1.00000, 1.00000\n" + footer, all);
+  ReadProjections(Lines(header + "0.5,-0.25\n-1.00000, 1.00000\n" + footer), 0.03, all);
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].X, 0.5);
   EXPECT_EQ(all[0].Y, -0.25);
@@ -169,17 +215,39 @@ TEST(Projections, RowsBetweenHeaderAndFooter) {
   EXPECT_EQ(all[1].Y, 1.0);
   EXPECT_EQ(all[1].Radius, 0.03);
   EXPECT_EQ(all[1].Color, 0x000000u);
-  // Without its footer the last row is taken for it.
-  std::vector<RBubble> cut, none, bad;
-  read(header + "0.5,-0.25\n-1,1\n", cut);
-  EXPECT_EQ(cut.size(), 1u);
-  read(header, none);
+  std::vector<RBubble> none;
+  ReadProjections(Lines(header + footer), 0.03, none);
   EXPECT_TRUE(none.empty());
-  EXPECT_EQ(ErrorOf([&] { read(header + "0.5;1\n" + footer, bad); }),
-            "List index (1) out of bounds");
-  EXPECT_EQ(ErrorOf([&] { read(header + "0,5,1\n1,a\n" + footer, bad); }),
-            "\"a\" is an invalid float");
-  EXPECT_EQ(bad.size(), 1u); // the row before the bad one stays
+}
+
+// A file cut short is refused before any row is taken, and a bad row names its line.
+TEST(Projections, DamagedFilesSayWhatAndWhere) {
+  const std::string header = "*.*.*.*.*/ Proj \\*.*.*.*.*\n";
+  const std::string footer = ".*.*.*.*.\\ Proj /.*.*.*.*.\n";
+  const std::string cutShort = "ERROR: the last line of the projection file is not the footer "
+                               "of its block: the file looks cut short";
+  const struct {
+    std::string text;
+    const char* error;
+    int line;
+    size_t points; // taken before the error
+  } cases[] = {
+      {header + "0.5,-0.25\n-1,1\n", cutShort.c_str(), 3, 0},         // cut after a row
+      {header + "0.5,-0.25\n-1,0.12", cutShort.c_str(), 3, 0},        // inside a row
+      {header + "0.5,-0.25\n.*.*.*.*.\\ Pr", cutShort.c_str(), 3, 0}, // inside the footer
+      {header, cutShort.c_str(), 1, 0},
+      {"", cutShort.c_str(), 0, 0},
+      {header + "0.5;1\n" + footer, "List index (1) out of bounds", 2, 0},
+      {header + "0,5,1\n1,a\n" + footer, "\"a\" is an invalid float", 3, 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<RBubble> points;
+    int line = -1;
+    EXPECT_EQ(ErrorOf([&] { ReadProjections(Lines(c.text), 0.03, points, &line); }), c.error)
+        << c.text;
+    EXPECT_EQ(line, c.line) << c.text;
+    EXPECT_EQ(points.size(), c.points) << c.text;
+  }
 }
 
 TEST(Sdf, RecordStartsAndRecordLines) {
@@ -198,6 +266,27 @@ TEST(Sdf, RecordStartsAndRecordLines) {
   const TStringList none = Lines("x\nM  END\n");
   EXPECT_EQ(ErrorOf([&] { RecordLines(none, FindRecordStarts(none), 0); }),
             "List index (1) out of bounds");
+}
+
+TEST(Sdf, AnIncompleteLastRecord) {
+  const std::string whole = ReadFile(PARDEL_FIXTURES "/three.sdf");
+  const size_t third = whole.find("methylamine");
+  const struct {
+    std::string text;
+    int record; // 0: the file ends with a whole record
+  } cases[] = {
+      {whole, 0},
+      {whole + "\n  \n", 0}, // blank lines after the last record
+      {"", 0},
+      {whole.substr(0, whole.find("    1.2990", third) + 4), 3}, // inside an atom line
+      {whole.substr(0, whole.find("M  END", third)), 3},         // after the bond block
+      {whole.substr(0, whole.find("$$$$", third)), 3},           // before its "$$$$"
+      {whole.substr(0, 20), 1},
+  };
+  for (const auto& c : cases) {
+    const TStringList sdf = Lines(c.text);
+    EXPECT_EQ(IncompleteRecord(sdf, FindRecordStarts(sdf)), c.record) << c.text;
+  }
 }
 
 TEST(Sdf, DataFieldNames) {

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +26,7 @@
 #include <array>
 #include <clocale>
 #include <fstream>
+#include <map>
 #include <set>
 
 using pardel::RBubble;
@@ -515,8 +517,8 @@ private slots:
     const struct {
       QString xml, sdf, error;
     } cases[] = {
-        {"", sdf, "ERROR: reading sdf entry ethanol\nFile: " + sdf},
-        {missing, "", "Unable to open file \"" + missing + "\"\nFile: " + missing},
+        {"", sdf, "ERROR: reading sdf entry ethanol\nIn record 1.\nFile: " + sdf + ", line 1"},
+        {missing, "", "Unable to open file \"" + missing + "\""},
     };
     for (const auto& c : cases) {
       SetFiles(c.xml, "", "", c.sdf);
@@ -527,6 +529,282 @@ private slots:
     }
   }
 
+  // The damaged and mistyped files of the table below, written into the test's folder by key:
+  // "" leaves the edit empty, "good" is the map's own file, "mistyped" names no file.
+  QString DamagedFile(const QString& Key, const QString& Good, const QTemporaryDir& Dir) {
+    if (Key.isEmpty()) return QString();
+    if (Key == "good") return Good;
+    if (Key == "mistyped") return Dir.filePath("mistyped" + QFileInfo(Good).fileName());
+    const std::string sdf = ReadFile(ThreeRecords);
+    const size_t third = sdf.find("methylamine");
+    const std::string prj = ReadFile(Map + "Prj.mat");
+    std::string line = "-1 1:1\n";
+    for (int i = 0; i < 15; ++i) line += line; // 32768 lines
+    const std::map<QString, std::string> texts = {
+        {"cutPrj.mat", prj.substr(0, prj.find("1.00000,1.00000") + 8)}, // inside a row
+        {"onePrj.mat",
+         prj.substr(0, prj.find("0.00000,-0.50000")) + ".*.*.*.*.\\ Proj /.*.*.*.*.\n"},
+        {"badR.svm", "-1 1:1\n? 2:0.5\n-2 3:0.5x\n"},
+        {"nodeR.svm", "-1 1:1\n? 10:0.5\n"},
+        {"bigR.svm", line},
+        {"cut1.sdf", sdf.substr(0, sdf.find("    1.2990"))},
+        {"cut3.sdf", sdf.substr(0, sdf.find("    1.2990", third) + 6)},
+        {"short2.sdf",
+         sdf.substr(0, sdf.find("acetic acid")) + "acetic acid\n$$$$\n" + sdf.substr(third)},
+        {"bad1.sdf", sdf.substr(0, 60) + "x" + sdf.substr(61)},
+    };
+    const QString name = Dir.filePath(Key);
+    WriteFile(name, texts.at(Key));
+    return name;
+  }
+
+  // Each damaged or mistyped input says what is wrong and where, once; what exists still loads,
+  // and nothing of the record shown before stays drawn under the new one.
+  void damagedInputsSayWhatAndWhere_data() {
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("prj");
+    QTest::addColumn<QString>("r");
+    QTest::addColumn<QString>("sdf");
+    QTest::addColumn<bool>("next");     // "Next Mol" after "OK"
+    QTest::addColumn<QString>("error"); // %1 the model, %2 projections, %3 responsibilities, %4 SDF
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<QString>("warning"); // the log's last line when not empty
+    const QString noPoint = "List index (0) out of bounds\nNo projection file is loaded, so "
+                            "record 1 has no point on the map.";
+    const QString cutShort = "ERROR: the last line of the projection file is not the footer of "
+                             "its block: the file looks cut short\nFile: %2, line 4";
+    const QString record1 = "Looking at Record: 1 -|- ";
+    QTest::newRow("mistyped model")
+        << "mistyped"
+        << "good"
+        << "good"
+        << "good" << false << "Unable to open file \"%1\"" << record1 << true << "";
+    QTest::newRow("mistyped projections and SDF")
+        << "good"
+        << "mistyped"
+        << "good"
+        << "mistyped" << false << "Unable to open file \"%2\"\nUnable to open file \"%4\""
+        << "Looking at Record: 3 -|- " << true << "";
+    QTest::newRow("mistyped projections")
+        << "good"
+        << "mistyped"
+        << "good"
+        << "good" << false << noPoint + "\nUnable to open file \"%2\"" << record1 << true << "";
+    QTest::newRow("no projection file") << "good"
+                                        << ""
+                                        << "good"
+                                        << "good" << false << noPoint << record1 << true << "";
+    QTest::newRow("projections cut inside a row")
+        << "good"
+        << "cutPrj.mat"
+        << "good"
+        << "good" << false << cutShort << "Looking at Record: 3 -|- " << true << "";
+    QTest::newRow("bad responsibility value")
+        << "good"
+        << "good"
+        << "badR.svm"
+        << "good" << false << "\"0.5x\" is an invalid float\nFile: %3, line 3"
+        << "Looking at Record: 3 -|- " << true << "";
+    QTest::newRow("responsibility node beyond the map")
+        << "good"
+        << "good"
+        << "nodeR.svm"
+        << "good" << false << QString(pardel::ENonExistingNodes) + "\nFile: %3, line 2"
+        << "Looking at Record: 3 -|- " << true << "";
+    QTest::newRow("more responsibility lines than a matrix holds")
+        << "good"
+        << "good"
+        << "bigR.svm"
+        << "good" << false
+        << "ERROR: number of lines (32768) over the maximum allowed (32767)\nFile: %3"
+        << "Looking at Record: 3 -|- " << true << "";
+    QTest::newRow("SDF cut inside record 1")
+        << "good"
+        << "good"
+        << "good"
+        << "cut1.sdf" << false
+        << "List index (1) out of bounds\nThe last record (1) is incomplete: the file ends before "
+           "its \"$$$$\" line.\nFile: %4, line 1"
+        << "" << false
+        << "WARNING: the SDF file holds 0 records but the projection file 3 rows: "
+           "molecules and points do not match.";
+    QTest::newRow("SDF cut inside the atoms of record 3")
+        << "good"
+        << "good"
+        << "good"
+        << "cut3.sdf" << false
+        << "The last record (3) is incomplete: the file ends before its \"$$$$\" line.\nFile: "
+           "%4, line 37"
+        << record1 << true
+        << "WARNING: the SDF file holds 2 records but the projection file 3 "
+           "rows: molecules and points do not match.";
+    QTest::newRow("record 2 without its lines")
+        << "good"
+        << "good"
+        << "good"
+        << "short2.sdf" << true
+        << "List index (3) out of bounds\nRecord 2 has too few lines: its counts line or some of "
+           "its atom and bond lines are missing.\nFile: %4, line 18"
+        << "Looking at Record: 2 -|- " << false << "";
+    QTest::newRow("record 1 with a bad number")
+        << "good"
+        << "good"
+        << "good"
+        << "bad1.sdf" << false << "ERROR: reading sdf entry ethanol\nIn record 1.\nFile: %4, line 1"
+        << record1 << false << "";
+    QTest::newRow("fewer projection rows than records")
+        << "good"
+        << "onePrj.mat"
+        << "good"
+        << "good" << true
+        << "List index (1) out of bounds\nRecord 2 has no row in the projection file.\nFile: %2"
+        << "Looking at Record: 2 -|- " << true
+        << "WARNING: the SDF file holds 3 records but the projection file 1 rows: molecules and "
+           "points do not match.";
+  }
+
+  void damagedInputsSayWhatAndWhere() {
+    QFETCH(QString, xml);
+    QFETCH(QString, prj);
+    QFETCH(QString, r);
+    QFETCH(QString, sdf);
+    QFETCH(bool, next);
+    QFETCH(QString, error);
+    QFETCH(QString, label);
+    QFETCH(bool, drawn);
+    QFETCH(QString, warning);
+    // Record 3 is shown before: its drawing, label and number must not stay under another.
+    LoadMap();
+    QTest::mouseClick(Get<QPushButton>("BitBtnLast"), Qt::LeftButton);
+    QTemporaryDir dir;
+    const QString files[] = {
+        DamagedFile(xml, Map + ".xml", dir), DamagedFile(prj, Map + "Prj.mat", dir),
+        DamagedFile(r, Map + "R.svm", dir), DamagedFile(sdf, ThreeRecords, dir)};
+    SetFiles(files[0], files[1], files[2], files[3]);
+    QString shown;
+    AnswerError(shown);
+    ClickOK();
+    if (next) {
+      QVERIFY2(shown.isEmpty(), qPrintable(shown)); // the error comes with the record
+      QTest::mouseClick(Get<QPushButton>("BitBtnRight"), Qt::LeftButton);
+    }
+    for (int i = 0; i < 4; ++i) error.replace("%" + QString::number(i + 1), files[i]);
+    QCOMPARE(shown, error);
+    QCOMPARE(Label(), label);
+    QCOMPARE(InkPixels(form->MoleculeImage()) > 100, drawn);
+    const int record = form->CurrentRecord();
+    if (label.isEmpty()) QCOMPARE(Get<QLineEdit>("MaskEditGoto")->text(), QString());
+    if (!label.isEmpty())
+      QVERIFY(label.startsWith("Looking at Record: " + QString::number(record + 1)));
+    // The mark and the node bubbles show the current record or nothing.
+    const std::vector<RBubble>& mark = form->Source("Current molecule");
+    const std::vector<RBubble>& mols = form->Source("Projections");
+    if (record >= static_cast<int>(mols.size())) {
+      QVERIFY(mark.empty());
+      QVERIFY(form->Source("Nodes").empty());
+    } else if (!mark.empty()) {
+      QCOMPARE(mark[0].X, mols[record].X);
+      QCOMPARE(mark[0].Y, mols[record].Y);
+    }
+    const QString log = Get<QPlainTextEdit>("MmLog")->toPlainText();
+    QVERIFY(log.endsWith(shown));
+    if (!warning.isEmpty()) QVERIFY2(log.contains(warning + "\n"), qPrintable(log));
+    QCOMPARE(log.count("WARNING"), warning.isEmpty() ? 0 : 1);
+  }
+
+  // Responsibilities kept from an earlier "OK" stay for a map of the same nodes only.
+  void responsibilitiesOfAnotherMapAreDropped() {
+    const struct {
+      QString xml, prj, sdf;
+      bool kept;
+    } cases[] = {
+        {Map + ".xml", Map + "Prj.mat", ThreeRecords, true},
+        {sample + ".xml", sample + "Prj.mat", QString::fromStdString(Examples + "/nci200.sdf"),
+         false},
+    };
+    for (const auto& c : cases) {
+      LoadMap();
+      QCOMPARE(form->Source("Nodes")[4].Radius, 1.0 / 3);
+      SetFiles(c.xml, c.prj, "", c.sdf);
+      ClickOK();
+      const QString log = Get<QPlainTextEdit>("MmLog")->toPlainText();
+      const QString dropped = "The responsibilities kept from the earlier map (9 nodes) are "
+                              "dropped: this map has 400 nodes.";
+      QCOMPARE(log.endsWith(dropped), !c.kept);
+      QCOMPARE(form->Source("Nodes").empty(), !c.kept);
+      QTest::mouseClick(Get<QPushButton>("BitBtnRight"), Qt::LeftButton);
+      QCOMPARE(form->Source("Nodes").empty(), !c.kept);
+      if (c.kept) QCOMPARE(form->Source("Nodes")[1].Radius, 1.0 / 3); // record 2: most on node 2
+    }
+  }
+
+  // A map without nodes is refused as the engine refuses it, before anything of it is shown.
+  void aModelWithoutNodesIsRefused() {
+    QTemporaryDir dir;
+    for (const char* K : {"0", "-3"}) {
+      std::string xml = ReadFile(Map + ".xml");
+      xml.replace(xml.find("K=\"9\""), 5, std::string("K=\"") + K + "\"");
+      const size_t from = xml.find("  <LatentSamples>");
+      const std::string endTag = "</LatentSamples>\n";
+      xml.erase(from, xml.find(endTag) + endTag.size() - from);
+      const QString model = dir.filePath(QString("k%1.xml").arg(K));
+      WriteFile(model, xml);
+      SetFiles(model, Map + "Prj.mat", Map + "R.svm", ThreeRecords);
+      QString error;
+      AnswerError(error);
+      ClickOK();
+      QCOMPARE(error, QString("ERROR: the number of samples K (%1) must be at least 1.\nFile: %2")
+                          .arg(K, model));
+      QVERIFY(form->Source("Projections").empty());
+      QVERIFY(!Get<QPlainTextEdit>("MmLog")->toPlainText().contains("Dimension:"));
+    }
+  }
+
+  // After "OK" the record box and the label show record 1 of the file just loaded, with
+  // nothing of a field chosen in the file before.
+  void okShowsRecordOneInTheBoxAndTheLabel() {
+    QTemporaryDir dir;
+    const QString other = dir.filePath("other.sdf");
+    std::string text = ReadFile(ThreeRecords);
+    for (size_t at; (at = text.find("<ID>")) != std::string::npos;) text.replace(at, 4, "<CODE>");
+    WriteFile(other, text);
+    for (const QString& sdf : {ThreeRecords, other}) {
+      LoadMap();
+      ChooseField("ID");
+      QTest::mouseClick(Get<QPushButton>("BitBtnLast"), Qt::LeftButton);
+      QCOMPARE(Label(), QString("Looking at Record: 3 -|- C"));
+      QCOMPARE(Get<QLineEdit>("MaskEditGoto")->text(), QString("3"));
+      SetFiles(Map + ".xml", Map + "Prj.mat", Map + "R.svm", sdf);
+      ClickOK();
+      QCOMPARE(form->CurrentRecord(), 0);
+      QCOMPARE(Get<QLineEdit>("MaskEditGoto")->text(), QString("1"));
+      QCOMPARE(Label(), QString("Looking at Record: 1 -|- "));
+      QTest::mouseClick(Get<QPushButton>("BitBtnRight"), Qt::LeftButton);
+      QCOMPARE(Label(), QString("Looking at Record: 2 -|- "));
+    }
+  }
+
+  // A data header on the last line has no value line: choosing its field says so and where.
+  void aFieldHeaderOnTheLastLineNamesItsLine() {
+    QTemporaryDir dir;
+    const QString sdf = dir.filePath("header.sdf");
+    WriteFile(sdf, ReadFile(ThreeRecords) + ">  <TAIL>\n");
+    SetFiles(Map + ".xml", Map + "Prj.mat", Map + "R.svm", sdf);
+    QString error;
+    AnswerError(error);
+    ClickOK(); // the text after the last record is an incomplete record
+    QCOMPARE(error, "The last record (4) is incomplete: the file ends before its \"$$$$\" line.\n"
+                    "File: " +
+                        sdf + ", line 55");
+    error.clear();
+    AnswerError(error);
+    ChooseField("TAIL");
+    QCOMPARE(error, "List index (55) out of bounds\nThe data header on the last line has no "
+                    "value.\nFile: " +
+                        sdf + ", line 55");
+  }
+
   void badResponsibilityNodeStopsTheLoad() {
     QTemporaryDir dir;
     const QString r = dir.filePath("badR.svm");
@@ -535,7 +813,7 @@ private slots:
     QString error;
     AnswerError(error);
     ClickOK();
-    const QString text = QString(pardel::ENonExistingNodes) + "\nFile: " + r;
+    const QString text = QString(pardel::ENonExistingNodes) + "\nFile: " + r + ", line 1";
     QCOMPARE(error, text);
     QVERIFY(Get<QPlainTextEdit>("MmLog")->toPlainText().endsWith(text));
     QCOMPARE(form->Source("Traits").size(), size_t(4)); // read before the error: kept
@@ -586,8 +864,12 @@ private slots:
       const char* field; // chosen after "OK", or none
       QString error;     // a load's error names its file; choosing a field reads none
     } cases[] = {
-        {Map + "Prj.mat", none, nullptr, "List index (1) out of bounds\nFile: " + none},
-        {two, ThreeRecords, "ID", "List index (1) out of bounds"},
+        {Map + "Prj.mat", none, nullptr,
+         "List index (1) out of bounds\nThe last record (1) is incomplete: the file ends before "
+         "its \"$$$$\" line.\nFile: " +
+             none + ", line 1"},
+        {two, ThreeRecords, "ID",
+         "List index (1) out of bounds\nRecord 2 has no row in the projection file.\nFile: " + two},
     };
     for (const auto& c : cases) {
       SetFiles(Map + ".xml", c.prj, Map + "R.svm", c.sdf);
