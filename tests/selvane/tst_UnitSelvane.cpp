@@ -516,7 +516,7 @@ private slots:
       QString xml, sdf, error;
     } cases[] = {
         {"", sdf, "ERROR: reading sdf entry ethanol\nFile: " + sdf},
-        {missing, "", "Unable to open file \"" + missing + "\"\nFile: " + missing},
+        {missing, "", "Unable to open file \"" + missing + "\""},
     };
     for (const auto& c : cases) {
       SetFiles(c.xml, "", "", c.sdf);

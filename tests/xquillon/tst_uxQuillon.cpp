@@ -428,8 +428,7 @@ private slots:
       QString text;
       AnswerMessage(&text, nullptr, button);
       Click("BtOK");
-      QCOMPARE(text,
-               "Unable to open file \"" + Out("missing.svm") + "\"\nFile: " + Out("missing.svm"));
+      QCOMPARE(text, "Unable to open file \"" + Out("missing.svm") + "\"");
       QVERIFY(LogSinceStart().contains(
           "**************************YOUR OPTIONS*************************"));
       QVERIFY(!LogSinceStart().contains(Success));
