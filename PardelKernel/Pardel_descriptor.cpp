@@ -163,30 +163,32 @@ std::string DscName(std::string_view Index) {
 
 // Appends the entry of the parts of an entry word; Part1 is null when the word has one part.
 void AddEntryParts(LRDsc& V, std::string_view Part0, const std::string_view* Part1,
-                   bool StrictValue) {
+                   bool StrictValue, int* NotNumbers) {
   const int32_t idx = StrToInt(Part0);
   if (!Part1) throw ListIndexError(1);
   double val;
-  if (StrictValue)
+  if (StrictValue) {
     val = StrToFloat(*Part1);
-  else if (!TryStrToFloat(*Part1, val))
+  } else if (!TryStrToFloat(*Part1, val)) {
     val = 0;
+    if (NotNumbers) ++*NotNumbers;
+  }
   V.Add({idx, val, DscName(Part0)});
 }
 
 // Any entry word: split at ':' by the word cursor.
-void AddSVMEntry(LRDsc& V, std::string_view Word, bool StrictValue) {
+void AddSVMEntry(LRDsc& V, std::string_view Word, bool StrictValue, int* NotNumbers) {
   TWordCursor parts(Word, ':');
   std::string_view part;
   if (!parts.Next(part)) throw ListIndexError(0);
   const std::string part0(part); // the next part may reuse the cursor's buffer
   const bool two = parts.Next(part);
-  AddEntryParts(V, part0, two ? &part : nullptr, StrictValue);
+  AddEntryParts(V, part0, two ? &part : nullptr, StrictValue, NotNumbers);
 }
 
 } // namespace
 
-void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue) {
+void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue, int* NotNumbers) {
   // One pass over the characters: a word without quotes (nearly every word) splits at its
   // colons as it is scanned; a word with a quote goes through the word cursor.
   // Apart from the cursor on purpose: its split into words, then parts, reads lines 20% slower.
@@ -200,7 +202,7 @@ void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue) {
       TWordCursor cursor(std::string_view(start, end - start), ' ');
       std::string_view word;
       cursor.Next(word);
-      AddSVMEntry(V, word, StrictValue);
+      AddSVMEntry(V, word, StrictValue, NotNumbers);
       p = start + cursor.Position();
       continue;
     }
@@ -218,12 +220,12 @@ void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue) {
     }
     const std::string_view word(start, p - start);
     if (quote) {
-      AddSVMEntry(V, word, StrictValue);
+      AddSVMEntry(V, word, StrictValue, NotNumbers);
     } else if (!colon) {
-      AddEntryParts(V, word, nullptr, StrictValue);
+      AddEntryParts(V, word, nullptr, StrictValue, NotNumbers);
     } else {
       const std::string_view part1(colon + 1, (colon2 ? colon2 : p) - colon - 1);
-      AddEntryParts(V, std::string_view(start, colon - start), &part1, StrictValue);
+      AddEntryParts(V, std::string_view(start, colon - start), &part1, StrictValue, NotNumbers);
     }
   }
 }

@@ -85,8 +85,8 @@ void ScalProdDscl(LRDsc& v, double f);
 
 // Appends the entries of the "index:value" words of an SVM line (the words after its label),
 // each named "Dsc" + the index text. A value that is not a number raises EConvertError when
-// StrictValue, else it gives 0.
-void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue);
+// StrictValue, else it gives 0 and adds one to NotNumbers when that is given.
+void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue, int* NotNumbers = nullptr);
 
 // Metrics. Every argument not marked sorted is sorted in place first; a vector with a negative
 // index raises EDscError.
