@@ -1,5 +1,6 @@
 #include "Pardel_descriptor.h"
 
+#include "ufileerror.h"
 #include "unumtext.h"
 #include "urandom.h"
 #include "usysutils.h"
@@ -401,6 +402,25 @@ auto ListName(const TStringList& Names) {
   };
 }
 
+// The header lines as a new vector; an error names FileName and its line, unless the lines come
+// from no file (FileName empty).
+std::unique_ptr<LRDsc> HdrOfLines(const TStringList& Lines, const std::string& FileName) {
+  auto hdr = std::make_unique<LRDsc>();
+  TStringList words;
+  for (int i = 0; i < Lines.Count(); ++i) {
+    const auto read = [&] {
+      words.SetDelimitedText(Lines[i], '.');
+      const int32_t idx = StrToInt(words.Get(0));
+      hdr->Add({idx, 0, words.Get(1)});
+    };
+    if (FileName.empty())
+      read();
+    else
+      ReadingLine(FileName, i + 1, read);
+  }
+  return hdr;
+}
+
 // SMF version 1: word k (k from 1) is the integer value of descriptor k.
 template <class Name> auto SMFV1Entries(Name NameOf) {
   return [NameOf](const TStringList& Words, LRDsc& Item) {
@@ -425,33 +445,33 @@ template <class Name> auto SMFV2Entries(Name NameOf) {
 } // namespace
 
 std::unique_ptr<LRDsc> LRSMFv2::ReadHdr(const std::string& FileName) const {
-  RequireFile(FileName);
-  TStringList lines;
-  lines.LoadFromFile(FileName);
-  return ReadHdr(lines);
+  std::unique_ptr<LRDsc> hdr;
+  ReadingFile(FileName, [&] {
+    RequireFile(FileName);
+    TStringList lines;
+    lines.LoadFromFile(FileName);
+    hdr = HdrOfLines(lines, FileName);
+  });
+  return hdr;
 }
 
 std::unique_ptr<LRDsc> LRSMFv2::ReadHdr(const TStringList& Lines) const {
-  auto hdr = std::make_unique<LRDsc>();
-  TStringList words;
-  for (const std::string& line : Lines.Lines) {
-    words.SetDelimitedText(line, '.');
-    const int32_t idx = StrToInt(words.Get(0));
-    hdr->Add({idx, 0, words.Get(1)});
-  }
-  return hdr;
+  return HdrOfLines(Lines, "");
 }
 
 // Appends one item per line of DataFile; each is appended before Fill(words, item) fills it.
 template <class Fill> void LRSMFv2::ReadSMF(const std::string& DataFile, Fill FillItem) {
-  RequireFile(DataFile);
-  TStringList lines, words;
-  lines.LoadFromFile(DataFile);
-  for (const std::string& line : lines.Lines) {
-    LRDsc& item = Items(Add(std::make_unique<LRDsc>()));
-    words.SetDelimitedText(line, ' ');
-    FillItem(words, item);
-  }
+  ReadingFile(DataFile, [&] {
+    RequireFile(DataFile);
+    TStringList lines, words;
+    lines.LoadFromFile(DataFile);
+    for (int i = 0; i < lines.Count(); ++i)
+      ReadingLine(DataFile, i + 1, [&] {
+        LRDsc& item = Items(Add(std::make_unique<LRDsc>()));
+        words.SetDelimitedText(lines[i], ' ');
+        FillItem(words, item);
+      });
+  });
 }
 
 void LRSMFv2::ReadSMFV1(const std::string& DataFile, const std::string& HeaderFile) {
@@ -474,16 +494,19 @@ void LRSMFv2::ReadSMFV2SL(const std::string& DataFile, const TStringList& Names)
 
 void LRSMFv2::ReadSVMWithHeader(const std::string& DataFile, const LRDsc& Hdr,
                                 const std::string& MissingText) {
-  RequireFile(DataFile);
-  TStringList lines;
-  lines.LoadFromFile(DataFile);
-  const auto nameOf = HeaderName(Hdr, MissingText);
-  for (const std::string& line : lines.Lines) {
-    auto item = std::make_unique<LRDsc>();
-    item->ReadLnSVM(line);
-    LRDsc& added = Items(Add(std::move(item)));
-    for (int k = 0; k < added.Count(); ++k) added.Items(k)->Nme = nameOf(added.Items(k)->Idx);
-  }
+  ReadingFile(DataFile, [&] {
+    RequireFile(DataFile);
+    TStringList lines;
+    lines.LoadFromFile(DataFile);
+    const auto nameOf = HeaderName(Hdr, MissingText);
+    for (int i = 0; i < lines.Count(); ++i)
+      ReadingLine(DataFile, i + 1, [&] {
+        auto item = std::make_unique<LRDsc>();
+        item->ReadLnSVM(lines[i]);
+        LRDsc& added = Items(Add(std::move(item)));
+        for (int k = 0; k < added.Count(); ++k) added.Items(k)->Nme = nameOf(added.Items(k)->Idx);
+      });
+  });
 }
 
 void LRSMFv2::ReadSVM(const std::string& DataFile, const std::string& HeaderFile) {

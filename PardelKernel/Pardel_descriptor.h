@@ -125,7 +125,8 @@ public:
   std::unique_ptr<LRDsc> ReadHdr(const std::string& FileName) const;
   std::unique_ptr<LRDsc> ReadHdr(const TStringList& Lines) const;
   // Readers append to the items already held; a file that does not exist, or a data index that
-  // the header lacks, raises EDscError with the reader's text.
+  // the header lacks, raises EDscError with the reader's text. Errors of a file are EFileErrors
+  // of it, at the line that failed, carrying the reader's own error.
   void ReadSMFV1(const std::string& DataFile, const std::string& HeaderFile);
   void ReadSMFV2(const std::string& DataFile, const std::string& HeaderFile);
   void ReadSVM(const std::string& DataFile, const std::string& HeaderFile);
