@@ -50,6 +50,17 @@ template <class TRead> void ReadingFile(const std::string& FileName, TRead&& Rea
   ReadingLine(FileName, 0, Read);
 }
 
+// Whether Error carries a reader's error of kind TKind.
+template <class TKind> bool CarriesError(const EFileError& Error) {
+  try {
+    std::rethrow_if_nested(Error);
+  } catch (const TKind&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
 // The text of an error as a window shows it: its own text; then for an EFileError its cause,
 // and a line "File: <name>, line <n>" (", line" where the line is known), or only "Line: <n>"
 // when the first line already names the file.

@@ -74,6 +74,8 @@ TEST(ReadingFile, KeepsTheReadersOwnKindNested) {
     EXPECT_EQ(e.File, "x.svm");
     EXPECT_EQ(e.Line, 2);
     EXPECT_THROW(std::rethrow_if_nested(e), EConvertError);
+    EXPECT_TRUE(CarriesError<EConvertError>(e));
+    EXPECT_FALSE(CarriesError<EListError>(e));
   }
   // What is no refusal of the input passes as it is.
   EXPECT_THROW(ReadingFile("x.svm", [] { throw std::bad_alloc(); }), std::bad_alloc);

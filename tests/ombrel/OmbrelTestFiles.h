@@ -45,16 +45,6 @@ struct TReadError {
   bool KindKept = false;
 };
 
-template <class TKind> bool Carries(const pardel::EFileError& E) {
-  try {
-    std::rethrow_if_nested(E);
-  } catch (const TKind&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
-}
-
 // The EFileError that leaves Read; Text "no error" when none does.
 inline TReadError ReadErrorOf(const std::function<void()>& Read,
                               bool (*Kind)(const pardel::EFileError&)) {

@@ -41,25 +41,25 @@ TEST(ReadCoordinateRows, DamagedFilesNameTheirFileLineAndKind) {
     bool (*kind)(const EFileError&);
   } cases[] = {
       {"short.mat", "h\n1.0,2.0\n" + Footer, "List index (2) out of bounds",
-       "A row needs three values (x, y and z); this one has 2.", 2, Carries<EListError>},
+       "A row needs three values (x, y and z); this one has 2.", 2, CarriesError<EListError>},
       {"empty_line.mat", "h\n1,2,3\n\n" + Footer, "List index (0) out of bounds",
-       "A row needs three values (x, y and z); this one has 0.", 3, Carries<EListError>},
+       "A row needs three values (x, y and z); this one has 0.", 3, CarriesError<EListError>},
       {"letters.mat", "h\n1,2,3\n1.0,two,3.0\n" + Footer, "\"two\" is an invalid float", "", 3,
-       Carries<EConvertError>},
+       CarriesError<EConvertError>},
       // Two commas bound an empty field: no column shifts into the place of a lost one.
       {"two_commas.mat", "h\n1,,2,3\n" + Footer, "\"\" is an invalid float", "", 2,
-       Carries<EConvertError>},
+       CarriesError<EConvertError>},
       // An empty last line makes the footer a data line.
       {"trailing.mat", "h\n1,2,3\n" + Footer + "\n\n", "\".*.*.*.*.\\\" is an invalid float", "", 3,
-       Carries<EConvertError>},
+       CarriesError<EConvertError>},
       // Cut short: the last line, taken unread as the footer, hid the rows lost.
-      {"cut_in_row.mat", "h\n1,2,3\n4,5", cutShort, "", 3, Carries<ECutShort>},
-      {"cut_in_value.mat", "h\n1,2,3\n4,5,6.1", cutShort, "", 3, Carries<ECutShort>},
-      {"cut_after_row.mat", "h\n1,2,3\n4,5,6\n", cutShort, "", 3, Carries<ECutShort>},
+      {"cut_in_row.mat", "h\n1,2,3\n4,5", cutShort, "", 3, CarriesError<ECutShort>},
+      {"cut_in_value.mat", "h\n1,2,3\n4,5,6.1", cutShort, "", 3, CarriesError<ECutShort>},
+      {"cut_after_row.mat", "h\n1,2,3\n4,5,6\n", cutShort, "", 3, CarriesError<ECutShort>},
       {"cut_in_footer.mat", "h\n1,2,3\n" + Footer.substr(0, 14), cutShort, "", 3,
-       Carries<ECutShort>},
-      {"header_only.mat", "h\n", cutShort, "", 1, Carries<ECutShort>},
-      {"empty.mat", "", cutShort, "", 0, Carries<ECutShort>},
+       CarriesError<ECutShort>},
+      {"header_only.mat", "h\n", cutShort, "", 1, CarriesError<ECutShort>},
+      {"empty.mat", "", cutShort, "", 0, CarriesError<ECutShort>},
   };
   for (const auto& c : cases) {
     const std::string file = ScratchFile(c.name, c.text);
@@ -75,7 +75,7 @@ TEST(ReadCoordinateRows, DamagedFilesNameTheirFileLineAndKind) {
     EXPECT_TRUE(e.KindKept) << c.name;
   }
   const TReadError missing =
-      ReadErrorOf([] { ReadCoordinateRows("/nonexistent/Z3D.mat"); }, Carries<EFOpenError>);
+      ReadErrorOf([] { ReadCoordinateRows("/nonexistent/Z3D.mat"); }, CarriesError<EFOpenError>);
   EXPECT_EQ(missing.Text, "Unable to open file \"/nonexistent/Z3D.mat\"");
   EXPECT_EQ(missing.File, "/nonexistent/Z3D.mat");
   EXPECT_EQ(missing.Line, 0);

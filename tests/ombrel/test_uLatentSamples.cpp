@@ -69,13 +69,13 @@ TEST(ScanLatentSamples, ErrorsEndTheScanNamingFileAndLine) {
        "List index (2) out of bounds",
        "No line of the file holds \"</LatentSamples>\".",
        0,
-       Carries<EListError>},
+       CarriesError<EListError>},
       {"a sample that is no number",
        {"<GTM>", "  <LatentSamples>1,2", "1,x", "</LatentSamples>"},
        "\"x\" is an invalid float",
        "",
        3,
-       Carries<EConvertError>},
+       CarriesError<EConvertError>},
   };
   for (const auto& c : cases) {
     const TReadError e = ReadErrorOf([&] { ScanLatentSamples(Lines(c.lines), "m.xml"); }, c.kind);
@@ -86,7 +86,7 @@ TEST(ScanLatentSamples, ErrorsEndTheScanNamingFileAndLine) {
     EXPECT_TRUE(e.KindKept) << c.what;
   }
   const TReadError missing =
-      ReadErrorOf([] { ReadLatentSamples("/nonexistent/m.xml"); }, Carries<EFOpenError>);
+      ReadErrorOf([] { ReadLatentSamples("/nonexistent/m.xml"); }, CarriesError<EFOpenError>);
   EXPECT_EQ(missing.Text, "Unable to open file \"/nonexistent/m.xml\"");
   EXPECT_EQ(missing.File, "/nonexistent/m.xml");
   EXPECT_TRUE(missing.KindKept);

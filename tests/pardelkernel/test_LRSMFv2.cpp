@@ -29,16 +29,6 @@ TStringList List(std::vector<std::string> lines) {
   return l;
 }
 
-template <class TKind> bool Carries(const EFileError& E) {
-  try {
-    std::rethrow_if_nested(E);
-  } catch (const TKind&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
-}
-
 std::string TempPath(const std::string& name) {
   const auto d = std::filesystem::temp_directory_path() /
                  ("pardel_" + std::to_string(::getpid()) + "_" +
@@ -135,30 +125,30 @@ TEST(LRSMFv2, ReaderErrorTexts) {
   } cases[] = {
       {"no header", [&](LRSMFv2& s) { s.ReadSMFV1(dir + "v1.smf", dir + "none.hdr"); },
        "ERROR: File " + dir + "none.hdr does not exist", 0, dir + "none.hdr", 0,
-       Carries<EDscError>},
+       CarriesError<EDscError>},
       {"header with a gap", [&](LRSMFv2& s) { s.ReadSMFV1(dir + "v1.smf", dir + "gaps.hdr"); },
-       "List index (0) out of bounds", 0, dir + "gaps.hdr", 2, Carries<EListError>},
+       "List index (0) out of bounds", 0, dir + "gaps.hdr", 2, CarriesError<EListError>},
       {"no SMF v1 data", [&](LRSMFv2& s) { s.ReadSMFV1(missing, hdr); },
-       "ERROR: File " + missing + " does not exist", 0, missing, 0, Carries<EDscError>},
+       "ERROR: File " + missing + " does not exist", 0, missing, 0, CarriesError<EDscError>},
       {"no SMF v2 data", [&](LRSMFv2& s) { s.ReadSMFV2SL(missing, names); },
-       "ERROR: File " + missing + " does not exist", 0, missing, 0, Carries<EDscError>},
+       "ERROR: File " + missing + " does not exist", 0, missing, 0, CarriesError<EDscError>},
       {"no SVM data", [&](LRSMFv2& s) { s.ReadSVMSL(missing, names); },
-       "ERROR: File " + missing + " does not exist", 0, missing, 0, Carries<EDscError>},
+       "ERROR: File " + missing + " does not exist", 0, missing, 0, CarriesError<EDscError>},
       {"SMF v1 index beyond the header", [&](LRSMFv2& s) { s.ReadSMFV1(dir + "v1_long.smf", hdr); },
        "ERROR: Incompatible header file (" + hdr + ") and svm file (" + dir + "v1_long.smf)", 2,
-       dir + "v1_long.smf", 2, Carries<EDscError>},
+       dir + "v1_long.smf", 2, CarriesError<EDscError>},
       {"SMF v2 odd word count", [&](LRSMFv2& s) { s.ReadSMFV2(dir + "v2_odd.smf", hdr); },
-       "List index (3) out of bounds", 1, dir + "v2_odd.smf", 1, Carries<EListError>},
+       "List index (3) out of bounds", 1, dir + "v2_odd.smf", 1, CarriesError<EListError>},
       {"SVM index beyond the header", [&](LRSMFv2& s) { s.ReadSVM(dir + "data_bad.svm", hdr); },
        "ERROR: Incompatible header file (" + hdr + ") and svm file (" + dir + "data_bad.svm)", 2,
-       dir + "data_bad.svm", 2, Carries<EDscError>},
+       dir + "data_bad.svm", 2, CarriesError<EDscError>},
       {"SVM index beyond the header list",
        [&](LRSMFv2& s) { s.ReadSVMSL(dir + "data_bad.svm", names); },
        "ERROR: File " + dir + "data_bad.svm incompatible with header", 2, dir + "data_bad.svm", 2,
-       Carries<EDscError>},
+       CarriesError<EDscError>},
       // The item under way is dropped when its line does not read.
       {"SVM value that is not a number", [&](LRSMFv2& s) { s.ReadSVM(dir + "lines.svm", hdr); },
-       "\"x\" is an invalid float", 2, dir + "lines.svm", 3, Carries<EConvertError>},
+       "\"x\" is an invalid float", 2, dir + "lines.svm", 3, CarriesError<EConvertError>},
   };
   for (const auto& c : cases) {
     LRSMFv2 set;

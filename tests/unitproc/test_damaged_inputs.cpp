@@ -18,16 +18,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-template <class TKind> bool Carries(const EFileError& E) {
-  try {
-    std::rethrow_if_nested(E);
-  } catch (const TKind&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
-}
-
 // The warning lines of values read as 0.
 std::vector<std::string> NotNumberWarnings(const TStringLog& Log) {
   std::vector<std::string> lines;
@@ -94,32 +84,32 @@ TEST_F(DamagedInputs, RefusalsNameTheirFileAndLine) {
   } cases[] = {
       {"training file missing", TrainingOptions(Path("none.svm"), Path("run"), 9, 4),
        Path("none.svm"), "Unable to open file \"" + Path("none.svm") + "\"", "", 0,
-       Carries<EFOpenError>},
+       CarriesError<EFOpenError>},
       {"training file cut inside an entry",
        TrainingOptions(TrainFile("cut.svm", 6, "1 1:3.3 2", true), Path("run"), 9, 4),
        Path("cut.svm"), "List index (1) out of bounds",
        "\nAn entry has no \":\" between its descriptor index and its value.\nFile: %f, line 6", 6,
-       Carries<EListError>},
+       CarriesError<EListError>},
       {"empty line in the training file",
        TrainingOptions(TrainFile("gap.svm", 4, ""), Path("run"), 9, 4), Path("gap.svm"),
        "List index (0) out of bounds",
        "\nThe line is empty: an SVM line starts with a label.\nFile: %f, line 4", 4,
-       Carries<EListError>},
+       CarriesError<EListError>},
       {"index that is not a number",
        TrainingOptions(TrainFile("index.svm", 2, "1 x:2"), Path("run"), 9, 4), Path("index.svm"),
-       "\"x\" is an invalid integer", "\nFile: %f, line 2", 2, Carries<EConvertError>},
+       "\"x\" is an invalid integer", "\nFile: %f, line 2", 2, CarriesError<EConvertError>},
       {"file to project cut inside an entry",
        Projection(goodModel, TrainFile("cutp.svm", 3, "0 1:0.1 2", true), Path("proj")),
        Path("cutp.svm"), "List index (1) out of bounds",
        "\nAn entry has no \":\" between its descriptor index and its value.\nFile: %f, line 3", 3,
-       Carries<EListError>},
+       CarriesError<EListError>},
       {"model file missing", Projection(Path("none.xml"), rows, Path("proj")), Path("none.xml"),
-       "Unable to open file \"" + Path("none.xml") + "\"", "", 0, Carries<EFOpenError>},
+       "Unable to open file \"" + Path("none.xml") + "\"", "", 0, CarriesError<EFOpenError>},
       {"model file cut short", Projection(cutModel, rows, Path("proj")), cutModel,
        "XML error in \"" + cutModel + "\" at line 16, column 18: Start-end tags mismatch", "", 0,
-       Carries<EXMLError>},
+       CarriesError<EXMLError>},
       {"model with fewer latent samples than K", Projection(shortModel, rows, Path("proj")),
-       shortModel, "List index (8) out of bounds", "\nFile: %f", 0, Carries<EListError>},
+       shortModel, "List index (8) out of bounds", "\nFile: %f", 0, CarriesError<EListError>},
   };
   for (const auto& c : cases) {
     TStringLog log;
