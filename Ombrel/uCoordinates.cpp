@@ -1,5 +1,7 @@
 #include "uCoordinates.h"
 
+#include "ufileerror.h"
+#include "ulinalg.h"
 #include "usysutils.h"
 
 namespace pardel {
@@ -12,21 +14,37 @@ float NormalizeAxis(double V, double Min, double Max) {
   return static_cast<float>((V - Min) * 2 / range - 1);
 }
 
+// Fields 0, 1 and 2 of a row, taken in order: "x" fails as a number before it fails as short.
+T3DPoint RowOfLine(const std::string& Line) {
+  const std::vector<std::string_view> fields = SplitFields(Line);
+  const auto coordinate = [&fields](size_t k) {
+    if (k >= fields.size()) throw ListIndexError(static_cast<long long>(k));
+    return StrToFloat(fields[k]);
+  };
+  return {coordinate(0), coordinate(1), coordinate(2)};
+}
+
 } // namespace
 
 std::vector<T3DPoint> ReadCoordinateRows(const std::string& FileName) {
-  TStringList lines;
-  lines.LoadFromFile(FileName);
   std::vector<T3DPoint> rows;
-  for (int i = 1; i <= lines.Count() - 2; ++i) {
-    const std::vector<std::string_view> fields = SplitFields(lines[i]);
-    // Fields are taken in order: a line "x" fails as a number before it fails as short.
-    const auto coordinate = [&fields](size_t k) {
-      if (k >= fields.size()) throw ListIndexError(static_cast<long long>(k));
-      return StrToFloat(fields[k]);
-    };
-    rows.push_back({coordinate(0), coordinate(1), coordinate(2)});
-  }
+  ReadingFile(FileName, [&] {
+    TStringList lines;
+    lines.LoadFromFile(FileName);
+    for (int i = 1; i <= lines.Count() - 2; ++i) {
+      try {
+        rows.push_back(RowOfLine(lines[i]));
+      } catch (const EListError&) {
+        ThrowInFile(FileName, i + 1,
+                    "A row needs three values (x, y and z); this one has " +
+                        std::to_string(SplitFields(lines[i]).size()) + ".");
+      } catch (const std::runtime_error&) {
+        ThrowInFile(FileName, i + 1);
+      }
+    }
+    // Rows are read first: a file with one line too many fails on its footer as a number.
+    RequireBlockFooter(lines, FileName);
+  });
   return rows;
 }
 

@@ -1,6 +1,6 @@
 #include "uLatentSamples.h"
 
-#include "uCoordinates.h"
+#include "ufileerror.h"
 #include "usysutils.h"
 
 namespace pardel {
@@ -18,25 +18,31 @@ TLatentSample SampleOfLine(const std::string& Line) {
 
 } // namespace
 
-std::vector<TLatentSample> ScanLatentSamples(const TStringList& Lines) {
+std::vector<TLatentSample> ScanLatentSamples(const TStringList& Lines,
+                                             const std::string& FileName) {
   int s = -1;
   int i = 0;
-  // Get stops the scan with the list error when the end tag never comes.
-  for (;; ++i) {
-    const std::string& line = Lines.Get(i);
-    if (line.find("<LatentSamples>") != std::string::npos) s = i;
-    if (line.find("</LatentSamples>") != std::string::npos) break;
+  try {
+    // Get stops the scan with the list error when the end tag never comes.
+    for (;; ++i) {
+      const std::string& line = Lines.Get(i);
+      if (line.find("<LatentSamples>") != std::string::npos) s = i;
+      if (line.find("</LatentSamples>") != std::string::npos) break;
+    }
+  } catch (const EListError&) {
+    ThrowInFile(FileName, 0, "No line of the file holds \"</LatentSamples>\".");
   }
   std::vector<TLatentSample> samples;
   if (s < 0) return samples;
-  for (int t = s; t <= i - 1; ++t) samples.push_back(SampleOfLine(Lines[t]));
+  for (int t = s; t <= i - 1; ++t)
+    ReadingLine(FileName, t + 1, [&] { samples.push_back(SampleOfLine(Lines[t])); });
   return samples;
 }
 
 std::vector<TLatentSample> ReadLatentSamples(const std::string& FileName) {
   TStringList lines;
-  lines.LoadFromFile(FileName);
-  return ScanLatentSamples(lines);
+  ReadingFile(FileName, [&] { lines.LoadFromFile(FileName); });
+  return ScanLatentSamples(lines, FileName);
 }
 
 } // namespace pardel

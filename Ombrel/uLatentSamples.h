@@ -16,9 +16,10 @@ struct TLatentSample {
 
 // Samples from the last line holding "<LatentSamples>" before the first line holding
 // "</LatentSamples>" up to the line before the latter. A line that does not split into exactly
-// two fields gives (0, 0). No start tag before the end tag gives no samples; no end tag raises
-// the list error for the line after the last one.
-std::vector<TLatentSample> ScanLatentSamples(const TStringList& Lines);
+// two fields gives (0, 0). No start tag before the end tag gives no samples. Errors are
+// EFileErrors of FileName carrying the run-time error: no end tag, the list error for the line
+// after the last one; a sample that is not a number, the conversion error at its line.
+std::vector<TLatentSample> ScanLatentSamples(const TStringList& Lines, const std::string& FileName);
 
 std::vector<TLatentSample> ReadLatentSamples(const std::string& FileName);
 

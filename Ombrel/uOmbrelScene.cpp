@@ -2,7 +2,6 @@
 
 #include "uLatentSamples.h"
 #include "uWireframe.h"
-#include "ufileerror.h"
 
 namespace pardel {
 
@@ -16,9 +15,8 @@ void TOmbrelScene::Clear() {
 void LoadScene(const std::string& DataFile, const std::string& WPhiFile, const std::string& XMLFile,
                TOmbrelScene& Scene) {
   Scene.Clear();
-  std::vector<T3DPoint> points, nodes;
-  ReadingFile(DataFile, [&] { points = ReadCoordinateRows(DataFile); });
-  ReadingFile(WPhiFile, [&] { nodes = ReadCoordinateRows(WPhiFile); });
+  const std::vector<T3DPoint> points = ReadCoordinateRows(DataFile);
+  const std::vector<T3DPoint> nodes = ReadCoordinateRows(WPhiFile);
   TBoundingBox box;
   for (const T3DPoint& p : points) box.Grow(p);
   for (const T3DPoint& w : nodes) box.Grow(w);
@@ -28,13 +26,12 @@ void LoadScene(const std::string& DataFile, const std::string& WPhiFile, const s
     Scene.GLPtsW.push_back(box.Normalize(w));
     Scene.GLPtsWColors.push_back(NodeColor);
   }
-  std::vector<TLatentSample> samples;
-  ReadingFile(XMLFile, [&] { samples = ReadLatentSamples(XMLFile); });
+  const std::vector<TLatentSample> samples = ReadLatentSamples(XMLFile);
   // Row k of the node file is latent sample k only when both come from one map.
   if (samples.size() != nodes.size())
-    throw EMapMismatch("The model file has " + std::to_string(samples.size()) +
-                       " latent samples but the manifold file has " + std::to_string(nodes.size()) +
-                       " node rows.");
+    throw EMapMismatch("The model file \"" + XMLFile + "\" has " + std::to_string(samples.size()) +
+                       " latent samples but the manifold file \"" + WPhiFile + "\" has " +
+                       std::to_string(nodes.size()) + " node rows.");
   Scene.GLwMesh = BuildWireframe(samples, Scene.GLPtsW);
 }
 

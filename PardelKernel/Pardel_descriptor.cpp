@@ -1,5 +1,6 @@
 #include "Pardel_descriptor.h"
 
+#include "ufileerror.h"
 #include "unumtext.h"
 #include "urandom.h"
 #include "usysutils.h"
@@ -163,30 +164,32 @@ std::string DscName(std::string_view Index) {
 
 // Appends the entry of the parts of an entry word; Part1 is null when the word has one part.
 void AddEntryParts(LRDsc& V, std::string_view Part0, const std::string_view* Part1,
-                   bool StrictValue) {
+                   bool StrictValue, int* NotNumbers) {
   const int32_t idx = StrToInt(Part0);
   if (!Part1) throw ListIndexError(1);
   double val;
-  if (StrictValue)
+  if (StrictValue) {
     val = StrToFloat(*Part1);
-  else if (!TryStrToFloat(*Part1, val))
+  } else if (!TryStrToFloat(*Part1, val)) {
     val = 0;
+    if (NotNumbers) ++*NotNumbers;
+  }
   V.Add({idx, val, DscName(Part0)});
 }
 
 // Any entry word: split at ':' by the word cursor.
-void AddSVMEntry(LRDsc& V, std::string_view Word, bool StrictValue) {
+void AddSVMEntry(LRDsc& V, std::string_view Word, bool StrictValue, int* NotNumbers) {
   TWordCursor parts(Word, ':');
   std::string_view part;
   if (!parts.Next(part)) throw ListIndexError(0);
   const std::string part0(part); // the next part may reuse the cursor's buffer
   const bool two = parts.Next(part);
-  AddEntryParts(V, part0, two ? &part : nullptr, StrictValue);
+  AddEntryParts(V, part0, two ? &part : nullptr, StrictValue, NotNumbers);
 }
 
 } // namespace
 
-void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue) {
+void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue, int* NotNumbers) {
   // One pass over the characters: a word without quotes (nearly every word) splits at its
   // colons as it is scanned; a word with a quote goes through the word cursor.
   // Apart from the cursor on purpose: its split into words, then parts, reads lines 20% slower.
@@ -200,7 +203,7 @@ void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue) {
       TWordCursor cursor(std::string_view(start, end - start), ' ');
       std::string_view word;
       cursor.Next(word);
-      AddSVMEntry(V, word, StrictValue);
+      AddSVMEntry(V, word, StrictValue, NotNumbers);
       p = start + cursor.Position();
       continue;
     }
@@ -218,12 +221,12 @@ void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue) {
     }
     const std::string_view word(start, p - start);
     if (quote) {
-      AddSVMEntry(V, word, StrictValue);
+      AddSVMEntry(V, word, StrictValue, NotNumbers);
     } else if (!colon) {
-      AddEntryParts(V, word, nullptr, StrictValue);
+      AddEntryParts(V, word, nullptr, StrictValue, NotNumbers);
     } else {
       const std::string_view part1(colon + 1, (colon2 ? colon2 : p) - colon - 1);
-      AddEntryParts(V, std::string_view(start, colon - start), &part1, StrictValue);
+      AddEntryParts(V, std::string_view(start, colon - start), &part1, StrictValue, NotNumbers);
     }
   }
 }
@@ -399,6 +402,25 @@ auto ListName(const TStringList& Names) {
   };
 }
 
+// The header lines as a new vector; an error names FileName and its line, unless the lines come
+// from no file (FileName empty).
+std::unique_ptr<LRDsc> HdrOfLines(const TStringList& Lines, const std::string& FileName) {
+  auto hdr = std::make_unique<LRDsc>();
+  TStringList words;
+  for (int i = 0; i < Lines.Count(); ++i) {
+    const auto read = [&] {
+      words.SetDelimitedText(Lines[i], '.');
+      const int32_t idx = StrToInt(words.Get(0));
+      hdr->Add({idx, 0, words.Get(1)});
+    };
+    if (FileName.empty())
+      read();
+    else
+      ReadingLine(FileName, i + 1, read);
+  }
+  return hdr;
+}
+
 // SMF version 1: word k (k from 1) is the integer value of descriptor k.
 template <class Name> auto SMFV1Entries(Name NameOf) {
   return [NameOf](const TStringList& Words, LRDsc& Item) {
@@ -423,33 +445,33 @@ template <class Name> auto SMFV2Entries(Name NameOf) {
 } // namespace
 
 std::unique_ptr<LRDsc> LRSMFv2::ReadHdr(const std::string& FileName) const {
-  RequireFile(FileName);
-  TStringList lines;
-  lines.LoadFromFile(FileName);
-  return ReadHdr(lines);
+  std::unique_ptr<LRDsc> hdr;
+  ReadingFile(FileName, [&] {
+    RequireFile(FileName);
+    TStringList lines;
+    lines.LoadFromFile(FileName);
+    hdr = HdrOfLines(lines, FileName);
+  });
+  return hdr;
 }
 
 std::unique_ptr<LRDsc> LRSMFv2::ReadHdr(const TStringList& Lines) const {
-  auto hdr = std::make_unique<LRDsc>();
-  TStringList words;
-  for (const std::string& line : Lines.Lines) {
-    words.SetDelimitedText(line, '.');
-    const int32_t idx = StrToInt(words.Get(0));
-    hdr->Add({idx, 0, words.Get(1)});
-  }
-  return hdr;
+  return HdrOfLines(Lines, "");
 }
 
 // Appends one item per line of DataFile; each is appended before Fill(words, item) fills it.
 template <class Fill> void LRSMFv2::ReadSMF(const std::string& DataFile, Fill FillItem) {
-  RequireFile(DataFile);
-  TStringList lines, words;
-  lines.LoadFromFile(DataFile);
-  for (const std::string& line : lines.Lines) {
-    LRDsc& item = Items(Add(std::make_unique<LRDsc>()));
-    words.SetDelimitedText(line, ' ');
-    FillItem(words, item);
-  }
+  ReadingFile(DataFile, [&] {
+    RequireFile(DataFile);
+    TStringList lines, words;
+    lines.LoadFromFile(DataFile);
+    for (int i = 0; i < lines.Count(); ++i)
+      ReadingLine(DataFile, i + 1, [&] {
+        LRDsc& item = Items(Add(std::make_unique<LRDsc>()));
+        words.SetDelimitedText(lines[i], ' ');
+        FillItem(words, item);
+      });
+  });
 }
 
 void LRSMFv2::ReadSMFV1(const std::string& DataFile, const std::string& HeaderFile) {
@@ -472,16 +494,19 @@ void LRSMFv2::ReadSMFV2SL(const std::string& DataFile, const TStringList& Names)
 
 void LRSMFv2::ReadSVMWithHeader(const std::string& DataFile, const LRDsc& Hdr,
                                 const std::string& MissingText) {
-  RequireFile(DataFile);
-  TStringList lines;
-  lines.LoadFromFile(DataFile);
-  const auto nameOf = HeaderName(Hdr, MissingText);
-  for (const std::string& line : lines.Lines) {
-    auto item = std::make_unique<LRDsc>();
-    item->ReadLnSVM(line);
-    LRDsc& added = Items(Add(std::move(item)));
-    for (int k = 0; k < added.Count(); ++k) added.Items(k)->Nme = nameOf(added.Items(k)->Idx);
-  }
+  ReadingFile(DataFile, [&] {
+    RequireFile(DataFile);
+    TStringList lines;
+    lines.LoadFromFile(DataFile);
+    const auto nameOf = HeaderName(Hdr, MissingText);
+    for (int i = 0; i < lines.Count(); ++i)
+      ReadingLine(DataFile, i + 1, [&] {
+        auto item = std::make_unique<LRDsc>();
+        item->ReadLnSVM(lines[i]);
+        LRDsc& added = Items(Add(std::move(item)));
+        for (int k = 0; k < added.Count(); ++k) added.Items(k)->Nme = nameOf(added.Items(k)->Idx);
+      });
+  });
 }
 
 void LRSMFv2::ReadSVM(const std::string& DataFile, const std::string& HeaderFile) {

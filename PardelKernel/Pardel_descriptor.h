@@ -85,8 +85,8 @@ void ScalProdDscl(LRDsc& v, double f);
 
 // Appends the entries of the "index:value" words of an SVM line (the words after its label),
 // each named "Dsc" + the index text. A value that is not a number raises EConvertError when
-// StrictValue, else it gives 0.
-void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue);
+// StrictValue, else it gives 0 and adds one to NotNumbers when that is given.
+void AddSVMEntries(LRDsc& V, std::string_view Words, bool StrictValue, int* NotNumbers = nullptr);
 
 // Metrics. Every argument not marked sorted is sorted in place first; a vector with a negative
 // index raises EDscError.
@@ -125,7 +125,8 @@ public:
   std::unique_ptr<LRDsc> ReadHdr(const std::string& FileName) const;
   std::unique_ptr<LRDsc> ReadHdr(const TStringList& Lines) const;
   // Readers append to the items already held; a file that does not exist, or a data index that
-  // the header lacks, raises EDscError with the reader's text.
+  // the header lacks, raises EDscError with the reader's text. Errors of a file are EFileErrors
+  // of it, at the line that failed, carrying the reader's own error.
   void ReadSMFV1(const std::string& DataFile, const std::string& HeaderFile);
   void ReadSMFV2(const std::string& DataFile, const std::string& HeaderFile);
   void ReadSVM(const std::string& DataFile, const std::string& HeaderFile);

@@ -27,27 +27,40 @@ size_t CountColons(std::string_view Text) {
   return n;
 }
 
-std::unique_ptr<LRDsc> ParseLine(std::string_view Line, bool StrictValues) {
+std::unique_ptr<LRDsc> ParseLine(std::string_view Line, bool StrictValues, int* NotNumbers) {
   auto v = std::make_unique<LRDsc>();
   v->SetCapacity(static_cast<int>(std::min<size_t>(CountColons(Line), INT32_MAX)));
   TWordCursor words(Line, ' ');
   std::string_view word;
   if (!words.Next(word)) throw ListIndexError(0);
   if (!TryStrToFloat(word, v->Label)) v->Label = -std::numeric_limits<double>::infinity();
-  AddSVMEntries(*v, Line.substr(words.Position()), StrictValues);
+  AddSVMEntries(*v, Line.substr(words.Position()), StrictValues, NotNumbers);
   return v;
 }
 
 } // namespace
 
 std::unique_ptr<LRDsc> ReadLnSVM(std::string_view Line) {
-  return ParseLine(Line, false);
+  return ParseLine(Line, false, nullptr);
+}
+
+std::unique_ptr<LRDsc> ReadLnSVM(std::string_view Line, int& NotNumbers) {
+  return ParseLine(Line, false, &NotNumbers);
 }
 
 std::unique_ptr<LRDsc> ReadLnSVM(std::istream& F) {
   std::string line;
   ReadLn(F, line);
-  return ParseLine(line, true);
+  return ParseLine(line, true, nullptr);
+}
+
+std::string SVMListErrorCause(const std::exception& Error) {
+  const std::string_view text = Error.what();
+  if (text == ListIndexError(0).what())
+    return "The line is empty: an SVM line starts with a label.";
+  if (text == ListIndexError(1).what())
+    return "An entry has no \":\" between its descriptor index and its value.";
+  return {};
 }
 
 std::string WriteLnSVM(const LRDsc& V) {

@@ -54,7 +54,7 @@ private:
 void ReadRows(TTextReader& Reader, int nMax, TRowStore& Store, int& LastMax) {
   LastMax = 0;
   while (!Reader.Eof()) {
-    const std::unique_ptr<LRDsc> v = ReadLnSVM(Reader.ReadLine());
+    const std::unique_ptr<LRDsc> v = ReadLnSVM(Reader);
     Store.Add(*v);
     if (v->Count() > 0 && v->Items(v->Count() - 1)->Idx > LastMax)
       LastMax = v->Items(v->Count() - 1)->Idx;

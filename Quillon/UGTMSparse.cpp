@@ -30,9 +30,11 @@ void CheckLineCount(int Lines) {
 template <class F> int ReadLines(TTextReader& Reader, int nMax, const F& Add) {
   int lines = 0;
   while (!Reader.Eof()) {
-    const std::string line = Reader.ReadLine();
     ++lines;
-    if (lines <= MaxBound) Add(*ReadLnSVM(line), lines);
+    if (lines <= MaxBound)
+      Add(*ReadLnSVM(Reader), lines);
+    else
+      Reader.ReadLine();
     if (nMax < 0 ? Reader.Eof() : lines >= nMax) break;
   }
   return lines;

@@ -6,6 +6,7 @@
 #include "unumtext.h"
 #include "usysutils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -26,6 +27,25 @@ std::string Values(const pugi::xml_node& Node) {
   if (!*text)
     throw EXMLError(std::string("ERROR: the XML element ") + Node.name() + " holds no values.");
   return text;
+}
+
+// The line and column (both from 1, the column in bytes) of a byte offset of FileName; LF, CR
+// and CR LF end a line.
+std::string LineAndColumn(const std::string& FileName, ptrdiff_t Offset) {
+  std::ifstream file(FileName, std::ios::binary);
+  std::string text(static_cast<size_t>(std::max<ptrdiff_t>(Offset, 0)), '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(file.gcount()));
+  int line = 1, column = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+      ++line;
+      column = 1;
+    } else if (text[i] != '\r') {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 TStringList CommaItems(std::string_view Line) {
@@ -198,8 +218,8 @@ void TGTMXML::Load(const std::string& FileName) {
   if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error)
     throw OpenFileError(FileName);
   if (!result)
-    throw EXMLError("XML error in \"" + FileName + "\" at offset " + std::to_string(result.offset) +
-                    ": " + result.description());
+    throw EXMLError("XML error in \"" + FileName + "\" at " +
+                    LineAndColumn(FileName, result.offset) + ": " + result.description());
   Document_ = std::move(document);
   Root_ = Document_->document_element();
   Current_ = pugi::xml_node();

@@ -85,6 +85,15 @@ bool WarnDescriptorCount(const TGTMFull& Model, int RowCount, TRunLog& Log) {
   return true;
 }
 
+void WarnNotNumbers(const std::string& FileName, const TTextReader& Reader, TRunLog& Log) {
+  const int n = Reader.NotNumbers();
+  if (n == 0) return;
+  LogShown(Log, "WARNING: " + std::to_string(n) + (n == 1 ? " value of " : " values of ") +
+                    FileName + (n == 1 ? " is not a number and was" : " are not numbers and were") +
+                    " read as 0 (first at line " + std::to_string(Reader.FirstNotNumberLine()) +
+                    ")");
+}
+
 void FileCleanUp(const std::string& Base, TRunLog& Log) {
   for (const char* suffix : ResultSuffixes) DeleteShown(ResultFileName(Base, suffix), Log);
   DeleteShown(Base + "Z.mat", Log);
@@ -108,10 +117,11 @@ void ReadGTMModel(TGTMBase& Model, const std::string& FileName, bool Loaded) {
 }
 
 void SetGTMMols(TGTMFull& Model, TMatrix& Rows, int& RowCount, const std::string& InputFile,
-                const std::string& ProjectFile, int TrainLines, bool UseModel, int Preprocess) {
+                const std::string& ProjectFile, int TrainLines, bool UseModel, int Preprocess,
+                TRunLog& Log) {
   RowCount = 0;
   if (Model.Preprocess == 1) Model.Preprocess = Preprocess;
-  ReadRunRows(Model, Rows, RowCount, InputFile, ProjectFile, TrainLines, UseModel);
+  ReadRunRows(Model, Rows, RowCount, InputFile, ProjectFile, TrainLines, UseModel, Log);
 }
 
 double ProjectData(TcGTM& Model, int RowCount, double& LL, const TMatrix& Rows, bool SaveInfo,
@@ -138,7 +148,7 @@ void DoClassicGTM(const TRGtmOptions& Options, TRunLog& Log) {
   // input deletes nothing.
   if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
   SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
-             Options.UseModel, Options.Preprocess);
+             Options.UseModel, Options.Preprocess, Log);
   const bool training = !Options.InputFile.empty();
   if (!training && Options.UseModel && RowCount <= 0) throw NoRowsToProject();
   FileCleanUp(Options.OutputBase, Log);

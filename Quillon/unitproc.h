@@ -24,9 +24,11 @@ void ReadGTMModel(TGTMBase& Model, const std::string& FileName, bool Loaded);
 
 // Training rows of InputFile into the model (its first TrainLines lines when TrainLines > 0,
 // the rest then projected when UseModel), and with UseModel every row of ProjectFile into
-// Rows, scaled with the model's means and scales. A new model takes Preprocess.
+// Rows, scaled with the model's means and scales. A new model takes Preprocess. A file with
+// values that are not numbers (read as 0) gets one warning line in Log.
 void SetGTMMols(TGTMFull& Model, TMatrix& Rows, int& RowCount, const std::string& InputFile,
-                const std::string& ProjectFile, int TrainLines, bool UseModel, int Preprocess);
+                const std::string& ProjectFile, int TrainLines, bool UseModel, int Preprocess,
+                TRunLog& Log);
 
 // With Project: projects the RowCount rows (or, with none, the model's own rows) and sets LL
 // to their mean log-likelihood; with SaveInfo the rows also go, appended, into Base + "Z.mat"
@@ -40,9 +42,10 @@ void DoClassicGTM(const TRGtmOptions& Options, TRunLog& Log);
 
 // Training rows of InputFile into the model's sparse data (the first TrainLines lines when
 // TrainLines > 0, the rest then projected when UseModel), and with UseModel every row of
-// ProjectFile into Rows; RowCount is the largest row of Rows holding a cell.
+// ProjectFile into Rows; RowCount is the largest row of Rows holding a cell. Values that are
+// not numbers are logged as in the dense form.
 void SetGTMMols(TGTMSparse& Model, TSMatrix& Rows, int& RowCount, const std::string& InputFile,
-                const std::string& ProjectFile, int TrainLines, bool UseModel);
+                const std::string& ProjectFile, int TrainLines, bool UseModel, TRunLog& Log);
 
 // With Project: projects the rows (or, with none, the model's own rows). Returns 0; a sparse
 // projection writes no file.

@@ -143,7 +143,7 @@ void DoIncrementalGTM(const TRGtmOptions& Options, TRunLog& Log) {
   TiGTM Model;
   TMatrix rows;
   int count = 0;
-  SetGTMMols(Model, rows, count, Options.InputFile, "", 0, false, Options.Preprocess);
+  SetGTMMols(Model, rows, count, Options.InputFile, "", 0, false, Options.Preprocess, Log);
   Model.Init1(Options.SampleCount, Options.TraitCount, Options.BlockSize, Options.RbfWidth,
               Options.Regularization);
   Model.Expectation();
@@ -188,7 +188,7 @@ void ReadMols(TTextReader& Reader, TSMatrix& Rows, TVector& Labels, int Limit) {
   DimVector(Labels, -1);
   LRSMFv2 lines;
   do {
-    lines.Add(ReadLnSVM(Reader.ReadLine()));
+    lines.Add(ReadLnSVM(Reader));
   } while (!Reader.Eof() && (Limit < 0 || lines.Count() < Limit));
   // A label vector holds at most 32767 rows; refused like the model readers' data.
   if (lines.Count() > MaxBound) throw OverMaximumAllowed("dataset size", lines.Count());

@@ -28,8 +28,8 @@ std::runtime_error NoSparseRowsToProject(const std::string& ProjectFile, int D) 
 } // namespace
 
 void SetGTMMols(TGTMSparse& Model, TSMatrix& Rows, int& RowCount, const std::string& InputFile,
-                const std::string& ProjectFile, int TrainLines, bool UseModel) {
-  ReadRunRows(Model, Rows, RowCount, InputFile, ProjectFile, TrainLines, UseModel);
+                const std::string& ProjectFile, int TrainLines, bool UseModel, TRunLog& Log) {
+  ReadRunRows(Model, Rows, RowCount, InputFile, ProjectFile, TrainLines, UseModel, Log);
 }
 
 double ProjectData(TuGTMMN& Model, const TSMatrix& Rows, int RowCount, bool Project) {
@@ -49,7 +49,7 @@ void DoMultinomialGTM(const TRGtmOptions& Options, TRunLog& Log) {
   // Read before the clean-up, so that a run refused for its input deletes nothing.
   if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
   SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
-             Options.UseModel);
+             Options.UseModel, Log);
   const bool training = !Options.InputFile.empty();
   if (!training && Options.UseModel && RowCount <= 0)
     throw NoSparseRowsToProject(Options.ProjectFile, Model.D);

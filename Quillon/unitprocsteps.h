@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UGTMFull.h"
+#include "ioSVM.h"
 #include "ufileerror.h"
 #include "ugtm_options.h"
 #include "ustrlist.h"
@@ -76,18 +77,22 @@ void RunEMLoop(const TRGtmOptions& Options, TRunLog& Log, TIterationLine& Lines,
   } while (i <= Options.MaxIter && !converged);
 }
 
+// One warning line for the values of FileName that Reader read as 0, not being numbers.
+void WarnNotNumbers(const std::string& FileName, const TTextReader& Reader, TRunLog& Log);
+
 // Read(Reader) on the lines of FileName; an error names the file, and one that the SVM line
-// reader raised for a line also names that line.
-template <class TRead> void ReadingLines(const std::string& FileName, TRead&& Read) {
+// reader raised for a line also names that line. Values that were not numbers are logged.
+template <class TRead> void ReadingLines(const std::string& FileName, TRunLog& Log, TRead&& Read) {
   ReadingFile(FileName, [&] {
     TTextReader reader(FileName);
     try {
       Read(reader);
-    } catch (const EConvertError& e) {
-      throw EFileError(e.what(), FileName, reader.LinesRead());
+    } catch (const EConvertError&) {
+      ThrowInFile(FileName, reader.LinesRead());
     } catch (const EListError& e) {
-      throw EFileError(e.what(), FileName, reader.LinesRead());
+      ThrowInFile(FileName, reader.LinesRead(), SVMListErrorCause(e));
     }
+    WarnNotNumbers(FileName, reader, Log);
   });
 }
 
@@ -96,9 +101,9 @@ template <class TRead> void ReadingLines(const std::string& FileName, TRead&& Re
 // ProjectFile as rows to project; for the dense and the sparse models alike.
 template <class TModel, class TRows>
 void ReadRunRows(TModel& Model, TRows& Rows, int& RowCount, const std::string& InputFile,
-                 const std::string& ProjectFile, int TrainLines, bool UseModel) {
+                 const std::string& ProjectFile, int TrainLines, bool UseModel, TRunLog& Log) {
   if (!InputFile.empty())
-    ReadingLines(InputFile, [&](TTextReader& Reader) {
+    ReadingLines(InputFile, Log, [&](TTextReader& Reader) {
       if (TrainLines > 0) {
         Model.ReadMols(Reader, TrainLines);
         if (UseModel) Model.ReadMols(Reader, Rows, RowCount, -1);
@@ -107,7 +112,7 @@ void ReadRunRows(TModel& Model, TRows& Rows, int& RowCount, const std::string& I
       }
     });
   if (UseModel && !ProjectFile.empty())
-    ReadingLines(ProjectFile,
+    ReadingLines(ProjectFile, Log,
                  [&](TTextReader& Reader) { Model.ReadMols(Reader, Rows, RowCount, -1); });
 }
 

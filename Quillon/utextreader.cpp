@@ -52,6 +52,20 @@ void TTextReader::Reset() {
   std::rewind(File_);
   Pos_ = Len_ = 0;
   LinesRead_ = 0;
+  NotNumbers_ = FirstNotNumberLine_ = 0;
+}
+
+void TTextReader::CountNotNumbers(int Values) {
+  if (Values <= 0) return;
+  if (NotNumbers_ == 0) FirstNotNumberLine_ = LinesRead_;
+  NotNumbers_ += Values;
+}
+
+std::unique_ptr<LRDsc> ReadLnSVM(TTextReader& Reader) {
+  int notNumbers = 0;
+  std::unique_ptr<LRDsc> v = ReadLnSVM(Reader.ReadLine(), notNumbers);
+  Reader.CountNotNumbers(notNumbers);
+  return v;
 }
 
 void SkipLines(TTextReader& Reader, int First) {

@@ -2,7 +2,10 @@
 // without line end is returned, and the reader can start again from the first line.
 #pragma once
 
+#include "ioSVM.h"
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,11 @@ public:
   void Reset();
   // How many lines ReadLine has returned since the first line.
   int LinesRead() const { return LinesRead_; }
+  // Values of the lines read that were not numbers and read as 0, and the first line that
+  // held one (0 while none did); counted by ReadLnSVM below.
+  int NotNumbers() const { return NotNumbers_; }
+  int FirstNotNumberLine() const { return FirstNotNumberLine_; }
+  void CountNotNumbers(int Values);
 
 private:
   bool Fill();
@@ -34,7 +42,13 @@ private:
   size_t Pos_ = 0;
   size_t Len_ = 0;
   int LinesRead_ = 0;
+  int NotNumbers_ = 0;
+  int FirstNotNumberLine_ = 0;
 };
+
+// The next line of Reader as an SVM line (ReadLnSVM of ioSVM), its values that are not numbers
+// counted on Reader.
+std::unique_ptr<LRDsc> ReadLnSVM(TTextReader& Reader);
 
 // Reads and drops lines until First lines are dropped or the end is reached.
 void SkipLines(TTextReader& Reader, int First);

@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include "ufileerror.h"
+
 namespace pardel::fuzz {
 
 inline std::string_view AsText(const uint8_t* Data, size_t Size) {
@@ -61,7 +63,9 @@ inline std::string ScratchFile(const std::string& Name, std::string_view Text) {
 }
 
 // Runs Read and answers whether it finished. The errors listed are the ones a reader may
-// raise for bad input; any other exception leaves the harness, and libFuzzer reports it.
+// raise for bad input, by themselves or carried by an EFileError that names the file; any
+// other exception, or an EFileError that carries none of them, leaves the harness, and
+// libFuzzer reports it.
 template <class... Errors> struct TRefusals;
 template <> struct TRefusals<> {
   template <class Read> static bool Run(Read& read) {
@@ -78,9 +82,6 @@ template <class Error, class... Rest> struct TRefusals<Error, Rest...> {
     }
   }
 };
-template <class... Errors, class Read> bool ReadsOrRefuses(Read read) {
-  return TRefusals<Errors...>::Run(read);
-}
 
 // Stops the run with a report when a property of what was read does not hold.
 #define FUZZ_CHECK(cond)                                                                           \
@@ -90,5 +91,17 @@ template <class... Errors, class Read> bool ReadsOrRefuses(Read read) {
       std::abort();                                                                                \
     }                                                                                              \
   } while (0)
+
+template <class... Errors, class Read> bool ReadsOrRefuses(Read read) {
+  try {
+    return TRefusals<Errors...>::Run(read);
+  } catch (const EFileError& e) {
+    FUZZ_CHECK(!e.File.empty() && e.Line >= 0);
+    const auto* carried = dynamic_cast<const std::nested_exception*>(&e);
+    FUZZ_CHECK(carried && carried->nested_ptr());
+    auto reader = [carried] { carried->rethrow_nested(); };
+    return TRefusals<Errors...>::Run(reader);
+  }
+}
 
 } // namespace pardel::fuzz

@@ -10,7 +10,8 @@ using namespace pardel::fuzz;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string file = ScratchFile("coordinates.mat", AsText(Data, Size));
   std::vector<T3DPoint> rows;
-  if (!ReadsOrRefuses<EListError, EConvertError>([&] { rows = ReadCoordinateRows(file); }))
+  if (!ReadsOrRefuses<EListError, EConvertError, ECutShort>(
+          [&] { rows = ReadCoordinateRows(file); }))
     return 0;
   TBoundingBox box;
   for (const T3DPoint& p : rows) box.Grow(p);

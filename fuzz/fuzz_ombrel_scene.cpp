@@ -13,10 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string wphi = ScratchFile("WPhi3D.mat", parts[1]);
   const std::string xml = ScratchFile("model.xml", parts[2]);
   TOmbrelScene scene;
-  // The readers' own refusals reach the window naming their file; their kinds are checked by
-  // the coordinate and latent-sample harnesses.
-  if (!ReadsOrRefuses<EFileError, EMapMismatch>([&] { LoadScene(data, wphi, xml, scene); }))
+  // The readers' own refusals, each naming one of the three files.
+  std::string named;
+  const auto load = [&] {
+    try {
+      LoadScene(data, wphi, xml, scene);
+    } catch (const EFileError& e) {
+      named = e.File;
+      throw;
+    }
+  };
+  if (!ReadsOrRefuses<EListError, EConvertError, ECutShort, EMapMismatch>(load)) {
+    FUZZ_CHECK(named.empty() || named == data || named == wphi || named == xml);
     return 0;
+  }
   FUZZ_CHECK(scene.GLPtsW.size() == scene.GLPtsWColors.size());
   FUZZ_CHECK(scene.GLwMesh.size() % 3 == 0);
   return 0;

@@ -1,5 +1,6 @@
 #include "ulinalg.h"
 
+#include "ufileerror.h"
 #include "unumtext.h"
 
 #include <cmath>
@@ -67,6 +68,14 @@ bool IsBlockFooter(const std::string& Line) {
   const size_t open = sizeof kFooterOpen - 1, close = sizeof kFooterClose - 1;
   return Line.size() >= open + close && Line.compare(0, open, kFooterOpen) == 0 &&
          Line.compare(Line.size() - close, close, kFooterClose) == 0;
+}
+
+void RequireBlockFooter(const TStringList& Lines, const std::string& FileName) {
+  if (Lines.Count() > 0 && IsBlockFooter(Lines[Lines.Count() - 1])) return;
+  ReadingLine(FileName, Lines.Count(), [&] {
+    throw ECutShort("The file \"" + FileName +
+                    "\" looks cut short: its last line is not the footer of a named block.");
+  });
 }
 
 // ---- Text blocks ----

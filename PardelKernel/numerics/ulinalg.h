@@ -25,6 +25,10 @@ void PrintVec(const TVector& V, const std::string& Name, int Lb, int Ub, TString
 // Whether Line is the footer of a named block (of any name), so that readers of such files
 // can tell a whole file from one cut short.
 bool IsBlockFooter(const std::string& Line);
+// Refuses the lines of a named-block file whose last line is no footer (an empty file too):
+// raises an EFileError of FileName at that line, carrying ECutShort "The file "<name>" looks
+// cut short: its last line is not the footer of a named block."
+void RequireBlockFooter(const TStringList& Lines, const std::string& FileName);
 
 void PrintMat(const TMatrix& M, int Lb1, int Ub1, int Lb2, int Ub2);
 void PrintMat(const TMatrix& M, const std::string& Name, int Lb1, int Ub1, int Lb2, int Ub2);

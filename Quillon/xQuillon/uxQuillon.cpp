@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 
@@ -62,12 +64,21 @@ private:
   bool& Running_;
 };
 
-bool ToInt(const QString& Text, int32_t& Value) {
-  return TryStrToInt(Text.toStdString(), Value);
+// The line that names a number field that does not convert, by its label, with its text.
+QString NotANumber(const QLabel* Label, const QLineEdit* Field, bool Whole) {
+  QString line = "The field \"" + Label->text() + "\" holds \"" + Field->text() +
+                 "\", which is not a " + (Whole ? "whole number." : "number.");
+  if (!Whole && Field->text().contains(','))
+    line += " Numbers take \".\" as the decimal separator.";
+  return line;
 }
 
-bool ToFloat(const QString& Text, double& Value) {
-  return TryStrToFloat(Text.toStdString(), Value);
+bool ToInt(const QLineEdit* Field, int32_t& Value) {
+  return TryStrToInt(Field->text().toStdString(), Value);
+}
+
+bool ToFloat(const QLineEdit* Field, double& Value) {
+  return TryStrToFloat(Field->text().toStdString(), Value);
 }
 
 QString WithoutExtension(const QString& FileName) {
@@ -190,8 +201,9 @@ void TFQuillon::RGTrainUseSelectionChanged() {
     w->setVisible(!use);
 }
 
-// The options from the fields; false when a number does not convert.
-bool TFQuillon::ReadFields(TRGtmOptions& Options) const {
+// The options from the fields; the line naming the first number field that does not
+// convert, or an empty text.
+QString TFQuillon::ReadFields(TRGtmOptions& Options) const {
   Options.GtmType = BISHOP;
   Options.OutputBase = ui->EdOut->text().toStdString();
   Options.ModelFile = ui->EdModel->text().toStdString();
@@ -200,14 +212,28 @@ bool TFQuillon::ReadFields(TRGtmOptions& Options) const {
       ui->EdSVMfile->text().toStdString();
   if (ui->CBSaveInfo->isChecked()) Options.SaveInfo = true;
   Options.Preprocess = ui->CBPreprocess->currentIndex();
+  struct TWhole {
+    const QLabel* Label;
+    const QLineEdit* Field;
+    int32_t* Value;
+  };
+  for (const TWhole& f : {TWhole{ui->Lblk, ui->Edk, &Options.SampleCount},
+                          TWhole{ui->Lblm, ui->Edm, &Options.TraitCount},
+                          TWhole{ui->Lbln, ui->Edn, &Options.MaxIter}})
+    if (!ToInt(f.Field, *f.Value)) return NotANumber(f.Label, f.Field, true);
   double convergence = 0;
-  const bool read =
-      ToInt(ui->Edk->text(), Options.SampleCount) && ToInt(ui->Edm->text(), Options.TraitCount) &&
-      ToInt(ui->Edn->text(), Options.MaxIter) && ToFloat(ui->Edl->text(), Options.Regularization) &&
-      ToFloat(ui->Edw->text(), Options.RbfWidth) && ToFloat(ui->EdConv->text(), convergence);
+  struct TReal {
+    const QLabel* Label;
+    const QLineEdit* Field;
+    double* Value;
+  };
+  for (const TReal& f :
+       {TReal{ui->Lbll, ui->Edl, &Options.Regularization},
+        TReal{ui->Lblw, ui->Edw, &Options.RbfWidth}, TReal{ui->LblConv, ui->EdConv, &convergence}})
+    if (!ToFloat(f.Field, *f.Value)) return NotANumber(f.Label, f.Field, false);
   // A projection trains nothing, so the hidden field is checked but not used.
-  if (read && !Options.UseModel) Options.ConvPrecision = convergence;
-  return read;
+  if (!Options.UseModel) Options.ConvPrecision = convergence;
+  return {};
 }
 
 void TFQuillon::Run(TRGtmOptions& Options, TRunLog& Log) {
@@ -232,8 +258,8 @@ void TFQuillon::ShowRunError(const std::exception& Error) {
 
 void TFQuillon::RunPress() {
   TRGtmOptions options;
-  if (!ReadFields(options)) {
-    QMessageBox::warning(this, ProgramName, "ERROR: invalid input.");
+  if (const QString field = ReadFields(options); !field.isEmpty()) {
+    QMessageBox::warning(this, ProgramName, "ERROR: invalid input.\n" + field);
     return;
   }
   TMemoLog log(ui->MLog);

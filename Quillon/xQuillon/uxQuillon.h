@@ -48,7 +48,7 @@ private:
     EAnchor Anchor;
   };
 
-  bool ReadFields(TRGtmOptions& Options) const;
+  QString ReadFields(TRGtmOptions& Options) const;
   void RunPress();
   void Run(TRGtmOptions& Options, TRunLog& Log);
   void ShowRunError(const std::exception& Error);

@@ -1,5 +1,7 @@
 #include "ulinalg.h"
 
+#include "ufileerror.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -96,6 +98,41 @@ TEST(PrintMat, NamedBlockBytes) {
   // A file cut short ends in a data row or in part of a footer.
   for (const std::string& cut : {named[0], named[2], named[3].substr(0, 15), std::string()})
     EXPECT_FALSE(IsBlockFooter(cut)) << cut;
+}
+
+TEST(RequireBlockFooter, RefusesAFileWhoseLastLineIsNoFooter) {
+  TStringList whole;
+  PrintMat(TwoByThree(), "Z3D", 1, 2, 1, 3, whole);
+  RequireBlockFooter(whole, "Z3D.mat");
+  TStringList emptyBlock;
+  emptyBlock.Lines = {whole[0], whole[3]};
+  RequireBlockFooter(emptyBlock, "Z3D.mat");
+
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"cut after a row", {whole[0], whole[1]}},
+      {"cut inside a row", {whole[0], whole[1], whole[2].substr(0, 4)}},
+      {"cut inside the footer", {whole[0], whole[1], whole[2], whole[3].substr(0, 12)}},
+      {"header only", {whole[0]}},
+      {"empty", {}},
+  };
+  for (const auto& c : cases) {
+    TStringList lines;
+    lines.Lines = c.lines;
+    try {
+      RequireBlockFooter(lines, "Z3D.mat");
+      ADD_FAILURE() << c.what;
+    } catch (const EFileError& e) {
+      EXPECT_STREQ(e.what(), "The file \"Z3D.mat\" looks cut short: its last line is not the "
+                             "footer of a named block.")
+          << c.what;
+      EXPECT_EQ(e.File, "Z3D.mat");
+      EXPECT_EQ(e.Line, lines.Count()) << c.what;
+      EXPECT_THROW(std::rethrow_if_nested(e), ECutShort) << c.what;
+    }
+  }
 }
 
 TEST(PrintMat, NamedFormsWrapTheirBareLines) {

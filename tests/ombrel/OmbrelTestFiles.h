@@ -1,8 +1,12 @@
 // Fixture paths and scratch files of the manifold viewer's tests.
 #pragma once
 
+#include "ufileerror.h"
+
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <unistd.h>
@@ -31,4 +35,23 @@ inline std::string ScratchFile(const std::string& Name, const std::string& Text)
   const std::filesystem::path path = ScratchDir() / Name;
   std::ofstream(path, std::ios::binary) << Text;
   return path.string();
+}
+
+// What a failed read reported: its text, cause, file, line, and whether it carries an error
+// of the kind that Carries tests.
+struct TReadError {
+  std::string Text, Cause, File;
+  int Line = -1;
+  bool KindKept = false;
+};
+
+// The EFileError that leaves Read; Text "no error" when none does.
+inline TReadError ReadErrorOf(const std::function<void()>& Read,
+                              bool (*Kind)(const pardel::EFileError&)) {
+  try {
+    Read();
+  } catch (const pardel::EFileError& e) {
+    return {e.what(), e.Cause, e.File, e.Line, Kind(e)};
+  }
+  return {"no error", "", "", -1, false};
 }

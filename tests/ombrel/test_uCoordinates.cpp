@@ -1,10 +1,17 @@
 #include "uCoordinates.h"
 
 #include "OmbrelTestFiles.h"
+#include "ustrlist.h"
 
 #include <gtest/gtest.h>
 
 using namespace pardel;
+
+namespace {
+
+const std::string Footer = ".*.*.*.*.\\ Z3D /.*.*.*.*.";
+
+} // namespace
 
 TEST(ReadCoordinateRows, RowsBetweenHeaderAndFooter) {
   const std::vector<T3DPoint> rows = ReadCoordinateRows(Fixture("Z3D.mat"));
@@ -12,43 +19,67 @@ TEST(ReadCoordinateRows, RowsBetweenHeaderAndFooter) {
   EXPECT_EQ(rows[0].x, -3.0);
   EXPECT_EQ(rows[1].y, 2.0);
   EXPECT_EQ(rows[2].x, 3.0);
-  // The header and footer are skipped unread, whatever they say; fields after z are ignored.
-  const std::vector<T3DPoint> plain =
-      ReadCoordinateRows(ScratchFile("plain.mat", "header\n1 2 3 4\r\n4,5,6\nfooter"));
+  // The header is skipped unread, whatever it says; the footer may carry any name; fields
+  // after z are ignored.
+  const std::vector<T3DPoint> plain = ReadCoordinateRows(
+      ScratchFile("plain.mat", "header\n1 2 3 4\r\n4,5,6\n.*.*.*.*.\\ P /.*.*.*.*."));
   ASSERT_EQ(plain.size(), 2u);
   EXPECT_EQ(plain[1].z, 6.0);
-  EXPECT_TRUE(ReadCoordinateRows(ScratchFile("one.mat", "header only\n")).empty());
+  EXPECT_TRUE(ReadCoordinateRows(ScratchFile("none.mat", "header\n" + Footer + "\n")).empty());
 }
 
-TEST(ReadCoordinateRows, BadFilesRaiseTheRunTimeError) {
+// Every refusal names the file, the line where it is known and keeps the run-time error's
+// kind; a bare list index gets its cause in words.
+TEST(ReadCoordinateRows, DamagedFilesNameTheirFileLineAndKind) {
+  const std::string cutShort = "looks cut short";
   const struct {
     const char* name;
-    const char* text;
-    const char* error;
+    std::string text;
+    std::string error; // cutShort: the file named as cut short
+    const char* cause;
+    int line;
+    bool (*kind)(const EFileError&);
   } cases[] = {
-      {"short.mat", "h\n1.0,2.0\nf\n", "List index (2) out of bounds"},
-      {"empty_line.mat", "h\n\nf\n", "List index (0) out of bounds"},
-      {"letters.mat", "h\n1.0,two,3.0\nf\n", "\"two\" is an invalid float"},
+      {"short.mat", "h\n1.0,2.0\n" + Footer, "List index (2) out of bounds",
+       "A row needs three values (x, y and z); this one has 2.", 2, CarriesError<EListError>},
+      {"empty_line.mat", "h\n1,2,3\n\n" + Footer, "List index (0) out of bounds",
+       "A row needs three values (x, y and z); this one has 0.", 3, CarriesError<EListError>},
+      {"letters.mat", "h\n1,2,3\n1.0,two,3.0\n" + Footer, "\"two\" is an invalid float", "", 3,
+       CarriesError<EConvertError>},
       // Two commas bound an empty field: no column shifts into the place of a lost one.
-      {"two_commas.mat", "h\n1,,2,3\nf\n", "\"\" is an invalid float"},
+      {"two_commas.mat", "h\n1,,2,3\n" + Footer, "\"\" is an invalid float", "", 2,
+       CarriesError<EConvertError>},
       // An empty last line makes the footer a data line.
-      {"trailing.mat", "h\n1,2,3\n.*.*.*.*.\\ Z3D /.*.*.*.*.\n\n",
-       "\".*.*.*.*.\\\" is an invalid float"},
+      {"trailing.mat", "h\n1,2,3\n" + Footer + "\n\n", "\".*.*.*.*.\\\" is an invalid float", "", 3,
+       CarriesError<EConvertError>},
+      // Cut short: the last line, taken unread as the footer, hid the rows lost.
+      {"cut_in_row.mat", "h\n1,2,3\n4,5", cutShort, "", 3, CarriesError<ECutShort>},
+      {"cut_in_value.mat", "h\n1,2,3\n4,5,6.1", cutShort, "", 3, CarriesError<ECutShort>},
+      {"cut_after_row.mat", "h\n1,2,3\n4,5,6\n", cutShort, "", 3, CarriesError<ECutShort>},
+      {"cut_in_footer.mat", "h\n1,2,3\n" + Footer.substr(0, 14), cutShort, "", 3,
+       CarriesError<ECutShort>},
+      {"header_only.mat", "h\n", cutShort, "", 1, CarriesError<ECutShort>},
+      {"empty.mat", "", cutShort, "", 0, CarriesError<ECutShort>},
   };
   for (const auto& c : cases) {
-    try {
-      ReadCoordinateRows(ScratchFile(c.name, c.text));
-      ADD_FAILURE() << c.name;
-    } catch (const std::exception& e) {
-      EXPECT_EQ(std::string(e.what()), c.error) << c.name;
-    }
+    const std::string file = ScratchFile(c.name, c.text);
+    const TReadError e = ReadErrorOf([&] { ReadCoordinateRows(file); }, c.kind);
+    EXPECT_EQ(e.Text, c.error != cutShort ? c.error
+                                          : "The file \"" + file +
+                                                "\" looks cut short: its last line is not the "
+                                                "footer of a named block.")
+        << c.name;
+    EXPECT_EQ(e.Cause, c.cause) << c.name;
+    EXPECT_EQ(e.File, file) << c.name;
+    EXPECT_EQ(e.Line, c.line) << c.name;
+    EXPECT_TRUE(e.KindKept) << c.name;
   }
-  try {
-    ReadCoordinateRows("/nonexistent/Z3D.mat");
-    ADD_FAILURE();
-  } catch (const EFOpenError& e) {
-    EXPECT_STREQ(e.what(), "Unable to open file \"/nonexistent/Z3D.mat\"");
-  }
+  const TReadError missing =
+      ReadErrorOf([] { ReadCoordinateRows("/nonexistent/Z3D.mat"); }, CarriesError<EFOpenError>);
+  EXPECT_EQ(missing.Text, "Unable to open file \"/nonexistent/Z3D.mat\"");
+  EXPECT_EQ(missing.File, "/nonexistent/Z3D.mat");
+  EXPECT_EQ(missing.Line, 0);
+  EXPECT_TRUE(missing.KindKept);
 }
 
 TEST(TBoundingBox, OneBoxNormalisesEveryAxisIntoMinusOneToOne) {

@@ -51,23 +51,45 @@ TEST(ScanLatentSamples, Table) {
        {{1, 2}}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Pairs(ScanLatentSamples(Lines(c.lines))), c.samples) << c.what;
+    EXPECT_EQ(Pairs(ScanLatentSamples(Lines(c.lines), "m.xml")), c.samples) << c.what;
 }
 
-TEST(ScanLatentSamples, ErrorsEndTheScan) {
-  // No end tag: the scan stops at the end of the lines with the list error, not past them.
-  try {
-    ScanLatentSamples(Lines({"<LatentSamples>1,2", "3,4"}));
-    ADD_FAILURE();
-  } catch (const EListError& e) {
-    EXPECT_STREQ(e.what(), "List index (2) out of bounds");
+TEST(ScanLatentSamples, ErrorsEndTheScanNamingFileAndLine) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* error;
+    const char* cause;
+    int line;
+    bool (*kind)(const EFileError&);
+  } cases[] = {
+      // No end tag: the scan stops at the end of the lines with the list error, not past them.
+      {"no end tag",
+       {"<LatentSamples>1,2", "3,4"},
+       "List index (2) out of bounds",
+       "No line of the file holds \"</LatentSamples>\".",
+       0,
+       CarriesError<EListError>},
+      {"a sample that is no number",
+       {"<GTM>", "  <LatentSamples>1,2", "1,x", "</LatentSamples>"},
+       "\"x\" is an invalid float",
+       "",
+       3,
+       CarriesError<EConvertError>},
+  };
+  for (const auto& c : cases) {
+    const TReadError e = ReadErrorOf([&] { ScanLatentSamples(Lines(c.lines), "m.xml"); }, c.kind);
+    EXPECT_EQ(e.Text, c.error) << c.what;
+    EXPECT_EQ(e.Cause, c.cause) << c.what;
+    EXPECT_EQ(e.File, "m.xml") << c.what;
+    EXPECT_EQ(e.Line, c.line) << c.what;
+    EXPECT_TRUE(e.KindKept) << c.what;
   }
-  try {
-    ScanLatentSamples(Lines({"<LatentSamples>1,x", "</LatentSamples>"}));
-    ADD_FAILURE();
-  } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "\"x\" is an invalid float");
-  }
+  const TReadError missing =
+      ReadErrorOf([] { ReadLatentSamples("/nonexistent/m.xml"); }, CarriesError<EFOpenError>);
+  EXPECT_EQ(missing.Text, "Unable to open file \"/nonexistent/m.xml\"");
+  EXPECT_EQ(missing.File, "/nonexistent/m.xml");
+  EXPECT_TRUE(missing.KindKept);
 }
 
 TEST(ReadLatentSamples, ModelFileAsTheWriterLaysItOut) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 using namespace pardel;
 
 namespace {
@@ -33,20 +36,31 @@ TEST(LoadScene, FixtureMap) {
   EXPECT_EQ(scene.GLwMesh.size(), (9u * 6u - 4u * 2u) * 3u);
 }
 
-TEST(LoadScene, ErrorsKeepWhatWasAddedBefore) {
+TEST(LoadScene, ErrorsNameTheirFileAndKeepWhatWasAddedBefore) {
   const std::string noEnd = ScratchFile("noend.xml", ModelText("0,0\n1,0\n0,1"));
+  // The node file cut inside its last row: the old reader took that row for the footer and
+  // drew a mesh of the wrong size.
+  std::ifstream whole(Fixture("WPhi3D.mat"));
+  std::string nodes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+  const std::string cut =
+      ScratchFile("cut.mat", nodes.substr(0, nodes.find(".*.*.*.*.\\") - 10)); // in row 9
   const struct {
     const char* what;
     std::string data, wphi, xml;
-    const char* error;
+    std::string error, file;
+    int line;
     size_t points, mesh;
   } cases[] = {
       {"data file missing", "/nonexistent/Z3D.mat", Fixture("WPhi3D.mat"), noEnd,
-       "Unable to open file \"/nonexistent/Z3D.mat\"", 0, 0},
+       "Unable to open file \"/nonexistent/Z3D.mat\"", "/nonexistent/Z3D.mat", 0, 0, 0},
+      {"node file cut short", Fixture("Z3D.mat"), cut, noEnd,
+       "The file \"" + cut +
+           "\" looks cut short: its last line is not the footer of a named block.",
+       cut, 10, 0, 0},
       {"model file without its end tag", Fixture("Z3D.mat"), Fixture("WPhi3D.mat"), noEnd,
-       "List index (6) out of bounds", 3, 0},
+       "List index (6) out of bounds", noEnd, 0, 3, 0},
       {"model file missing", Fixture("Z3D.mat"), Fixture("WPhi3D.mat"), "",
-       "Unable to open file \"\"", 3, 0},
+       "Unable to open file \"\"", "", 0, 3, 0},
   };
   for (const auto& c : cases) {
     TOmbrelScene scene;
@@ -54,8 +68,10 @@ TEST(LoadScene, ErrorsKeepWhatWasAddedBefore) {
     try {
       LoadScene(c.data, c.wphi, c.xml, scene);
       ADD_FAILURE() << c.what;
-    } catch (const std::exception& e) {
-      EXPECT_STREQ(e.what(), c.error) << c.what;
+    } catch (const EFileError& e) {
+      EXPECT_EQ(e.what(), c.error) << c.what;
+      EXPECT_EQ(e.File, c.file) << c.what;
+      EXPECT_EQ(e.Line, c.line) << c.what;
     }
     EXPECT_EQ(scene.GLPts.size(), c.points) << c.what;
     EXPECT_EQ(scene.GLwMesh.size(), c.mesh) << c.what;
@@ -70,14 +86,15 @@ TEST(LoadScene, SamplesAndNodeRowsOfDifferentMapsDrawNoMesh) {
       samples += std::to_string(k % 3) + "," + std::to_string(k / 3) + "\n";
     samples += "</LatentSamples>";
     TOmbrelScene scene;
+    const std::string xml = ScratchFile("samples.xml", ModelText(samples));
     try {
-      LoadScene(Fixture("Z3D.mat"), Fixture("WPhi3D.mat"),
-                ScratchFile("samples.xml", ModelText(samples)), scene);
+      LoadScene(Fixture("Z3D.mat"), Fixture("WPhi3D.mat"), xml, scene);
       ADD_FAILURE() << count;
     } catch (const std::exception& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "The model file has " + std::to_string(count) +
-                    " latent samples but the manifold file has 9 node rows.");
+      EXPECT_EQ(std::string(e.what()), "The model file \"" + xml + "\" has " +
+                                           std::to_string(count) +
+                                           " latent samples but the manifold file \"" +
+                                           Fixture("WPhi3D.mat") + "\" has 9 node rows.");
     }
     EXPECT_EQ(scene.GLPts.size(), 3u) << count;
     EXPECT_EQ(scene.GLPtsW.size(), 9u) << count;

@@ -1,4 +1,5 @@
 #include "dsc_test_helpers.h"
+#include "ufileerror.h"
 #include "urandom.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,7 @@ TEST(LRSMFv2, ReadSVMFile) {
   EXPECT_EQ(ItemsOf(fromList)[0], (Item{{1, 0.5, "x"}, {3, 2, "z"}}));
 }
 
+// Each error keeps the reader's text and names the file and line it came from.
 TEST(LRSMFv2, ReaderErrorTexts) {
   const std::string hdr = dir + "four.hdr", missing = dir + "missing.smf";
   const TStringList names = List({"1. a", "2. b"});
@@ -117,33 +119,53 @@ TEST(LRSMFv2, ReaderErrorTexts) {
     std::function<void(LRSMFv2&)> read;
     std::string error;
     size_t itemsKept;
+    std::string file;
+    int line;
+    bool (*kind)(const EFileError&);
   } cases[] = {
       {"no header", [&](LRSMFv2& s) { s.ReadSMFV1(dir + "v1.smf", dir + "none.hdr"); },
-       "ERROR: File " + dir + "none.hdr does not exist", 0},
+       "ERROR: File " + dir + "none.hdr does not exist", 0, dir + "none.hdr", 0,
+       CarriesError<EDscError>},
+      {"header with a gap", [&](LRSMFv2& s) { s.ReadSMFV1(dir + "v1.smf", dir + "gaps.hdr"); },
+       "List index (0) out of bounds", 0, dir + "gaps.hdr", 2, CarriesError<EListError>},
       {"no SMF v1 data", [&](LRSMFv2& s) { s.ReadSMFV1(missing, hdr); },
-       "ERROR: File " + missing + " does not exist", 0},
+       "ERROR: File " + missing + " does not exist", 0, missing, 0, CarriesError<EDscError>},
       {"no SMF v2 data", [&](LRSMFv2& s) { s.ReadSMFV2SL(missing, names); },
-       "ERROR: File " + missing + " does not exist", 0},
+       "ERROR: File " + missing + " does not exist", 0, missing, 0, CarriesError<EDscError>},
       {"no SVM data", [&](LRSMFv2& s) { s.ReadSVMSL(missing, names); },
-       "ERROR: File " + missing + " does not exist", 0},
+       "ERROR: File " + missing + " does not exist", 0, missing, 0, CarriesError<EDscError>},
       {"SMF v1 index beyond the header", [&](LRSMFv2& s) { s.ReadSMFV1(dir + "v1_long.smf", hdr); },
-       "ERROR: Incompatible header file (" + hdr + ") and svm file (" + dir + "v1_long.smf)", 2},
+       "ERROR: Incompatible header file (" + hdr + ") and svm file (" + dir + "v1_long.smf)", 2,
+       dir + "v1_long.smf", 2, CarriesError<EDscError>},
       {"SMF v2 odd word count", [&](LRSMFv2& s) { s.ReadSMFV2(dir + "v2_odd.smf", hdr); },
-       "List index (3) out of bounds", 1},
+       "List index (3) out of bounds", 1, dir + "v2_odd.smf", 1, CarriesError<EListError>},
       {"SVM index beyond the header", [&](LRSMFv2& s) { s.ReadSVM(dir + "data_bad.svm", hdr); },
-       "ERROR: Incompatible header file (" + hdr + ") and svm file (" + dir + "data_bad.svm)", 2},
+       "ERROR: Incompatible header file (" + hdr + ") and svm file (" + dir + "data_bad.svm)", 2,
+       dir + "data_bad.svm", 2, CarriesError<EDscError>},
       {"SVM index beyond the header list",
        [&](LRSMFv2& s) { s.ReadSVMSL(dir + "data_bad.svm", names); },
-       "ERROR: File " + dir + "data_bad.svm incompatible with header", 2},
+       "ERROR: File " + dir + "data_bad.svm incompatible with header", 2, dir + "data_bad.svm", 2,
+       CarriesError<EDscError>},
       // The item under way is dropped when its line does not read.
       {"SVM value that is not a number", [&](LRSMFv2& s) { s.ReadSVM(dir + "lines.svm", hdr); },
-       "\"x\" is an invalid float", 2},
+       "\"x\" is an invalid float", 2, dir + "lines.svm", 3, CarriesError<EConvertError>},
   };
   for (const auto& c : cases) {
     LRSMFv2 set;
-    EXPECT_EQ(ErrorOf([&] { c.read(set); }), c.error) << c.what;
+    try {
+      c.read(set);
+      ADD_FAILURE() << c.what;
+    } catch (const EFileError& e) {
+      EXPECT_EQ(e.what(), c.error) << c.what;
+      EXPECT_EQ(e.File, c.file) << c.what;
+      EXPECT_EQ(e.Line, c.line) << c.what;
+      EXPECT_TRUE(c.kind(e)) << c.what;
+    }
     EXPECT_EQ(set.Count(), static_cast<int>(c.itemsKept)) << c.what;
   }
+  // Header lines given as a list come from no file: their errors are the reader's own.
+  LRSMFv2 set;
+  EXPECT_THROW(set.ReadHdr(List({"1. a", "2"})), EListError);
 }
 
 TEST(LRSMFv2, WriteSVMAndReadBack) {

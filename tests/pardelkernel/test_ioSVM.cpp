@@ -37,14 +37,16 @@ TEST(ReadLnSVM, LineTable) {
     const char* line;
     double label;
     std::vector<Entry> entries;
+    int notNumbers = 0; // values read as 0, counted by the counting form
   } cases[] = {
       {"1 3:0.5 7:2", 1, two},
       {"? 3:0.5", minusInf, {{3, 0.5, "Dsc3"}}},
       {"1e3   3:0.5\t7:2   ", 1000, two},
-      {"abc 3:0.5\r", minusInf, {{3, 0.5, "Dsc3"}}},
-      {"1 3:abc", 1, {{3, 0, "Dsc3"}}}, // a value that is not a number gives 0
-      {"1 3:", 1, {{3, 0, "Dsc3"}}},
-      {"1 3:1e999", 1, {{3, 0, "Dsc3"}}},
+      {"abc 3:0.5\r", minusInf, {{3, 0.5, "Dsc3"}}}, // a label is no value
+      {"1 3:abc", 1, {{3, 0, "Dsc3"}}, 1},           // a value that is not a number gives 0
+      {"1 3:", 1, {{3, 0, "Dsc3"}}, 1},
+      {"1 3:1e999", 1, {{3, 0, "Dsc3"}}, 1},
+      {"1 3:0,5 4:x 5:1", 1, {{3, 0, "Dsc3"}, {4, 0, "Dsc4"}, {5, 1, "Dsc5"}}, 2},
       {"1 3:1 3:2", 1, {{3, 1, "Dsc3"}, {3, 2, "Dsc3"}}},
       {"1 7:1 3:1", 1, {{7, 1, "Dsc7"}, {3, 1, "Dsc3"}}},
       {"1 007:1", 1, {{7, 1, "Dsc007"}}},
@@ -52,6 +54,7 @@ TEST(ReadLnSVM, LineTable) {
       {"1 3:1:9", 1, {{3, 1, "Dsc3"}}}, // a third part is ignored
       {"1 \"5:2\"", 1, {{5, 2, "Dsc5"}}},
       {"1 5:\"2\"", 1, {{5, 2, "Dsc5"}}},
+      {"1 \"5:x\"", 1, {{5, 0, "Dsc5"}}, 1},
       {"  2  ", 2, {}},
   };
   for (const auto& c : cases) {
@@ -59,6 +62,9 @@ TEST(ReadLnSVM, LineTable) {
     EXPECT_EQ(v->Label, c.label) << c.line;
     EXPECT_EQ(EntriesOf(*v), c.entries) << c.line;
     EXPECT_FALSE(v->Sorted) << c.line;
+    int notNumbers = 1; // added to
+    EXPECT_EQ(EntriesOf(*ReadLnSVM(c.line, notNumbers)), c.entries) << c.line;
+    EXPECT_EQ(notNumbers, 1 + c.notNumbers) << c.line;
   }
 }
 
@@ -80,6 +86,25 @@ TEST(ReadLnSVM, ErrorTable) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(KindedErrorOf([&] { ReadLnSVM(c.line); }), c.error) << c.line;
+}
+
+TEST(SVMListErrorCause, SaysInWordsWhatTheListIndexMeans) {
+  const struct {
+    const char* line;
+    const char* cause;
+  } cases[] = {
+      {"", "The line is empty: an SVM line starts with a label."},
+      {"1 3:1 4", "An entry has no \":\" between its descriptor index and its value."},
+      {"1 x:2", ""},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadLnSVM(c.line);
+      ADD_FAILURE() << c.line;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(SVMListErrorCause(e), c.cause) << c.line;
+    }
+  }
 }
 
 TEST(ReadLnSVM, FileFormConvertsValuesStrictly) {

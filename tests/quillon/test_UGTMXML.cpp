@@ -208,6 +208,25 @@ TEST(ReadGTMModel, IgnoredElementAndFileErrors) {
             "Unable to open file \"" + dir.File("none.xml") + "\"");
 }
 
+TEST(ReadGTMModel, AnXMLErrorGivesItsLineAndColumn) {
+  TTempDir dir;
+  // The same fault with LF and with CR LF line ends: line 3, at the name of the end tag.
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"lf.xml", "<GTM N=\"1\">\n  <Mean D=\"1\">1\n</Me>\n</GTM>\n"},
+      {"crlf.xml", "<GTM N=\"1\">\r\n  <Mean D=\"1\">1\r\n</Me>\r\n</GTM>\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir.Write(c.name, c.text);
+    TcGTM m;
+    EXPECT_EQ(MessageOf<EXMLError>([&] { TGTMXML().ReadGTMModel(m, file); }),
+              "XML error in \"" + file + "\" at line 3, column 3: Start-end tags mismatch")
+        << c.name;
+  }
+}
+
 TEST(ReadGTMModelOptions, KindPreprocessingAndMapParameters) {
   TTempDir dir;
   struct TCase {

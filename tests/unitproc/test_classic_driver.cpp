@@ -239,7 +239,8 @@ TEST(SetGTMMols, NewModelTakesThePreprocessingLoadedModelKeepsItsOwn) {
     model.Preprocess = c.ModelCode;
     TMatrix rows;
     int count = -1;
-    SetGTMMols(model, rows, count, Fixture("train.svm"), "", -1, false, c.Argument);
+    TStringLog log;
+    SetGTMMols(model, rows, count, Fixture("train.svm"), "", -1, false, c.Argument, log);
     EXPECT_EQ(model.Preprocess, c.Expected);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(model.N, 12);

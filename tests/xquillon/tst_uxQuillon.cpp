@@ -298,22 +298,42 @@ private slots:
     QVERIFY(Form->isVisible()); // the program goes on
   }
 
+  // The first line as it always was; the next names the field by its label, with its text.
   void invalidInputRunsNothing_data() {
     QTest::addColumn<QString>("field");
-    QTest::newRow("coefficient") << "Edl";
-    QTest::newRow("convergence") << "EdConv";
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("coefficient")
+        << "Edl"
+        << "1,5"
+        << "The field \"Regularization\" holds \"1,5\", which is not a number. Numbers take "
+           "\".\" as the decimal separator.";
+    QTest::newRow("width") << "Edw"
+                           << "abc"
+                           << "The field \"RBF width\" holds \"abc\", which is not a number.";
+    QTest::newRow("convergence")
+        << "EdConv"
+        << "0,001"
+        << "The field \"Convergence: likelyhood difference\" holds \"0,001\", which is not a "
+           "number. Numbers take \".\" as the decimal separator.";
+    QTest::newRow("iterations")
+        << "Edn"
+        << "1.5"
+        << "The field \"Max. number of iterations\" holds \"1.5\", which is not a whole number.";
   }
 
   void invalidInputRunsNothing() {
     QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, named);
     for (bool use : {false, true}) {
       PrepareTraining(1);
       if (use) UseMode(); // the hidden fields are read too
-      Set(qPrintable(field), "1,5");
-      QString text, title;
-      AnswerMessage(&text, &title);
+      Set(qPrintable(field), text);
+      QString shown, title;
+      AnswerMessage(&shown, &title);
       Click("BtOK");
-      QCOMPARE(text, QString("ERROR: invalid input."));
+      QCOMPARE(shown, "ERROR: invalid input.\n" + named);
       QCOMPARE(title, QString("xQuillon"));
       QCOMPARE(LogSinceStart(), QStringList());
     }
@@ -428,8 +448,7 @@ private slots:
       QString text;
       AnswerMessage(&text, nullptr, button);
       Click("BtOK");
-      QCOMPARE(text,
-               "Unable to open file \"" + Out("missing.svm") + "\"\nFile: " + Out("missing.svm"));
+      QCOMPARE(text, "Unable to open file \"" + Out("missing.svm") + "\"");
       QVERIFY(LogSinceStart().contains(
           "**************************YOUR OPTIONS*************************"));
       QVERIFY(!LogSinceStart().contains(Success));

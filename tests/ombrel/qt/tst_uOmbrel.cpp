@@ -180,33 +180,60 @@ private slots:
     QCOMPARE(view->pointSize(), 15.0f);
   }
 
-  // Each file that fails is named on a second line under the reader's own text; what was
-  // built before it stays.
-  void errorsNameTheirFileAndKeepWhatWasBuilt_data() {
-    QTest::addColumn<int>("bad");
-    QTest::addColumn<QString>("text");
+  // A damaged or mistyped file: the reader's text first, then its cause in words and the file
+  // and line where the text does not say them. What was built before the error stays, and
+  // nothing of the load before.
+  void damagedFilesAreShownWithTheirFileAndLine_data() {
+    const QString footer = ".*.*.*.*.\\ Z3D /.*.*.*.*.\n";
+    QTest::addColumn<int>("bad");         // 0 data points, 1 nodes, 2 model
+    QTest::addColumn<QString>("content"); // empty: no such file
+    QTest::addColumn<QString>("shown");   // %1 the bad file, %2 the node file
     QTest::addColumn<int>("points");
-    QTest::newRow("data points") << 0 << "\"x\" is an invalid float" << 0;
-    QTest::newRow("nodes") << 1 << "\"x\" is an invalid float" << 0;
-    QTest::newRow("model") << 2 << "List index (4) out of bounds" << 3;
+    QTest::newRow("data points missing") << 0 << ""
+                                         << "Unable to open file \"%1\"" << 0;
+    QTest::newRow("data point not a number") << 0 << "Z3D\n1,2,3\nx,1,1\n" + footer
+                                             << "\"x\" is an invalid float\nFile: %1, line 3" << 0;
+    QTest::newRow("nodes cut inside a line")
+        << 1 << "W\n1,2,3\n4,5"
+        << "The file \"%1\" looks cut short: its last line is not the footer of a named "
+           "block.\nLine: 3"
+        << 0;
+    QTest::newRow("node row too short")
+        << 1 << "W\n1,2\n" + footer
+        << "List index (2) out of bounds\nA row needs three values (x, y and z); this one has "
+           "2.\nFile: %1, line 2"
+        << 0;
+    QTest::newRow("model without its end tag")
+        << 2 << "<GTM>\n  <LatentSamples>0,0\n1,0\n</GTM>\n"
+        << "List index (4) out of bounds\nNo line of the file holds \"</LatentSamples>\".\nFile: %1"
+        << 3;
+    QTest::newRow("model of another map")
+        << 2 << "<GTM>\n  <LatentSamples>0,0\n1,0\n</LatentSamples>\n</GTM>\n"
+        << "The model file \"%1\" has 2 latent samples but the manifold file \"%2\" has 9 node "
+           "rows."
+        << 3;
   }
 
-  void errorsNameTheirFileAndKeepWhatWasBuilt() {
+  void damagedFilesAreShownWithTheirFileAndLine() {
     QFETCH(int, bad);
-    QFETCH(QString, text);
+    QFETCH(QString, content);
+    QFETCH(QString, shown);
     QFETCH(int, points);
     QTemporaryDir dir;
     QStringList files = {FixturePath("Z3D.mat"), FixturePath("WPhi3D.mat"),
                          FixturePath("model3x3.xml")};
-    files[bad] = dir.filePath(bad == 2 ? "noend.xml" : "bad.mat");
-    std::ofstream(files[bad].toStdString())
-        << (bad == 2 ? "<GTM>\n  <LatentSamples>0,0\n1,0\n</GTM>\n" : "Z3D\n1,2,3\nx,1,1\nend\n");
     OmbrelForm f;
     SetNames(f, files[0], files[1], files[2]);
+    QCOMPARE(ClickOK(f), QString());
+    files[bad] = dir.filePath(bad == 2 ? "bad.xml" : "bad.mat");
+    if (!content.isEmpty()) std::ofstream(files[bad].toStdString()) << content.toStdString();
+    SetNames(f, files[0], files[1], files[2]);
     QString title;
-    QCOMPARE(ClickOK(f, &title), text + "\nFile: " + files[bad]);
+    QCOMPARE(ClickOK(f, &title), QString(shown).replace("%1", files[bad]).replace("%2", files[1]));
     QCOMPARE(title, QString("Ombrel"));
-    QCOMPARE(Find<GLSceneViewer>(f, "GLSViewer")->scene().GLPts.size(), size_t(points));
+    const auto& scene = Find<GLSceneViewer>(f, "GLSViewer")->scene();
+    QCOMPARE(scene.GLPts.size(), size_t(points));
+    QVERIFY(scene.GLwMesh.empty());
   }
 
   void dialogPutsTheChosenNameIntoItsEdit() {

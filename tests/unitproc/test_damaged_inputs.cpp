@@ -1,0 +1,175 @@
+// The map builder's runs on damaged and mistyped files: each refusal names its file and, where
+// the reader knows it, its line, as the window shows it; values that are not numbers are read
+// as 0, with one warning line per file.
+#include "unitproc.h"
+#include "unitproc_test_util.h"
+
+#include "UGTMXML.h"
+#include "ufileerror.h"
+#include "urandom.h"
+#include "ustrlist.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+namespace pardel::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+// The warning lines of values read as 0.
+std::vector<std::string> NotNumberWarnings(const TStringLog& Log) {
+  std::vector<std::string> lines;
+  for (const std::string& l : Log.Starting("WARNING: "))
+    if (l.find(" read as 0 ") != l.npos) lines.push_back(l);
+  return lines;
+}
+
+class DamagedInputs : public ScratchDir {
+protected:
+  // The training fixture with line At (from 1) replaced by Line, or with the lines from At on
+  // replaced by it when Cut.
+  std::string TrainFile(const std::string& Name, size_t At, const std::string& Line,
+                        bool Cut = false) {
+    std::vector<std::string> lines = FileLines(Fixture("train.svm"));
+    if (Cut) lines.resize(At);
+    lines[At - 1] = Line;
+    WriteLines(Path(Name), lines);
+    return Path(Name);
+  }
+  // The model that a short training run on the fixture wrote, as text.
+  std::string ModelText() {
+    TStringLog log;
+    TRGtmOptions o = TrainingOptions(Fixture("train.svm"), Path("model"), 9, 4);
+    o.MaxIter = 2;
+    DoClassicGTM(o, log);
+    TStringList lines;
+    lines.LoadFromFile(Path("model.xml"));
+    return lines.Text();
+  }
+  std::string WriteModel(const std::string& Name, const std::string& Text) {
+    std::ofstream(Path(Name), std::ios::binary) << Text;
+    return Path(Name);
+  }
+  static TRGtmOptions Projection(const std::string& Model, const std::string& Rows,
+                                 const std::string& Base) {
+    TRGtmOptions o;
+    o.ModelFile = Model;
+    o.ProjectFile = Rows;
+    o.OutputBase = Base;
+    o.UseModel = true;
+    return o;
+  }
+};
+
+TEST_F(DamagedInputs, RefusalsNameTheirFileAndLine) {
+  const std::string model = ModelText();
+  // Cut after its second latent sample (line 16), and without it.
+  const size_t second = model.find('\n', model.find("<LatentSamples>")) + 1;
+  const size_t third = model.find('\n', second) + 1;
+  const std::string cutModel = WriteModel("cut.xml", model.substr(0, third));
+  const std::string lessSamples = model.substr(0, second) + model.substr(third);
+  const std::string shortModel = WriteModel("short.xml", lessSamples);
+  const std::string goodModel = WriteModel("good.xml", model);
+  const std::string rows = Fixture("project7.svm");
+  const struct {
+    const char* what;
+    TRGtmOptions options;
+    std::string file; // the file refused
+    std::string first;
+    std::string rest; // the lines after the first, %f standing for the file's name
+    int line;
+    bool (*kind)(const EFileError&);
+  } cases[] = {
+      {"training file missing", TrainingOptions(Path("none.svm"), Path("run"), 9, 4),
+       Path("none.svm"), "Unable to open file \"" + Path("none.svm") + "\"", "", 0,
+       CarriesError<EFOpenError>},
+      {"training file cut inside an entry",
+       TrainingOptions(TrainFile("cut.svm", 6, "1 1:3.3 2", true), Path("run"), 9, 4),
+       Path("cut.svm"), "List index (1) out of bounds",
+       "\nAn entry has no \":\" between its descriptor index and its value.\nFile: %f, line 6", 6,
+       CarriesError<EListError>},
+      {"empty line in the training file",
+       TrainingOptions(TrainFile("gap.svm", 4, ""), Path("run"), 9, 4), Path("gap.svm"),
+       "List index (0) out of bounds",
+       "\nThe line is empty: an SVM line starts with a label.\nFile: %f, line 4", 4,
+       CarriesError<EListError>},
+      {"index that is not a number",
+       TrainingOptions(TrainFile("index.svm", 2, "1 x:2"), Path("run"), 9, 4), Path("index.svm"),
+       "\"x\" is an invalid integer", "\nFile: %f, line 2", 2, CarriesError<EConvertError>},
+      {"file to project cut inside an entry",
+       Projection(goodModel, TrainFile("cutp.svm", 3, "0 1:0.1 2", true), Path("proj")),
+       Path("cutp.svm"), "List index (1) out of bounds",
+       "\nAn entry has no \":\" between its descriptor index and its value.\nFile: %f, line 3", 3,
+       CarriesError<EListError>},
+      {"model file missing", Projection(Path("none.xml"), rows, Path("proj")), Path("none.xml"),
+       "Unable to open file \"" + Path("none.xml") + "\"", "", 0, CarriesError<EFOpenError>},
+      {"model file cut short", Projection(cutModel, rows, Path("proj")), cutModel,
+       "XML error in \"" + cutModel + "\" at line 16, column 18: Start-end tags mismatch", "", 0,
+       CarriesError<EXMLError>},
+      {"model with fewer latent samples than K", Projection(shortModel, rows, Path("proj")),
+       shortModel, "List index (8) out of bounds", "\nFile: %f", 0, CarriesError<EListError>},
+  };
+  for (const auto& c : cases) {
+    TStringLog log;
+    try {
+      DoClassicGTM(c.options, log);
+      ADD_FAILURE() << c.what;
+    } catch (const EFileError& e) {
+      std::string rest = c.rest;
+      if (const size_t at = rest.find("%f"); at != rest.npos) rest.replace(at, 2, c.file);
+      EXPECT_EQ(e.what(), c.first) << c.what;
+      EXPECT_EQ(e.File, c.file) << c.what;
+      EXPECT_EQ(e.Line, c.line) << c.what;
+      EXPECT_EQ(ErrorText(e), c.first + rest) << c.what;
+      EXPECT_TRUE(c.kind(e)) << c.what;
+    }
+  }
+}
+
+TEST_F(DamagedInputs, ValuesThatAreNotNumbersAreReadAsZeroWithOneWarningPerFile) {
+  std::vector<std::string> lines = FileLines(Fixture("train.svm"));
+  const std::string clean = lines[2];
+  lines[2] = "2 1:0.293 2:abc 3:2.26";
+  lines[6] = lines[6] + " 4:";
+  WriteLines(Path("text.svm"), lines);
+  lines[2] = "2 1:0.293 2:0 3:2.26";
+  lines[6] += "0";
+  WriteLines(Path("zeros.svm"), lines);
+  TStringLog log, zeros;
+  SetRandSeed(0); // the same start of the principal axes for both runs
+  DoClassicGTM(TrainingOptions(Path("text.svm"), Path("text"), 9, 4), log);
+  SetRandSeed(0);
+  DoClassicGTM(TrainingOptions(Path("zeros.svm"), Path("zeros"), 9, 4), zeros);
+  EXPECT_THAT(NotNumberWarnings(log),
+              ElementsAre("WARNING: 2 values of " + Path("text.svm") +
+                          " are not numbers and were read as 0 (first at line 3)"));
+  EXPECT_TRUE(NotNumberWarnings(zeros).empty());
+  // Trained on 0 for those values, as the line reader has always read them.
+  EXPECT_EQ(FileLines(Path("textR.svm")), FileLines(Path("zerosR.svm")));
+
+  // A file to project, and the sparse reader of a multinomial run.
+  WriteLines(Path("proj.svm"), {clean, "1 1:0.5 2:,5 3:1", clean});
+  TStringLog projected;
+  DoClassicGTM(Projection(Path("text.xml"), Path("proj.svm"), Path("p")), projected);
+  EXPECT_THAT(NotNumberWarnings(projected),
+              ElementsAre("WARNING: 1 value of " + Path("proj.svm") +
+                          " is not a number and was read as 0 (first at line 2)"));
+  WriteLines(Path("counts.svm"), {"0 1:4 2:3 3:1", "1 2:x 3:5", "0 1:3 3:1 2:2"});
+  TRGtmOptions m;
+  m.GtmType = MULTINOMIAL;
+  m.InputFile = Path("counts.svm");
+  m.OutputBase = Path("mn");
+  m.SampleCount = 16;
+  m.TraitCount = 4;
+  m.MaxIter = 2;
+  TStringLog multinomial;
+  DoMultinomialGTM(m, multinomial);
+  EXPECT_THAT(NotNumberWarnings(multinomial),
+              ElementsAre("WARNING: 1 value of " + Path("counts.svm") +
+                          " is not a number and was read as 0 (first at line 2)"));
+}
+
+} // namespace
+} // namespace pardel::test
