@@ -11,6 +11,10 @@ void T_GRAPHE::Error(const std::string& Message) const {
   throw E_EXCEPTION_U_GRAPHES("Unite: U_GRAPHES, Message : " + Message);
 }
 
+void T_GRAPHE::CheckNode(Node X, const char* Routine, const char* What) const {
+  if (X < 1 || X > GraphOrder()) Error(std::string(Routine) + ": " + What);
+}
+
 int32_t T_GRAPHE::Fit32(int64_t Value, const char* Routine) const {
   if (Value < INT32_MIN || Value > INT32_MAX)
     Error(std::string(Routine) + ": debordement d'entier");
@@ -58,6 +62,8 @@ void T_GRAPHE::Compare(const TNodeCost& A, const TNodeCost& B, Node N) const {
 }
 
 void T_GRAPHE::GetPath(Node S, Node T, const TNodeInfo& P, TNodeInfo& Path, Node& Len) const {
+  CheckNode(S, "GetPath");
+  CheckNode(T, "GetPath");
   if (P[S] != S) Error("GetPath: la derniere BFS/DFS n'est pas partie de s");
   Len = 0;
   if (P[T] == 0) return;
@@ -85,12 +91,14 @@ void T_GRAPHE_LISTE::GetInDegrees(TNodeInfo& D) const {
 }
 
 void T_GRAPHE_LISTE::GetSucc(Node X, TNodeInfo& S, Node& D) const {
+  CheckNode(X, "GetSucc");
   for (Node I = 0; I <= GraphOrder(); ++I) S[I] = 0;
   D = 0;
   for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K) S[++D] = LIRE_SUCC(K);
 }
 
 void T_GRAPHE_LISTE::GetOutArc(Node X, THead& S, Node& D) const {
+  CheckNode(X, "GetOutArc");
   for (Node I = 0; I <= GraphOrder(); ++I) S[I] = 0;
   D = 0;
   for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K) S[++D] = K;

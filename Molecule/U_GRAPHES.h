@@ -72,6 +72,9 @@ public:
 
   // Raises E_EXCEPTION_U_GRAPHES with "Unite: U_GRAPHES, Message : " + Message.
   [[noreturn]] void Error(const std::string& Message) const;
+  // Raises "<Routine>: <What>" unless X is one of the nodes 1..n: a node from the caller
+  // outside the graph would index past the node arrays.
+  void CheckNode(Node X, const char* Routine, const char* What = "sommet hors du graphe") const;
   static std::string EdInt(int32_t Value);
   static std::string StringOf(uint8_t Count, char Ch);
   static int32_t Max(int32_t A, int32_t B) { return A > B ? A : B; }

@@ -42,6 +42,7 @@ private:
 
 void T_GRAPHE_LISTE::SeqColor(const TNodeInfo& Order, TNodeInfo& Color, Node& NC) const {
   const Node N = GraphOrder();
+  for (Node K = 1; K <= N; ++K) CheckNode(Order[K], "SeqColor");
   NC = 0;
   for (Node X = 1; X <= N; ++X) Color[X] = 0;
   TColourMarks Marks(N);

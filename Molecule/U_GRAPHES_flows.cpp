@@ -13,6 +13,8 @@ namespace pardel {
 
 void T_GRAPHE_LISTE::Augment(Node s, Node t, TArcCost& X, const TNodeCost& Delta,
                              const THead& ArcTo, const TNodeInfo& Pred) const {
+  CheckNode(s, "Augment", "source inconnue");
+  CheckNode(t, "Augment", "puits inconnu");
   const int32_t D = Delta[t];
   for (Node Y = t; Y != s; Y = Pred[Y]) {
     const ArcNum K = ArcTo[Y];
@@ -31,11 +33,10 @@ public:
   TFlow(const T_GRAPHE_LISTE& G, const TArcCost& Cap, TArcCost& X, Node S, Node T,
         const char* Routine, int32_t& FlowVal)
       : G(G), Cap(Cap), X(X), S(S), T(T), N(G.GraphOrder()), Routine(Routine), FlowVal(FlowVal) {
-    const std::string Name(Routine);
-    if (S < 1 || S > N) G.Error(Name + ": source inconnue");
-    if (T < 1 || T > N) G.Error(Name + ": puits inconnu");
+    G.CheckNode(S, Routine, "source inconnue");
+    G.CheckNode(T, Routine, "puits inconnu");
     // From a node to itself any amount could be pushed round again and again.
-    if (S == T) G.Error(Name + ": source et puits confondus");
+    if (S == T) G.Error(std::string(Routine) + ": source et puits confondus");
     G.BuildPreds(R, Inv.get());
     FlowVal = 0;
     for (ArcNum K = 1; K <= G.LIRE_M(); ++K) X[K] = 0;
@@ -302,6 +303,8 @@ void T_GRAPHE_LISTE::Busacker(const TArcCost& Cap, const TArcCost& W, Node s, No
 
 void T_GRAPHE_LISTE::CheckFlow(const TArcCost& Cap, Node s, Node t, int32_t F,
                                const TArcCost& X) const {
+  CheckNode(s, "CheckFlow", "source inconnue");
+  CheckNode(t, "CheckFlow", "puits inconnu");
   for (ArcNum K = 1; K <= LIRE_M(); ++K) {
     if (X[K] < 0) Error("CheckFlow: flot negatif sur un arc");
     if (X[K] > Cap[K]) Error("CheckFlow: flot excedant capacite en " + EdInt(K));
@@ -316,10 +319,8 @@ void T_GRAPHE_LISTE::CheckFlow(const TArcCost& Cap, Node s, Node t, int32_t F,
     if (U != s && U != t && In[U] != Out[U])
       Error("CheckFlow : Node " + EdInt(U) + ". In=" + std::to_string(In[U]) +
             ". Out=" + std::to_string(Out[U]));
-  // A source or sink beyond the node range carries nothing.
-  auto At = [](const std::vector<int64_t>& V, Node U) { return U <= MaxNode ? V[U] : 0; };
-  if (At(Out, s) != F) Error("CheckFlow: flot de s <> F");
-  if (At(In, t) != F) Error("CheckFlow: flot vers t <> F");
+  if (Out[s] != F) Error("CheckFlow: flot de s <> F");
+  if (In[t] != F) Error("CheckFlow: flot vers t <> F");
 }
 
 } // namespace pardel

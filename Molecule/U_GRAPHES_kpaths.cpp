@@ -166,6 +166,8 @@ std::unique_ptr<TArcCost> UnitCosts(ArcNum M) {
 
 Node T_GRAPHE_LISTE::Yen(TArcCost& W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len,
                          TNodeCost& Cost, Node K, int32_t MaxCost) const {
+  CheckNode(S, "Yen");
+  CheckNode(T, "Yen");
   if (K > MaxRows - 1) Error("Yen: K trop grand");
   TYenSearch Search(*this, W, {"Yen", 20, K, MaxCost, false});
   return Search.Run(S, T, Paths, Len, Cost);
@@ -173,6 +175,8 @@ Node T_GRAPHE_LISTE::Yen(TArcCost& W, Node S, Node T, NodeMatrix& Paths, TNodeIn
 
 void T_GRAPHE_LISTE::YenEq(TArcCost& W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len,
                            TNodeCost& Cost, Node& NbPaths, int32_t Lim) const {
+  CheckNode(S, "YenEq");
+  CheckNode(T, "YenEq");
   for (Node X = 0; X <= GraphOrder(); ++X) Cost[X] = NoPath;
   NbPaths = 0;
   TYenSearch Search(*this, W, {"YenEq", Lim, 19, Lim, true});
@@ -181,12 +185,16 @@ void T_GRAPHE_LISTE::YenEq(TArcCost& W, Node S, Node T, NodeMatrix& Paths, TNode
 
 Node T_GRAPHE_LISTE::YenP(PTArcCost W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len,
                           TNodeCost& Cost, Node K, int32_t MaxCost) const {
+  CheckNode(S, "YenP");
+  CheckNode(T, "YenP");
   if (W != nullptr) return Yen(*W, S, T, Paths, Len, Cost, K, MaxCost);
   return Yen(*UnitCosts(LIRE_M()), S, T, Paths, Len, Cost, K, MaxCost);
 }
 
 void T_GRAPHE_LISTE::YenEqP(PTArcCost W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len,
                             TNodeCost& Cost, Node& NbPaths, int32_t Lim) const {
+  CheckNode(S, "YenEqP");
+  CheckNode(T, "YenEqP");
   if (W != nullptr) return YenEq(*W, S, T, Paths, Len, Cost, NbPaths, Lim);
   YenEq(*UnitCosts(LIRE_M()), S, T, Paths, Len, Cost, NbPaths, Lim);
 }
@@ -274,6 +282,7 @@ void MaximalPaths(const T_GRAPHE& L, const T_GRAPHE_MATRICIEL& G, Node S, TNodeI
 
 void T_GRAPHE_LISTE::DijHeapK(PTArcCost W, Node S, TNodeCost& V, TNodeInfo& P, TNodeInfo& Len,
                               NodeMatrix& Paths, Node& NbPaths) const {
+  CheckNode(S, "DijHeapK");
   const auto G = std::make_unique<T_GRAPHE_MATRICIEL>();
   G->ECRIRE_NOARC(-1);
   G->ECRIRE_NX(LIRE_NX());

@@ -20,6 +20,11 @@ bool ClosesCircuit(const TNodeInfo& P, Node S, Node X, Node Y) {
     if (Z == S || Z == 0) return false;
   }
 }
+
+// A target of 0 stands for none: the search runs to its end.
+void CheckTarget(const T_GRAPHE& G, Node T, const char* Routine) {
+  if (T != 0) G.CheckNode(T, Routine);
+}
 } // namespace
 
 int64_t SimplePathFloor(const T_GRAPHE_LISTE& G, const TArcCost& W) {
@@ -30,6 +35,8 @@ int64_t SimplePathFloor(const T_GRAPHE_LISTE& G, const TArcCost& W) {
 
 void T_GRAPHE_LISTE::DijHeap(const TArcCost& W, Node S, Node T, TNodeCost& V, TNodeInfo& P,
                              int32_t Lim) const {
+  CheckNode(S, "DijHeap");
+  CheckTarget(*this, T, "DijHeap");
   const int64_t Floor = SimplePathFloor(*this, W);
   T_Heap Heap;
   InitLabels(S, V, P);
@@ -54,11 +61,14 @@ void T_GRAPHE_LISTE::DijHeap(const TArcCost& W, Node S, Node T, TNodeCost& V, TN
 }
 
 void T_GRAPHE_LISTE::DijHeapFrom(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P) const {
+  CheckNode(S, "DijHeapFrom");
   const auto Copy = std::make_unique<TArcCost>(W);
   DijHeap(*Copy, S, 0, V, P, 20);
 }
 
 void T_GRAPHE_LISTE::Dijkstra(const TArcCost& W, Node S, Node T, TNodeCost& V, TNodeInfo& P) const {
+  CheckNode(S, "Dijkstra");
+  CheckTarget(*this, T, "Dijkstra");
   InitLabels(S, V, P);
   TNodeBool Free{};
   for (Node X = 1; X <= GraphOrder(); ++X) Free[X] = true;
@@ -84,6 +94,8 @@ void T_GRAPHE_LISTE::Dijkstra(const TArcCost& W, Node S, Node T, TNodeCost& V, T
 }
 
 void T_GRAPHE_LISTE::Bucket(const TArcCost& W, Node S, Node T, TNodeCost& V, TNodeInfo& P) const {
+  CheckNode(S, "Bucket");
+  CheckTarget(*this, T, "Bucket");
   // A cost outside the ring of buckets would put a node into the wrong bucket.
   for (ArcNum K = 1; K <= LIRE_M(); ++K)
     if (W[K] < 0 || W[K] > BucketMask) Error("Bucket: cout d'arc hors de [0,1023]");
@@ -116,6 +128,7 @@ void T_GRAPHE_LISTE::Bucket(const TArcCost& W, Node S, Node T, TNodeCost& V, TNo
 
 void T_GRAPHE_LISTE::Bellman(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P,
                              bool& NegCircuit) const {
+  CheckNode(S, "Bellman");
   const auto R = std::make_unique<T_GRAPHE_LISTE>();
   const auto Inv = std::make_unique<TInverse>();
   BuildPreds(*R, Inv.get());
@@ -164,11 +177,13 @@ void CorrectLabels(const T_GRAPHE_LISTE& G, const char* Routine, const TArcCost&
 } // namespace
 
 void T_GRAPHE_LISTE::Fifo(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P) const {
+  CheckNode(S, "Fifo");
   InitLabels(S, V, P);
   CorrectLabels(*this, "Fifo", W, S, V, P, [](T_PILE_FILE& Set, Node Y, bool) { Set.EnQueue(Y); });
 }
 
 void T_GRAPHE_LISTE::Esopo(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P) const {
+  CheckNode(S, "Esopo");
   InitLabels(S, V, P);
   CorrectLabels(*this, "Esopo", W, S, V, P, [](T_PILE_FILE& Set, Node Y, bool Labelled) {
     if (Labelled)
@@ -226,6 +241,8 @@ void T_GRAPHE_LISTE::Floyd(const TArcCost& W, CostMatrix& V, NodeMatrix& P,
 
 void T_GRAPHE_LISTE::Schedule(const TArcCost& W, Node Alpha, Node Omega, TNodeCost& V,
                               TNodeInfo& P) const {
+  CheckNode(Alpha, "Schedule");
+  CheckNode(Omega, "Schedule");
   if (LIRE_SIMPLE()) Error("Schedule: graphe simple interdit");
   TNodeInfo Layer{}, Order{};
   Node NL;

@@ -142,8 +142,7 @@ PTR_T_GRAPHE_LISTE T_GRAPHE_LISTE::SubGraph(const TNodeInfo& L, Node N, PTArcCos
                                             PTArcCost W3, PTArcCost U1, PTArcCost U2,
                                             PTArcCost U3) const {
   std::vector<Node> Nodes(L.begin() + 1, L.begin() + 1 + N);
-  for (Node X : Nodes)
-    if (X < 1 || X > GraphOrder()) Error("SubGraph: sommet hors du graphe");
+  for (Node X : Nodes) CheckNode(X, "SubGraph");
   std::sort(Nodes.begin(), Nodes.end());
   Nodes.erase(std::unique(Nodes.begin(), Nodes.end()), Nodes.end());
   const std::pair<PTArcCost, PTArcCost> Pairs[] = {{W1, U1}, {W2, U2}, {W3, U3}};

@@ -2,7 +2,6 @@
 // shortest paths in arcs, all simple paths up to a length, circuits, components, the
 // two-colouring test, topological layers and the reverse graph.
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "U_GRAPHES.h"
@@ -51,12 +50,6 @@ bool Advance(const T_GRAPHE_LISTE& G, T_PILE_FILE& Stack, THead& Cursor, Node& X
   Y = G.LIRE_SUCC(Cursor[X]++);
   return true;
 }
-
-// A search from a node outside the graph would index past the node arrays or follow arc
-// cursors that no list bounds.
-void CheckStart(const T_GRAPHE_LISTE& G, const char* Routine, Node S) {
-  if (S < 1 || S > G.GraphOrder()) G.Error(std::string(Routine) + ": sommet hors du graphe");
-}
 } // namespace
 
 void T_GRAPHE_LISTE::InitLabels(Node S, TNodeCost& V, TNodeInfo& P) const {
@@ -73,7 +66,7 @@ void T_GRAPHE_LISTE::ResetCursors(THead& Cursor) const {
 }
 
 void T_GRAPHE_LISTE::BFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
-  CheckStart(*this, "BFS", S);
+  CheckNode(S, "BFS");
   for (Node X = 1; X <= GraphOrder(); ++X) Num[X] = P[X] = 0;
   Node Count = 1;
   P[S] = S;
@@ -87,7 +80,7 @@ void T_GRAPHE_LISTE::BFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
 }
 
 void T_GRAPHE_LISTE::DFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
-  CheckStart(*this, "DFS", S);
+  CheckNode(S, "DFS");
   for (Node X = 1; X <= GraphOrder(); ++X) Num[X] = P[X] = 0;
   THead Cursor;
   ResetCursors(Cursor);
@@ -107,6 +100,7 @@ void T_GRAPHE_LISTE::DFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
 
 void T_GRAPHE_LISTE::BFSPath(Node S, Node& NbArcs, TNodeInfo& From, TNodeInfo& To,
                              TNodeCost& Dist) const {
+  CheckNode(S, "BFSPath");
   const TSeedKeeper Keeper;
   T_HashTable Table;
   for (Node X = 1; X <= GraphOrder(); ++X)
@@ -150,7 +144,8 @@ void T_GRAPHE_LISTE::BFSPath(Node S, Node& NbArcs, TNodeInfo& From, TNodeInfo& T
 
 void T_GRAPHE_LISTE::DFSAllPath(Node S, Node T, Node& NbPaths, TNodeInfo& Len, NodeMatrix& Paths,
                                 Node MaxLen) const {
-  CheckStart(*this, "DFSAllPath", S);
+  CheckNode(S, "DFSAllPath");
+  CheckNode(T, "DFSAllPath");
   TNodeInfo Depth{}, Pred{};
   for (Node X = 1; X <= GraphOrder(); ++X) Len[X] = 0;
   THead Cursor;

@@ -245,6 +245,7 @@ private:
 } // namespace
 
 void T_GRAPHE_LISTE::Edmonds(const TArcCost& W, Node r, int32_t& TotalCost, TNodeInfo& P) const {
+  CheckNode(r, "Edmonds");
   TArborescence(*this, W, r, P).Run();
   int64_t Sum = 0;
   // P[r] is the caller's value, not an arc of the arborescence.
