@@ -40,7 +40,8 @@ void DoClassicGTM(const TRGtmOptions& Options, TRunLog& Log);
 
 // Training rows of InputFile into the model's sparse data (the first TrainLines lines when
 // TrainLines > 0, the rest then projected when UseModel), and with UseModel every row of
-// ProjectFile into Rows; RowCount is the largest row of Rows holding a cell.
+// ProjectFile into Rows; RowCount is the number of lines read as rows to project, one row
+// each, also where no value of the line lies within the model's D.
 void SetGTMMols(TGTMSparse& Model, TSMatrix& Rows, int& RowCount, const std::string& InputFile,
                 const std::string& ProjectFile, int TrainLines, bool UseModel);
 
