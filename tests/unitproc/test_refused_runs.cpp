@@ -8,7 +8,6 @@
 
 #include <gmock/gmock.h>
 
-#include <regex>
 #include <set>
 
 #include <sys/resource.h>
@@ -42,10 +41,21 @@ const char* const EarlierFiles[] = {
     "runWPhi3D.mat", "runZtrain.mat", "runZ3Dtrain.mat", "runZtest.mat", "runZ3Dtest.mat",
     "runZ.mat",      "runZ3D.mat",    "run.xml"};
 
-std::string Edited(const std::string& Text, const std::string& Pattern, const std::string& By) {
-  const std::string edited = std::regex_replace(Text, std::regex(Pattern), By);
-  EXPECT_NE(edited, Text) << Pattern;
-  return edited;
+// Text with the value of the first attribute Name set to Value.
+std::string WithAttribute(std::string Text, const std::string& Name, const std::string& Value) {
+  const size_t at = Text.find(" " + Name + "=\"");
+  EXPECT_NE(at, std::string::npos) << Name;
+  const size_t first = at + Name.size() + 3;
+  Text.replace(first, Text.find('"', first) - first, Value);
+  return Text;
+}
+
+// Text without its element Name.
+std::string WithoutElement(std::string Text, const std::string& Name) {
+  const size_t first = Text.find("  <" + Name), end = Text.find("</" + Name + ">\n");
+  EXPECT_NE(end, std::string::npos) << Name;
+  Text.erase(first, end + Name.size() + 4 - first);
+  return Text;
 }
 
 std::string TextOf(const std::string& FileName) {
@@ -160,13 +170,12 @@ TEST_F(RefusedRun, EveryDriverKeepsTheEarlierFilesWhenItsInputIsRefused) {
     std::ofstream(In(Name), std::ios::binary) << Text;
     return In(Name);
   };
-  const std::string sigma0 =
-      Model("sigma0.xml", Edited(classic, "sigma=\"[^\"]*\"", "sigma=\"0\""));
-  const std::string mNeg = Model("m-2.xml", Edited(classic, " M=\"4\"", " M=\"-2\""));
-  const std::string dNeg = Model("d-1.xml", Edited(classic, "(<GTM [^>]*) D=\"3\"", "$1 D=\"-1\""));
-  const std::string noPC = Model("nopc.xml", Edited(classic, "  <PC123[\\s\\S]*?</PC123>\n", ""));
-  const std::string mnSigma0 = Model("mnsigma0.xml", Edited(mn, "sigma=\"[^\"]*\"", "sigma=\"0\""));
-  const std::string mnMNeg = Model("mnm-2.xml", Edited(mn, " M=\"4\"", " M=\"-2\""));
+  const std::string sigma0 = Model("sigma0.xml", WithAttribute(classic, "sigma", "0"));
+  const std::string mNeg = Model("m-2.xml", WithAttribute(classic, "M", "-2"));
+  const std::string dNeg = Model("d-1.xml", WithAttribute(classic, "D", "-1"));
+  const std::string noPC = Model("nopc.xml", WithoutElement(classic, "PC123"));
+  const std::string mnSigma0 = Model("mnsigma0.xml", WithAttribute(mn, "sigma", "0"));
+  const std::string mnMNeg = Model("mnm-2.xml", WithAttribute(mn, "M", "-2"));
   // Data: rows without spread, and files whose later lines do not read.
   WriteLines(In("flat.svm"), std::vector<std::string>(12, "0 1:1 2:2 3:3"));
   std::vector<std::string> train = FixtureLines("train.svm", 12),
