@@ -1,5 +1,6 @@
-// Steps that the run drivers share: the log line of one EM iteration with its stopping
-// test, and the EM loop around it.
+// Steps that the run drivers share: the set-up of a map with its memory refusal, the checks
+// that come before the clean-up, the log line of one EM iteration with its stopping test, the
+// EM loop around it and the reading of the run's rows.
 #pragma once
 
 #include "UGTMSparse.h"

@@ -135,8 +135,11 @@ TEST_F(MultinomialDriver, EveryLineToProjectHasItsResultRow) {
     const std::vector<std::string> r = FileLines(Path("projR.svm"));
     ASSERT_EQ(r.size(), rows.size()) << rows.back();
     EXPECT_EQ(FileLines(Path("projPrj.mat")).size(), rows.size() + 2) << rows.back();
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i] == "1" || rows[i] == "1 9:3") EXPECT_EQ(r[i], uniform) << i;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i] == "1" || rows[i] == "1 9:3") {
+        EXPECT_EQ(r[i], uniform) << i;
+      }
+    }
   }
 }
 
