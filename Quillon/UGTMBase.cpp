@@ -1,6 +1,7 @@
 #include "UGTMBase.h"
 
 #include "uexp.h"
+#include "unumtext.h"
 
 #include <cmath>
 #include <string>
@@ -10,6 +11,19 @@ namespace pardel {
 EGTMError OverMaximumAllowed(const std::string& What, long long Value) {
   return EGTMError("ERROR: " + What + " (" + std::to_string(Value) +
                    ") over the maximum allowed (" + std::to_string(MaxBound) + ")");
+}
+
+EGTMError BelowMinimumAllowed(const std::string& What, long long Value) {
+  return EGTMError("ERROR: " + What + " (" + std::to_string(Value) +
+                   ") below the minimum allowed (1)");
+}
+
+EGTMError NotEnoughMemory(int K, int M, double Bytes) {
+  // Whole gigabytes from 10 on, two significant digits below.
+  const double GB = Bytes / 1e9;
+  const std::string about = GB >= 10 ? std::to_string(std::llround(GB)) : FloatToGeneral(GB, 2);
+  return EGTMError("ERROR: not enough memory for a map of " + std::to_string(K) + " nodes and " +
+                   std::to_string(M) + " basis functions (about " + about + " GB)");
 }
 
 TMatrix CreateMMatrix(int n) {

@@ -19,6 +19,12 @@ struct EGTMError : std::runtime_error {
 // The refusal of a size beyond what the engine's arrays hold (MaxBound), read from data or
 // from a model file: "ERROR: <What> (<Value>) over the maximum allowed (32767)".
 EGTMError OverMaximumAllowed(const std::string& What, long long Value);
+// The refusal of a size below 1 read from a model file, in the same words:
+// "ERROR: <What> (<Value>) below the minimum allowed (1)".
+EGTMError BelowMinimumAllowed(const std::string& What, long long Value);
+// The refusal of a map whose arrays do not fit in memory: "ERROR: not enough memory for a map
+// of <K> nodes and <M> basis functions (about <Bytes in GB> GB)".
+EGTMError NotEnoughMemory(int K, int M, double Bytes);
 
 // Raised by an operation that the model's class does not provide.
 struct EAbstractError : std::logic_error {

@@ -150,6 +150,11 @@ bool Equal(double a, double b, double eps) {
   return std::abs(a - b) < eps;
 }
 
+double MultinomialMapBytes(int K, int M, int D, int N) {
+  const double k = K + 1.0, m = M + 1.0, d = D + 1.0, n = N + 1.0;
+  return (k * m + 2 * d * m + 3 * d * k + k * n) * sizeof(double);
+}
+
 std::unique_ptr<TGTMBase> TuGTMMN::Create() {
   return std::make_unique<TuGTMMN>();
 }
@@ -275,11 +280,15 @@ void TuGTMMN::Project() {
 }
 
 void TuGTMMN::Project(const TSMatrix& Rows) {
+  Project(Rows, Rows.MaxRow);
+}
+
+void TuGTMMN::Project(const TSMatrix& Rows, int n) {
   if (&Rows != &S) {
     S.Clear();
     for (const TRecMatrix& c : Rows) S.AddElement(c.Row, c.Col, c.Value);
   }
-  N = S.MaxRow;
+  N = n;
   DimR();
   Expectation();
   Project();

@@ -20,6 +20,11 @@ using AdXY = std::vector<dXY>;
 // True when |a - b| < eps (strictly).
 bool Equal(double a, double b, double eps);
 
+// About how many bytes the arrays of a multinomial map take: the basis (K x M), the weights
+// and their update (D x M, two), the node distributions with their logarithms and the
+// transposed scratch (D x K, three) and the responsibilities (K x N).
+double MultinomialMapBytes(int K, int M, int D, int N);
+
 class TuGTMMN : public TGTMSparse {
 public:
   TMatrix P;    // P[d][k]: probability of descriptor d under node k, rows 1..D, columns 1..K
@@ -59,6 +64,9 @@ public:
   void Project() override;
   // S takes the cells of Rows (the training cells are dropped), then E-step and Proj.
   void Project(const TSMatrix& Rows) override;
+  // The same for n rows: a row without a cell, also after the last row that holds one, is
+  // projected too (the same responsibility on every node).
+  void Project(const TSMatrix& Rows, int n);
 
 private:
   void NodeDistributions();

@@ -7,6 +7,7 @@
 #include "usysutils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -90,11 +91,23 @@ int IntAttribute(const pugi::xml_node& Node, const char* Name) {
 }
 
 // A size of the file that the model's arrays and lattices are built from: one they could not
-// hold is refused before anything is sized from it.
+// hold, or that leaves them without a row, is refused before anything is sized from it.
 int SizeAttribute(const pugi::xml_node& Node, const char* Name, const char* What) {
   const int size = IntAttribute(Node, Name);
+  if (size < 1) throw BelowMinimumAllowed(std::string(What) + " " + Name, size);
   if (size > MaxBound) throw OverMaximumAllowed(What, size);
   return size;
+}
+
+// The RBF width of the Manifold element: the basis divides by its square, so 0 and a width
+// that is not finite are refused.
+double WidthAttribute(const pugi::xml_node& Node, bool Strict) {
+  const char* text = Node.attribute("sigma").value();
+  const double sigma = Strict ? StrToFloat(text) : Lenient(text);
+  if (sigma == 0 || !std::isfinite(sigma))
+    throw EGTMError(std::string("ERROR: RBF width sigma (") + text +
+                    ") is not allowed (it must be finite and not 0)");
+  return sigma;
 }
 
 // K and M of the Manifold element.
@@ -174,10 +187,7 @@ void TGTMXML::WriteGTMModel(const TGTMBase& Model, const std::string& FileName) 
   if (full) SetInt(Root_, "Preprocess", full->Preprocess);
   TStringList SL;
   if (classic) {
-    if (classic->Mean.High() < Model.D || classic->SD.High() < Model.D ||
-        classic->PC123.High() < Model.D || classic->PC123.ColHigh() < 3)
-      throw EGTMError("ERROR: the model holds no column statistics or principal axes for its " +
-                      std::to_string(Model.D) + " descriptors; no model file is written.");
+    CheckClassicStatistics(*classic);
     PrintVec(classic->Mean, 1, Model.D, SL);
     AppendElement("Mean", SL);
     SetInt(Current_, "D", Model.D);
@@ -270,7 +280,7 @@ void TGTMXML::ReadNode(TGTMSparse& Model) {
   if (std::strcmp(Current_.name(), "Manifold") == 0) {
     ReadMapSizes(Current_, Model);
     IntAttribute(Current_, "D"); // must be an integer; the root's D stays
-    Model.sigma = StrToFloat(Current_.attribute("sigma").value());
+    Model.sigma = WidthAttribute(Current_, true);
     Model.DimW(Model.D, Model.M);
     ReadRows(Current_, Model.W, Model.D, 0, Model.M, true);
   } else {
@@ -291,7 +301,7 @@ void TGTMXML::ReadNode(TGTMFull& Model) {
     ReadRows(Current_, Model.PC123, Model.D, 1, 3, false);
   } else if (name == "Manifold") {
     ReadMapSizes(Current_, Model);
-    Model.sigma = Lenient(Current_.attribute("sigma").value());
+    Model.sigma = WidthAttribute(Current_, false);
     Model.beta = Lenient(Current_.attribute("beta").value());
     Model.DimW();
     ReadRows(Current_, Model.W, Model.D, 0, Model.M, false);
@@ -347,10 +357,21 @@ void SaveLinesToFile(const std::string& FileName, const TStringList& Lines) {
   if (!out.flush()) throw EInOutError("Unable to write file \"" + FileName + "\"");
 }
 
-TMatrix PrincipalCoordinates(const TMatrix& X, int Count, int D, const TMatrix& PC123) {
+void CheckClassicStatistics(const TcGTM& Model) {
+  if (Model.Mean.High() < Model.D || Model.SD.High() < Model.D || Model.PC123.High() < Model.D ||
+      Model.PC123.ColHigh() < 3)
+    throw EGTMError("ERROR: the model holds no column statistics or principal axes for its " +
+                    std::to_string(Model.D) + " descriptors; no model file is written.");
+}
+
+void CheckPrincipalAxes(const TMatrix& PC123, int D) {
   if (PC123.High() < D || PC123.ColHigh() < 3)
     throw EGTMError("ERROR: the model holds no principal axes (PC123) for its " +
                     std::to_string(D) + " descriptors.");
+}
+
+TMatrix PrincipalCoordinates(const TMatrix& X, int Count, int D, const TMatrix& PC123) {
+  CheckPrincipalAxes(PC123, D);
   TMatrix P;
   DimMatrix(P, Count, 3);
   for (int r = 1; r <= Count; ++r)

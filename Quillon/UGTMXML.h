@@ -14,6 +14,8 @@
 
 namespace pardel {
 
+class TcGTM;
+
 // A file that is not well-formed XML, or a document that cannot take the step asked for.
 struct EXMLError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -72,9 +74,14 @@ void AppendLinesToFile(const std::string& FileName, const TStringList& Lines);
 // Writes the lines to FileName, replacing whatever was there.
 void SaveLinesToFile(const std::string& FileName, const TStringList& Lines);
 
+// Refuses a classic model that cannot be written to a model file: its column statistics and
+// principal axes do not cover its D descriptors.
+void CheckClassicStatistics(const TcGTM& Model);
+// Refuses principal axes that do not cover D x 3 (a model file without that element).
+void CheckPrincipalAxes(const TMatrix& PC123, int D);
+
 // Rows 1..Count of X (columns 1..D) on the three principal axes: the Count x 3 matrix with
-// [r][j] = sum over d of PC123[d][j] * X[r][d]. Refused when PC123 does not cover D x 3
-// (a model file without that element).
+// [r][j] = sum over d of PC123[d][j] * X[r][d]. Refused as CheckPrincipalAxes refuses.
 TMatrix PrincipalCoordinates(const TMatrix& X, int Count, int D, const TMatrix& PC123);
 
 // The result files of a model: R.mat (when WriteRMatrix), R.svm, Prj.mat, and for a classic

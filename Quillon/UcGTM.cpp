@@ -10,6 +10,13 @@
 
 namespace pardel {
 
+double ClassicMapBytes(int K, int M, int D, int N, bool Training) {
+  const double k = K + 1.0, m = M + 1.0, d = D + 1.0, n = N + 1.0;
+  double cells = k * m + 2 * m * m + 3 * d * m + 2 * k * d + 2 * n * k + 2 * n * d;
+  if (Training) cells += 2 * k * m + m * m;
+  return cells * sizeof(double);
+}
+
 std::unique_ptr<TGTMBase> TcGTM::Create() {
   return std::make_unique<TcGTM>();
 }

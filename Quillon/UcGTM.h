@@ -7,6 +7,13 @@
 
 namespace pardel {
 
+// About how many bytes the arrays of a classic map take: the basis (K x M), the normal matrix
+// and its factor (M x M each), the weights and their solves (D x M, three), the node images and
+// data sums (K x D, two), the distances and responsibilities (N x K, two) and the rows (N x D,
+// two); the set-up of a training run also holds the pseudo-inverse of the basis (K x M twice and
+// M x M).
+double ClassicMapBytes(int K, int M, int D, int N, bool Training);
+
 class TcGTM : public TGTMFull {
 public:
   double alpha = 0; // regularisation coefficient

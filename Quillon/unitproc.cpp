@@ -46,8 +46,8 @@ void LogReminder(const TcGTM& Model, TRunLog& Log) {
   Log.ProcessEvents();
 }
 
+// The EM training of a map set up by SetUpClassicTraining, then its model file.
 void TrainClassic(TcGTM& Model, const TRGtmOptions& Options, TRunLog& Log) {
-  Model.Init1(Options.SampleCount, Options.TraitCount, Options.RbfWidth, Options.Regularization);
   LogReminder(Model, Log);
   LogShown(Log, "Number of training instances: " + std::to_string(Model.N));
   Model.Expectation();
@@ -58,6 +58,22 @@ void TrainClassic(TcGTM& Model, const TRGtmOptions& Options, TRunLog& Log) {
 }
 
 } // namespace
+
+void SetUpClassicTraining(TcGTM& Model, const TRGtmOptions& Options) {
+  const int K = Options.SampleCount, M = Options.TraitCount;
+  SettingUp(K, M, ClassicMapBytes(K, M, Model.D, Model.N, true),
+            [&] { Model.Init1(K, M, Options.RbfWidth, Options.Regularization); });
+}
+
+void SetUpClassicProjection(TcGTM& Model, int Count) {
+  SettingUp(Model.K, Model.M, ClassicMapBytes(Model.K, Model.M, Model.D, Count, false),
+            [&] { Model.Init(Count); });
+}
+
+void CheckClassicOutputs(const TcGTM& Model, bool WritesModel, bool SaveInfo) {
+  if (WritesModel) CheckClassicStatistics(Model);
+  if (SaveInfo) CheckPrincipalAxes(Model.PC123, Model.D);
+}
 
 std::string ModelFileName(const std::string& OutputBase) {
   return ResultFileName(OutputBase, ".xml");
@@ -144,18 +160,20 @@ void DoClassicGTM(const TRGtmOptions& Options, TRunLog& Log) {
   TcGTM Model;
   TMatrix Rows;
   int RowCount = 0;
-  // The model and the rows are read before the clean-up, so that a run refused for its
-  // input deletes nothing.
+  // The model, the rows, the set-up of the map and what the result files need come before the
+  // clean-up, so that a run refused short of the EM iterations deletes nothing.
   if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
   SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
              Options.UseModel, Options.Preprocess, Log);
   const bool training = !Options.InputFile.empty();
   if (!training && Options.UseModel && RowCount <= 0) throw NoRowsToProject();
-  FileCleanUp(Options.OutputBase, Log);
   if (training)
-    TrainClassic(Model, Options, Log);
+    SetUpClassicTraining(Model, Options);
   else
-    Model.Init(RowCount);
+    SetUpClassicProjection(Model, RowCount);
+  CheckClassicOutputs(Model, training, Options.SaveInfo);
+  FileCleanUp(Options.OutputBase, Log);
+  if (training) TrainClassic(Model, Options, Log);
   if (Options.UseModel) {
     WarnDescriptorCount(Model, RowCount, Log);
     double LL = 0;

@@ -36,14 +36,15 @@ void SetGTMMols(TGTMFull& Model, TMatrix& Rows, int& RowCount, const std::string
 double ProjectData(TcGTM& Model, int RowCount, double& LL, const TMatrix& Rows, bool SaveInfo,
                    bool Project, const std::string& Base);
 
-// One classic run: clean-up, optional model load, data, training, model file, projection
-// and result files.
+// One classic run: optional model load, data, set-up of the map, clean-up, training, model
+// file, projection and result files. A run refused before its EM iterations deletes nothing.
 void DoClassicGTM(const TRGtmOptions& Options, TRunLog& Log);
 
 // Training rows of InputFile into the model's sparse data (the first TrainLines lines when
 // TrainLines > 0, the rest then projected when UseModel), and with UseModel every row of
-// ProjectFile into Rows; RowCount is the largest row of Rows holding a cell. Values that are
-// not numbers are logged as in the dense form.
+// ProjectFile into Rows; RowCount is the number of lines read as rows to project, one row
+// each, also where no value of the line lies within the model's D. Values that are not
+// numbers are logged as in the dense form.
 void SetGTMMols(TGTMSparse& Model, TSMatrix& Rows, int& RowCount, const std::string& InputFile,
                 const std::string& ProjectFile, int TrainLines, bool UseModel, TRunLog& Log);
 
@@ -51,17 +52,20 @@ void SetGTMMols(TGTMSparse& Model, TSMatrix& Rows, int& RowCount, const std::str
 // projection writes no file.
 double ProjectData(TuGTMMN& Model, const TSMatrix& Rows, int RowCount, bool Project);
 
-// One multinomial run: clean-up, optional model load, data, training, model file,
-// projection and result files.
+// One multinomial run: optional model load, data, set-up of the map, clean-up, training,
+// model file, projection and result files. A run refused before its EM iterations deletes
+// nothing.
 void DoMultinomialGTM(const TRGtmOptions& Options, TRunLog& Log);
 
 // A classic map trained block by block of BlockSize rows, then projection block by block.
+// Every block is read once before the clean-up, so that a refused block deletes nothing.
 void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log);
 
 // A classic map trained by the incremental EM in increments of BlockSize rows.
 void DoIncrementalGTM(const TRGtmOptions& Options, TRunLog& Log);
 
-// A multinomial map trained block by block of BlockSize rows.
+// A multinomial map trained block by block of BlockSize rows; every block is read once before
+// the clean-up.
 void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log);
 
 // Appends a banner to the log.

@@ -10,6 +10,7 @@
 #include "unumtext.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace pardel {
@@ -34,13 +35,38 @@ void TrainClassicBlocks(TcGTM& Model, TTextReader& Reader, const TRGtmOptions& O
   }
 }
 
-// Projects the rows of ProjectFile block by block, one result block per projected block.
-void ProjectClassicBlocks(TcGTM& Model, const TRGtmOptions& Options, TRunLog& Log) {
+// The blocks that the reader has left, read as the driver reads them and dropped, so that a
+// block it would refuse is refused before the clean-up.
+void CheckClassicBlocks(TcGTM& Model, TTextReader& Reader, int BlockSize) {
+  TMatrix rows;
+  int n = 0;
+  while (!Reader.Eof()) Model.ReadMols(Reader, rows, n, BlockSize);
+}
+
+void CheckMultinomialBlocks(TTextReader& Reader, int BlockSize) {
+  Reader.Reset();
+  while (!Reader.Eof()) TGTMSparse().ReadMols(Reader, BlockSize);
+}
+
+// Before the clean-up: the blocks of rows to project, and on a map that was not trained in this
+// run, the projection set-up for the first block.
+void PrepareClassicProjection(TcGTM& Model, const TRGtmOptions& Options, bool Trained) {
   TTextReader reader(Options.ProjectFile);
   TMatrix rows;
   int n = 0;
   Model.ReadMols(reader, rows, n, Options.BlockSize);
-  Model.Init(n);
+  if (!Trained) SetUpClassicProjection(Model, n);
+  CheckClassicBlocks(Model, reader, Options.BlockSize);
+}
+
+// Projects the rows of ProjectFile block by block, one result block per projected block. A map
+// trained in this run is set up for the first block here; another one was set up before.
+void ProjectClassicBlocks(TcGTM& Model, const TRGtmOptions& Options, bool Trained, TRunLog& Log) {
+  TTextReader reader(Options.ProjectFile);
+  TMatrix rows;
+  int n = 0;
+  Model.ReadMols(reader, rows, n, Options.BlockSize);
+  if (Trained) Model.Init(n);
   double LL = 0;
   bool warned = false; // one warning line for the run, at the first block that needs it
   for (;;) {
@@ -113,21 +139,31 @@ const char* const WelcomeLines[] = {
 
 void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log) {
   LogShown(Log, "block classical");
-  // A run refused for its input deletes nothing.
+  // The model, every block of rows, the set-up of the map and what the result files need come
+  // before the clean-up, so that a run refused short of the EM iterations deletes nothing.
   if (!Options.ProjectFile.empty() && !HasLine(Options.ProjectFile)) throw NoRowsToProject();
-  FileCleanUp(Options.OutputBase, Log);
   TcGTM Model;
   Model.Preprocess = Options.Preprocess;
   if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
-  if (!Options.InputFile.empty()) {
-    TTextReader reader(Options.InputFile);
-    Model.ReadMols(reader, Options.BlockSize);
-    Model.Init1(Options.SampleCount, Options.TraitCount, Options.RbfWidth, Options.Regularization);
-    TrainClassicBlocks(Model, reader, Options, Log);
+  const bool training = !Options.InputFile.empty(), projecting = !Options.ProjectFile.empty();
+  std::optional<TTextReader> input;
+  if (training) {
+    input.emplace(Options.InputFile);
+    Model.ReadMols(*input, Options.BlockSize);
+    SetUpClassicTraining(Model, Options);
+    input->Reset();
+    CheckClassicBlocks(Model, *input, Options.BlockSize);
+  }
+  if (projecting) PrepareClassicProjection(Model, Options, training);
+  CheckClassicOutputs(Model, training, Options.SaveInfo && projecting);
+  FileCleanUp(Options.OutputBase, Log);
+  if (training) {
+    TrainClassicBlocks(Model, *input, Options, Log);
+    input.reset();
     TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
   }
-  if (!Options.ProjectFile.empty())
-    ProjectClassicBlocks(Model, Options, Log);
+  if (projecting)
+    ProjectClassicBlocks(Model, Options, training, Log);
   else if (Options.UseModel)
     Log.Add("WARNING: Projection ignored. You need to specify a datafile to project if using "
             "block mode.");
@@ -139,13 +175,17 @@ void DoIncrementalGTM(const TRGtmOptions& Options, TRunLog& Log) {
     LogShown(Log, "ERROR: invalid number of blocks value: " + std::to_string(Options.BlockSize));
     return;
   }
-  FileCleanUp(Options.OutputBase, Log);
+  // The rows and the set-up of the map come before the clean-up, so that a run refused short
+  // of the EM iterations deletes nothing.
   TiGTM Model;
   TMatrix rows;
   int count = 0;
   SetGTMMols(Model, rows, count, Options.InputFile, "", 0, false, Options.Preprocess, Log);
-  Model.Init1(Options.SampleCount, Options.TraitCount, Options.BlockSize, Options.RbfWidth,
-              Options.Regularization);
+  const int K = Options.SampleCount, M = Options.TraitCount;
+  SettingUp(K, M, ClassicMapBytes(K, M, Model.D, Model.N, true), [&] {
+    Model.Init1(K, M, Options.BlockSize, Options.RbfWidth, Options.Regularization);
+  });
+  FileCleanUp(Options.OutputBase, Log);
   Model.Expectation();
   const double LL = Model.LogLikelyhood();
   Model.Maximization();
@@ -159,16 +199,24 @@ void DoIncrementalGTM(const TRGtmOptions& Options, TRunLog& Log) {
 
 void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log) {
   Log.Add("block multinomial");
-  FileCleanUp(Options.OutputBase, Log);
+  // The model, every block of rows and the set-up of the map come before the clean-up, so that
+  // a run refused short of the EM iterations deletes nothing.
   TuGTMMN Model;
   if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
-  if (Options.InputFile.empty()) return;
+  if (Options.InputFile.empty()) {
+    FileCleanUp(Options.OutputBase, Log);
+    return;
+  }
   TTextReader reader(Options.InputFile);
   const int loadedD = Model.D;
   Model.ReadMols(reader, Options.BlockSize);
   const int mapD = Model.ModelLoaded ? loadedD : Model.D;
   Model.D = mapD;
-  Model.Init(Options.SampleCount, Options.TraitCount, Options.RbfWidth, Options.BlockSize);
+  const int K = Options.SampleCount, M = Options.TraitCount;
+  SettingUp(K, M, MultinomialMapBytes(K, M, mapD, Model.N),
+            [&] { Model.Init(K, M, Options.RbfWidth, Options.BlockSize); });
+  CheckMultinomialBlocks(reader, Options.BlockSize);
+  FileCleanUp(Options.OutputBase, Log);
   TIterationLine lines(Model.W, Model.D, Model.M);
   reader.Reset();
   while (!reader.Eof()) {

@@ -9,8 +9,21 @@ namespace pardel {
 
 namespace {
 
+// The set-up of a multinomial map for training with the options' map parameters, or for
+// projecting Count rows on a loaded one.
+void SetUpMultinomial(TuGTMMN& Model, const TRGtmOptions& Options, bool Training, int Count) {
+  const int K = Training ? Options.SampleCount : Model.K;
+  const int M = Training ? Options.TraitCount : Model.M;
+  SettingUp(K, M, MultinomialMapBytes(K, M, Model.D, Training ? Model.N : Count), [&] {
+    if (Training)
+      Model.Init(K, M, Options.RbfWidth);
+    else
+      Model.Init(Count);
+  });
+}
+
+// The EM training of a map set up by SetUpMultinomial, then its model file.
 void TrainMultinomial(TuGTMMN& Model, const TRGtmOptions& Options, TRunLog& Log) {
-  Model.Init(Options.SampleCount, Options.TraitCount, Options.RbfWidth);
   Model.Expectation();
   TIterationLine lines(Model.W, Model.D, Model.M);
   RunEMLoop(Options, Log, lines, EStopRule::Weights, EMIteration(Model));
@@ -34,7 +47,7 @@ void SetGTMMols(TGTMSparse& Model, TSMatrix& Rows, int& RowCount, const std::str
 
 double ProjectData(TuGTMMN& Model, const TSMatrix& Rows, int RowCount, bool Project) {
   if (Project && RowCount > 0)
-    Model.Project(Rows);
+    Model.Project(Rows, RowCount);
   else if (Project)
     Model.Project();
   return 0;
@@ -46,18 +59,17 @@ void DoMultinomialGTM(const TRGtmOptions& Options, TRunLog& Log) {
   TuGTMMN Model;
   TSMatrix Rows;
   int RowCount = 0;
-  // Read before the clean-up, so that a run refused for its input deletes nothing.
+  // The model, the rows and the set-up of the map come before the clean-up, so that a run
+  // refused short of the EM iterations deletes nothing.
   if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
   SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
              Options.UseModel, Log);
   const bool training = !Options.InputFile.empty();
-  if (!training && Options.UseModel && RowCount <= 0)
+  if (!training && Options.UseModel && Rows.MaxRow <= 0)
     throw NoSparseRowsToProject(Options.ProjectFile, Model.D);
+  SetUpMultinomial(Model, Options, training, RowCount);
   FileCleanUp(Options.OutputBase, Log);
-  if (training)
-    TrainMultinomial(Model, Options, Log);
-  else
-    Model.Init(RowCount);
+  if (training) TrainMultinomial(Model, Options, Log);
   ProjectData(Model, Rows, RowCount, Options.UseModel);
   LogShown(Log, "Likelyhood of projected data: " + FloatToGeneral(Model.LogLikelyhood(), 8));
   WriteGTMMat(Model, Options.OutputBase, Options.SaveInfo, Options.WriteRMatrix);

@@ -1,8 +1,11 @@
-// Steps that the run drivers share: the log line of one EM iteration with its stopping
-// test, and the EM loop around it.
+// Steps that the run drivers share: the set-up of a map with its memory refusal, the checks
+// that come before the clean-up, the log line of one EM iteration with its stopping test, the
+// EM loop around it and the reading of the run's rows.
 #pragma once
 
 #include "UGTMFull.h"
+#include "UGTMSparse.h"
+#include "UcGTM.h"
 #include "ioSVM.h"
 #include "ufileerror.h"
 #include "ugtm_options.h"
@@ -10,6 +13,8 @@
 #include "utextreader.h"
 #include "utypes.h"
 
+#include <algorithm>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +38,25 @@ bool HasLine(const std::string& FileName);
 // projected (missing descriptors read as 0, further ones are dropped), but one warning line
 // names both counts. Returns whether it was logged.
 bool WarnDescriptorCount(const TGTMFull& Model, int RowCount, TRunLog& Log);
+
+// Runs the set-up of a map of K nodes and M basis functions; an allocation that fails there is
+// refused with the map's sizes and Bytes, the memory that its arrays need.
+template <class FSetUp> void SettingUp(int K, int M, double Bytes, FSetUp SetUp) {
+  try {
+    SetUp();
+  } catch (const std::bad_alloc&) {
+    throw NotEnoughMemory(K, M, Bytes);
+  }
+}
+
+// The set-up of a classic map for training (Init1 with the options' map parameters), and for
+// projecting Count rows on a loaded one.
+void SetUpClassicTraining(TcGTM& Model, const TRGtmOptions& Options);
+void SetUpClassicProjection(TcGTM& Model, int Count);
+// Refuses a classic run whose result files could not be written from the set-up model: a model
+// file (WritesModel) needs the column statistics and principal axes, the files of "Save full
+// informations" (SaveInfo) the principal axes.
+void CheckClassicOutputs(const TcGTM& Model, bool WritesModel, bool SaveInfo);
 
 // What stops an EM loop before MaxIter: a change of the log-likelihood below ConvPrecision
 // (signed, so a decrease stops it too), or a relative weight change below it.
@@ -96,6 +120,19 @@ template <class TRead> void ReadingLines(const std::string& FileName, TRunLog& L
   });
 }
 
+// The remaining lines of the reader as rows to project, one row per line.
+inline void ReadRowsToProject(TGTMFull& Model, TTextReader& Reader, TMatrix& Rows, int& RowCount) {
+  Model.ReadMols(Reader, Rows, RowCount, -1);
+}
+inline void ReadRowsToProject(TGTMSparse& Model, TTextReader& Reader, TSMatrix& Rows,
+                              int& RowCount) {
+  const int before = Reader.LinesRead();
+  Model.ReadMols(Reader, Rows, RowCount, -1);
+  // The sparse reader counts up to the last row that holds a cell; a line whose values all lie
+  // beyond the model's D, or that has none, is a row all the same.
+  RowCount = std::max(RowCount, Reader.LinesRead() - before);
+}
+
 // The training rows of InputFile into the model (its first TrainLines lines when TrainLines
 // > 0, the remaining lines then projected when UseModel), then with UseModel every line of
 // ProjectFile as rows to project; for the dense and the sparse models alike.
@@ -106,14 +143,14 @@ void ReadRunRows(TModel& Model, TRows& Rows, int& RowCount, const std::string& I
     ReadingLines(InputFile, Log, [&](TTextReader& Reader) {
       if (TrainLines > 0) {
         Model.ReadMols(Reader, TrainLines);
-        if (UseModel) Model.ReadMols(Reader, Rows, RowCount, -1);
+        if (UseModel) ReadRowsToProject(Model, Reader, Rows, RowCount);
       } else {
         Model.ReadMols(Reader, -1);
       }
     });
   if (UseModel && !ProjectFile.empty())
     ReadingLines(ProjectFile, Log,
-                 [&](TTextReader& Reader) { Model.ReadMols(Reader, Rows, RowCount, -1); });
+                 [&](TTextReader& Reader) { ReadRowsToProject(Model, Reader, Rows, RowCount); });
 }
 
 // One EM iteration of a trainer: M-step, E-step, then the new log-likelihood.

@@ -14,9 +14,9 @@ struct RMapModel {
   TMatrix MatX, MatM;
 };
 
-// Reads a model file through the engine's dense model reader; its errors pass through. A map
-// without nodes (K below 1) is refused, as the engine refuses it: its samples would have an
-// infinite radius.
+// Reads a model file through the engine's dense model reader; its errors pass through, among
+// them the refusal of a map without nodes (K below 1), whose samples would have an infinite
+// radius.
 RMapModel ReadMapModel(const std::string& FileName);
 
 } // namespace pardel

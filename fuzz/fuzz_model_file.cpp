@@ -1,6 +1,6 @@
 // The model file readers: into a dense model, into a sparse model and into run options, and
-// after a model read the projection set-up that the map builder runs next (lattices and basis
-// built from the sizes read).
+// after a model read what the map builder runs next: the projection set-up (lattices and basis
+// built from the sizes read) and the projection of one short row.
 #include "FuzzSupport.h"
 #include "UGTMMN.h"
 #include "UGTMXML.h"
@@ -33,14 +33,32 @@ bool SmallMap(const TGTMBase& Model) {
   return true;
 }
 
-// The projection set-up of a loaded model for a few rows, as the map builder's drivers run it.
+// One short row to project: the first descriptor set, the others 0.
+void ProjectRow(TcGTM& Model) {
+  TMatrix row;
+  DimMatrix(row, 1, Model.D);
+  row[1][1] = 0.5;
+  Model.Project(row, 1);
+  Model.LogLikelyhood();
+}
+
+void ProjectRow(TuGTMMN& Model) {
+  TSMatrix row;
+  row.AddElement(1, 1, 2);
+  Model.Project(row, 1);
+  Model.LogLikelyhood();
+}
+
+// The projection set-up of a loaded model for one row, as the map builder's drivers run it,
+// then the projection of that row: a model that passes the set-up must project.
 template <class TModel> void SetUpProjection(TModel& Model) {
   Model.ModelLoaded = true;
   if (!SmallMap(Model)) return;
-  if (Reads([&] { Model.Init(3); })) {
-    FUZZ_CHECK(Model.MatX.High() == Model.K && Model.MatM.High() == Model.M);
-    FUZZ_CHECK(Model.Phi.High() == Model.K && Model.Phi.ColHigh() == Model.M);
-  }
+  if (!Reads([&] { Model.Init(1); })) return;
+  FUZZ_CHECK(Model.MatX.High() == Model.K && Model.MatM.High() == Model.M);
+  FUZZ_CHECK(Model.Phi.High() == Model.K && Model.Phi.ColHigh() == Model.M);
+  if (Reads([&] { ProjectRow(Model); }))
+    FUZZ_CHECK(Model.Proj.High() == 1 && Model.Proj.ColHigh() == 2);
 }
 
 } // namespace

@@ -83,7 +83,9 @@ TEST(GraphRandom, RefusedArguments) {
       {{.CMin = 3, .CMax = 2},
        "RandGraph: intervalle [CMin,CMax] invalide",
        "RandMatrix: intervalle [CMin,CMax] invalide"},
-      {{.NX = 600, .NY = 400, .Simple = true},
+      // a list graph holds 999 nodes, a cost matrix 1000
+      {{.NX = 600, .NY = 400, .Simple = true}, "RandGraph: trop de sommets", ""},
+      {{.NX = 600, .NY = 401, .Simple = true},
        "RandGraph: trop de sommets",
        "RandMatrix: trop de sommets"},
       {{.NX = 999, .Prob = 1}, "RandGraph: trop d'arcs", ""},
@@ -239,6 +241,18 @@ TEST(GraphRandom, Matrices) {
     for (Node J = 1; J <= 8; ++J) ASSERT_EQ(A->LIRE_A(I, J) != 0, J > I);
   A->RandMatrix(8, 0, false, true, false, 1, 9, 0, 1, 12, false);
   EXPECT_EQ(A->MatrixArcs(), 56); // the diagonal draws are discarded
+}
+
+// A cost matrix has rows and columns 1..1000: a matrix of 1000 nodes is drawn whole.
+TEST(GraphRandom, MatrixOfAThousandNodes) {
+  auto A = std::make_unique<T_GRAPHE_MATRICIEL>();
+  A->RandMatrix(1000, 0, false, false, false, 1, 9, 0, 1, 13, false);
+  EXPECT_EQ(A->LIRE_NX(), 1000);
+  EXPECT_EQ(A->MatrixArcs(), 1000 * 1000);
+  EXPECT_GE(A->LIRE_A(1000, 1000), 1);
+  EXPECT_LE(A->LIRE_A(1000, 1000), 9);
+  EXPECT_EQ(Raised([&] { A->RandMatrix(1001, 0, false, false, false, 1, 9, 0, 1, 13, false); }),
+            GraphError("RandMatrix: trop de sommets"));
 }
 
 TEST(GraphRandom, RoundTripsThroughBothFileFormats) {

@@ -123,8 +123,11 @@ TEST(ReadGTMModel, LenientStrictAndMissingValues) {
   };
   const TCase cases[] = {
       {"1.50000,-2.25000", "abc,-2.25000", ""}, // lenient: reads as 0
-      {"sigma=\"1.12800\"", "sigma=\"x\"", ""}, // lenient
+      {" beta=\"2.50000\"", " beta=\"x\"", ""}, // lenient
       {" beta=\"2.50000\"", "", ""},            // absent beta reads as 0
+      // a malformed width reads as 0, which leaves the basis without a width
+      {"sigma=\"1.12800\"", "sigma=\"x\"",
+       "ERROR: RBF width sigma (x) is not allowed (it must be finite and not 0)"},
       {"-1.00000,0.23607", "-1.00000,0.2x", "\"0.2x\" is an invalid float"},
       {"nIter=\"7\"", "nIter=\"seven\"", "\"seven\" is an invalid integer"},
       {" Preprocess=\"1\"", "", "\"\" is an invalid integer"},
@@ -147,8 +150,8 @@ TEST(ReadGTMModel, LenientStrictAndMissingValues) {
     EXPECT_EQ(got, c.error.empty() ? "no error" : c.error) << c.to;
     if (c.error.empty()) {
       EXPECT_EQ(m.Mean[1], c.to.starts_with("abc") ? 0.0 : 1.5);
-      EXPECT_EQ(m.sigma, c.to == "sigma=\"x\"" ? 0.0 : 1.128);
-      EXPECT_EQ(m.beta, c.to.empty() ? 0.0 : 2.5);
+      EXPECT_EQ(m.sigma, 1.128);
+      EXPECT_EQ(m.beta, c.to.empty() || c.to == " beta=\"x\"" ? 0.0 : 2.5);
     }
   }
 }
@@ -179,6 +182,44 @@ TEST(ReadGTMModel, SizesBeyondAnArrayAreRefused) {
     EXPECT_EQ(MessageOf<EGTMError>([&] { TGTMXML().ReadGTMModel(sparse, file); }), c.message)
         << c.to;
   }
+}
+
+// Found with a hand-edited model: D="-1" passed the read and "Use model" then copied rows of
+// a negative length. A size below 1 leaves an array without a row, and a width of 0 or one
+// that is not finite leaves the basis without a value: both readers refuse them, naming the
+// attribute and its value.
+TEST(ReadGTMModel, SizesBelowOneAndWidthsWithoutABasisAreRefused) {
+  TTempDir dir;
+  struct TCase {
+    std::string from, to, message;
+  };
+  const TCase cases[] = {
+      {"N=\"3\" D=\"2\"", "N=\"3\" D=\"-1\"",
+       "ERROR: number of attributes D (-1) below the minimum allowed (1)"},
+      {"N=\"3\" D=\"2\"", "N=\"3\" D=\"0\"",
+       "ERROR: number of attributes D (0) below the minimum allowed (1)"},
+      {"K=\"4\"", "K=\"0\"", "ERROR: number of samples K (0) below the minimum allowed (1)"},
+      {"M=\"2\"", "M=\"-2\"", "ERROR: number of traits M (-2) below the minimum allowed (1)"},
+      {"sigma=\"1.12800\"", "sigma=\"0.00000\"",
+       "ERROR: RBF width sigma (0.00000) is not allowed (it must be finite and not 0)"},
+      {"sigma=\"1.12800\"", "sigma=\"-0\"",
+       "ERROR: RBF width sigma (-0) is not allowed (it must be finite and not 0)"},
+  };
+  for (const TCase& c : cases) {
+    const auto file = dir.Write("small.xml", Replace(ModelText(), c.from, c.to));
+    TcGTM dense;
+    EXPECT_EQ(MessageOf<EGTMError>([&] { TGTMXML().ReadGTMModel(dense, file); }), c.message)
+        << c.to;
+    TGTMSparse sparse;
+    EXPECT_EQ(MessageOf<EGTMError>([&] { TGTMXML().ReadGTMModel(sparse, file); }), c.message)
+        << c.to;
+  }
+  // A negative width is a width: the basis squares it.
+  const auto file =
+      dir.Write("negative.xml", Replace(ModelText(), "sigma=\"1.12800\"", "sigma=\"-1.12800\""));
+  TcGTM dense;
+  TGTMXML().ReadGTMModel(dense, file);
+  EXPECT_EQ(dense.sigma, -1.128);
 }
 
 // More nodes than a lattice holds, and no latent samples to size from them: the read is

@@ -754,8 +754,9 @@ private slots:
       QString error;
       AnswerError(error);
       ClickOK();
-      QCOMPARE(error, QString("ERROR: the number of samples K (%1) must be at least 1.\nFile: %2")
-                          .arg(K, model));
+      QCOMPARE(error,
+               QString("ERROR: number of samples K (%1) below the minimum allowed (1)\nFile: %2")
+                   .arg(K, model));
       QVERIFY(form->Source("Projections").empty());
       QVERIFY(!Get<QPlainTextEdit>("MmLog")->toPlainText().contains("Dimension:"));
     }

@@ -111,6 +111,38 @@ TEST_F(MultinomialDriver, ProjectionWithoutRowsWithinTheModelIsRefusedBeforeTheC
   }
 }
 
+// Every line of the file to project has its row in R.svm and Prj.mat, so that the viewer
+// lines records up with points: a line whose values all lie beyond the model's D (7), or that
+// has a label only, projects with the same responsibility on every node, also at the end.
+TEST_F(MultinomialDriver, EveryLineToProjectHasItsResultRow) {
+  TStringLog train;
+  RunDriver(TrainOptions("mn"), train);
+  TRGtmOptions o = UseOptions(Path("mn.xml"), "proj", false);
+  std::string uniform = "?";
+  for (int k = 1; k <= 16; ++k) uniform += " " + std::to_string(k) + ":0.0625";
+  const std::vector<std::vector<std::string>> cases = {
+      {"0 1:4 2:3", "1 2:2 3:5", "1 9:3"},
+      {"0 1:4 2:3", "1 2:2 3:5", "1"},
+      {"0 1:4 2:3", "1 9:3", "1", "1 2:2 3:5"},
+  };
+  for (const auto& rows : cases) {
+    WriteLines(Path("rows.svm"), rows);
+    o.ProjectFile = Path("rows.svm");
+    TStringLog log;
+    ::testing::internal::CaptureStdout();
+    RunDriver(o, log);
+    ::testing::internal::GetCapturedStdout();
+    const std::vector<std::string> r = FileLines(Path("projR.svm"));
+    ASSERT_EQ(r.size(), rows.size()) << rows.back();
+    EXPECT_EQ(FileLines(Path("projPrj.mat")).size(), rows.size() + 2) << rows.back();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i] == "1" || rows[i] == "1 9:3") {
+        EXPECT_EQ(r[i], uniform) << i;
+      }
+    }
+  }
+}
+
 TEST_F(MultinomialDriver, BlockTrainingKeepsTheDimensionOfItsFirstBlock) {
   TRGtmOptions o = TrainOptions("mnb");
   o.BlockSize = 4; // the third block has a descriptor, 7, that the first one lacks

@@ -1,0 +1,306 @@
+// A run refused short of the EM iterations (its model, its rows, the set-up of its map, what
+// its result files need, the memory of its map) leaves the earlier run's files as they were,
+// in every driver.
+#include "unitproc.h"
+#include "unitproc_test_util.h"
+
+#include "UGTMXML.h"
+
+#include <gmock/gmock.h>
+
+#include <set>
+
+#include <sys/resource.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PARDEL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PARDEL_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef PARDEL_TEST_ASAN
+// Under AddressSanitizer an allocation that fails aborts unless told otherwise; with these
+// options one beyond 2 GB fails at once and returns null, as a failed calloc does elsewhere.
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=2048";
+}
+#endif
+
+namespace pardel::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+using TDriver = void (*)(const TRGtmOptions&, TRunLog&);
+
+// The result files of an earlier run with the output base "out/run", its model file included.
+const char* const EarlierFiles[] = {
+    "runR.mat",      "runR.svm",      "runPrj.mat",      "runWPhi.mat",  "runPC123.mat",
+    "runWPhi3D.mat", "runZtrain.mat", "runZ3Dtrain.mat", "runZtest.mat", "runZ3Dtest.mat",
+    "runZ.mat",      "runZ3D.mat",    "run.xml"};
+
+// Text with the value of the first attribute Name set to Value.
+std::string WithAttribute(std::string Text, const std::string& Name, const std::string& Value) {
+  const size_t at = Text.find(" " + Name + "=\"");
+  EXPECT_NE(at, std::string::npos) << Name;
+  const size_t first = at + Name.size() + 3;
+  Text.replace(first, Text.find('"', first) - first, Value);
+  return Text;
+}
+
+// Text without its element Name.
+std::string WithoutElement(std::string Text, const std::string& Name) {
+  const size_t first = Text.find("  <" + Name), end = Text.find("</" + Name + ">\n");
+  EXPECT_NE(end, std::string::npos) << Name;
+  Text.erase(first, end + Name.size() + 4 - first);
+  return Text;
+}
+
+std::string TextOf(const std::string& FileName) {
+  std::ifstream in(FileName, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class RefusedRun : public ScratchDir {
+protected:
+  void SetUp() override {
+    ScratchDir::SetUp();
+    std::filesystem::create_directory(Path("in"));
+    std::filesystem::create_directory(Path("out"));
+  }
+
+  std::string In(const std::string& Name) const { return Path("in/" + Name); }
+  std::string Out() const { return Path("out/run"); }
+
+  // Every file of an earlier run, each with its own text.
+  void WriteEarlierRun() const {
+    for (const char* name : EarlierFiles)
+      WriteLines(Path("out/") + name, {"earlier " + std::string(name)});
+  }
+  // The earlier files keep their bytes, and no file was added beside them.
+  void ExpectEarlierRunKept(const std::string& Case) const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("out")))
+      names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>(std::begin(EarlierFiles), std::end(EarlierFiles)))
+        << Case;
+    for (const char* name : EarlierFiles)
+      EXPECT_EQ(TextOf(Path("out/") + name), "earlier " + std::string(name) + "\n")
+          << Case << ": " << name;
+  }
+  // Runs the driver, which must refuse the run with Message in its text before the clean-up.
+  void ExpectRefused(const std::string& Case, TDriver Driver, const TRGtmOptions& Options,
+                     const std::string& Message) const {
+    WriteEarlierRun();
+    TStringLog log;
+    std::string error = "no error";
+    ::testing::internal::CaptureStdout();
+    try {
+      Driver(Options, log);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(error, HasSubstr(Message)) << Case;
+    EXPECT_EQ(log.CountStarting("WARNING: File "), 0) << Case;
+    ExpectEarlierRunKept(Case);
+  }
+
+  // A classic and a multinomial model trained on the fixtures, as model files in "in".
+  void TrainModels() const {
+    TStringLog log;
+    TRGtmOptions classic = TrainingOptions(Fixture("train.svm"), In("classic"), 9, 4);
+    classic.MaxIter = 2;
+    DoClassicGTM(classic, log);
+    TRGtmOptions mn;
+    mn.GtmType = MULTINOMIAL;
+    mn.InputFile = Fixture("counts.svm");
+    mn.OutputBase = In("mn");
+    mn.SampleCount = 16;
+    mn.TraitCount = 4;
+    mn.MaxIter = 2;
+    ::testing::internal::CaptureStdout();
+    DoMultinomialGTM(mn, log);
+    ::testing::internal::GetCapturedStdout();
+  }
+
+  // The options of a run that projects project7.svm on ModelFile.
+  TRGtmOptions Projection(const std::string& ModelFile, bool SaveInfo = false) const {
+    TRGtmOptions o;
+    o.ModelFile = ModelFile;
+    o.ProjectFile = Fixture("project7.svm");
+    o.OutputBase = Out();
+    o.UseModel = true;
+    o.SaveInfo = SaveInfo;
+    return o;
+  }
+  TRGtmOptions BlockProjection(const std::string& ModelFile, bool SaveInfo = false) const {
+    TRGtmOptions o = Projection(ModelFile, SaveInfo);
+    o.BlockSize = 3;
+    return o;
+  }
+  // A multinomial map trained block by block on the counts, from ModelFile when it is given.
+  TRGtmOptions MultinomialBlocks(const std::string& ModelFile,
+                                 const std::string& Input = Fixture("counts.svm")) const {
+    TRGtmOptions o;
+    o.GtmType = MULTINOMIAL;
+    o.ModelFile = ModelFile;
+    o.InputFile = Input;
+    o.OutputBase = Out();
+    o.SampleCount = 16;
+    o.TraitCount = 4;
+    o.MaxIter = 2;
+    o.BlockSize = 4;
+    return o;
+  }
+  TRGtmOptions Training(const std::string& Input, int BlockSize = 0) const {
+    TRGtmOptions o = TrainingOptions(Input, Out(), 9, 4);
+    o.MaxIter = 2;
+    o.BlockSize = BlockSize;
+    return o;
+  }
+};
+
+TEST_F(RefusedRun, EveryDriverKeepsTheEarlierFilesWhenItsInputIsRefused) {
+  TrainModels();
+  const std::string classic = TextOf(In("classic.xml")), mn = TextOf(In("mn.xml"));
+  const auto Model = [&](const std::string& Name, const std::string& Text) {
+    std::ofstream(In(Name), std::ios::binary) << Text;
+    return In(Name);
+  };
+  const std::string sigma0 = Model("sigma0.xml", WithAttribute(classic, "sigma", "0"));
+  const std::string mNeg = Model("m-2.xml", WithAttribute(classic, "M", "-2"));
+  const std::string dNeg = Model("d-1.xml", WithAttribute(classic, "D", "-1"));
+  const std::string noPC = Model("nopc.xml", WithoutElement(classic, "PC123"));
+  const std::string mnSigma0 = Model("mnsigma0.xml", WithAttribute(mn, "sigma", "0"));
+  const std::string mnMNeg = Model("mnm-2.xml", WithAttribute(mn, "M", "-2"));
+  // Data: rows without spread, and files whose later lines do not read.
+  WriteLines(In("flat.svm"), std::vector<std::string>(12, "0 1:1 2:2 3:3"));
+  std::vector<std::string> train = FixtureLines("train.svm", 12),
+                           project = FixtureLines("project7.svm", 7),
+                           counts = FixtureLines("counts.svm", 12);
+  train[9] = project[6] = counts[9] = "0 x:1";
+  WriteLines(In("train_bad10.svm"), train);
+  WriteLines(In("project_bad7.svm"), project);
+  WriteLines(In("counts_bad10.svm"), counts);
+
+  const std::string sigmaText = "ERROR: RBF width sigma (0) is not allowed";
+  const std::string noSpread = "ERROR Init: the data have no spread (all rows equal)";
+  const std::string badNumber = "\"x\" is an invalid integer";
+  TRGtmOptions incremental = Training(In("flat.svm"), 4);
+  incremental.GtmType = INCREMENTAL;
+  TRGtmOptions incrementalBad = Training(In("train_bad10.svm"), 4);
+  incrementalBad.GtmType = INCREMENTAL;
+  TRGtmOptions blockProjectBad = BlockProjection(In("classic.xml"));
+  blockProjectBad.ProjectFile = In("project_bad7.svm");
+  TRGtmOptions mnAutomaticWidth = MultinomialBlocks("");
+  mnAutomaticWidth.BlockSize = 0;
+  mnAutomaticWidth.TraitCount = 1;
+  mnAutomaticWidth.RbfWidth = -1;
+  const struct {
+    std::string Case;
+    TDriver Driver;
+    TRGtmOptions Options;
+    std::string Message;
+  } cases[] = {
+      {"sigma 0, classic", DoClassicGTM, Projection(sigma0), sigmaText},
+      {"sigma 0, block classic", DoClassicGTMB, BlockProjection(sigma0), sigmaText},
+      {"M -2, classic", DoClassicGTM, Projection(mNeg),
+       "ERROR: number of traits M (-2) below the minimum allowed (1)"},
+      {"M -2, block classic", DoClassicGTMB, BlockProjection(mNeg),
+       "ERROR: number of traits M (-2) below the minimum allowed (1)"},
+      {"D -1, classic", DoClassicGTM, Projection(dNeg),
+       "ERROR: number of attributes D (-1) below the minimum allowed (1)"},
+      {"D -1, block classic", DoClassicGTMB, BlockProjection(dNeg),
+       "ERROR: number of attributes D (-1) below the minimum allowed (1)"},
+      {"no PC123 with full information, classic", DoClassicGTM, Projection(noPC, true),
+       "ERROR: the model holds no principal axes (PC123) for its 3 descriptors."},
+      {"no PC123 with full information, block classic", DoClassicGTMB, BlockProjection(noPC, true),
+       "ERROR: the model holds no principal axes (PC123) for its 3 descriptors."},
+      {"sigma 0, multinomial", DoMultinomialGTM, Projection(mnSigma0), sigmaText},
+      {"sigma 0, block multinomial", DoMultinomialGTMB, MultinomialBlocks(mnSigma0), sigmaText},
+      {"M -2, multinomial", DoMultinomialGTM, Projection(mnMNeg),
+       "ERROR: number of traits M (-2) below the minimum allowed (1)"},
+      {"M -2, block multinomial", DoMultinomialGTMB, MultinomialBlocks(mnMNeg),
+       "ERROR: number of traits M (-2) below the minimum allowed (1)"},
+      {"automatic width of one trait, multinomial training", DoMultinomialGTM, mnAutomaticWidth,
+       "ERROR TuGTMMN.Init: the automatic RBF width needs at least two traits (M = 1)."},
+      {"no spread, classic training", DoClassicGTM, Training(In("flat.svm")), noSpread},
+      {"no spread, block classic training", DoClassicGTMB, Training(In("flat.svm"), 4), noSpread},
+      {"no spread, incremental training", DoIncrementalGTM, incremental, noSpread},
+      {"line 10, block classic training", DoClassicGTMB, Training(In("train_bad10.svm"), 4),
+       badNumber},
+      {"line 10, incremental training", DoIncrementalGTM, incrementalBad, badNumber},
+      {"line 10, block multinomial training", DoMultinomialGTMB,
+       MultinomialBlocks("", In("counts_bad10.svm")), badNumber},
+      {"line 7 of the third block, block classic projection", DoClassicGTMB, blockProjectBad,
+       badNumber},
+  };
+  for (const auto& c : cases) ExpectRefused(c.Case, c.Driver, c.Options, c.Message);
+}
+
+// K = M = 32767 pass the size checks, but the basis and the two M x M matrices of the weight
+// solve take about 26 GB. The address space is limited, so the allocation fails at once.
+class MemoryRefusal : public RefusedRun {
+protected:
+  void SetUp() override {
+    RefusedRun::SetUp();
+#ifndef PARDEL_TEST_ASAN
+    getrlimit(RLIMIT_AS, &Saved_);
+    rlimit limit = Saved_;
+    limit.rlim_cur = CurrentAddressSpace() + (rlim_t{2} << 30);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+#endif
+  }
+  void TearDown() override {
+#ifndef PARDEL_TEST_ASAN
+    setrlimit(RLIMIT_AS, &Saved_);
+#endif
+    RefusedRun::TearDown();
+  }
+
+  // The map of the largest sizes on one descriptor, written as a model file.
+  std::string LargestMap() const {
+    TcGTM model;
+    model.N = 1;
+    model.D = 1;
+    model.K = model.M = MaxBound;
+    model.sigma = 0.05;
+    model.beta = 1;
+    model.DimMean();
+    model.DimSD();
+    model.DimPC123();
+    model.DimW();
+    model.MatX = CreateMMatrix(MaxBound);
+    model.MatM = CreateMMatrix(MaxBound);
+    TGTMXML().WriteGTMModel(model, In("largest.xml"));
+    return In("largest.xml");
+  }
+
+private:
+  static rlim_t CurrentAddressSpace() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  }
+
+  rlimit Saved_{};
+};
+
+TEST_F(MemoryRefusal, AMapThatDoesNotFitIsRefusedWithItsSizes) {
+  const std::string model = LargestMap();
+  TRGtmOptions training = Training(Fixture("train.svm"));
+  training.SampleCount = training.TraitCount = MaxBound;
+  ExpectRefused("projection", DoClassicGTM, Projection(model),
+                "ERROR: not enough memory for a map of 32767 nodes and 32767 basis functions "
+                "(about 26 GB)");
+  ExpectRefused("training", DoClassicGTM, training,
+                "ERROR: not enough memory for a map of 32767 nodes and 32767 basis functions "
+                "(about 52 GB)");
+}
+
+} // namespace
+} // namespace pardel::test
