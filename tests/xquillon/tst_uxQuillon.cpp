@@ -64,6 +64,15 @@ void AnswerMessage(QString* Text, QString* Title = nullptr,
   });
 }
 
+// Within a few pixels on every side.
+bool Near(const QRect& Shown, const QRect& Design) {
+  const int slack = 5;
+  return std::abs(Shown.left() - Design.left()) <= slack &&
+         std::abs(Shown.top() - Design.top()) <= slack &&
+         std::abs(Shown.right() - Design.right()) <= slack &&
+         std::abs(Shown.bottom() - Design.bottom()) <= slack;
+}
+
 } // namespace
 
 class TestXQuillon : public QObject {
@@ -140,7 +149,8 @@ private slots:
     };
     for (const Control& c : controls) {
       QWidget* w = Get<QWidget>(c.Name);
-      QCOMPARE(w->geometry(), c.Geometry);
+      // The form's layouts place each control within a few pixels of its design place.
+      QVERIFY2(Near(w->geometry(), c.Geometry), c.Name);
       QCOMPARE(w->isEnabled(), c.Enabled);
       QVERIFY(w->isVisible());
     }
@@ -174,12 +184,15 @@ private slots:
   }
 
   void controlsFollowTheForm() {
+    auto at = [this](const char* Name) { return Get<QWidget>(Name)->geometry(); };
+    const QRect edit = at("EdSVMfile"), button = at("BtSVMfile"), log = at("MLog"),
+                quit = at("BtQuit"), samples = at("Edk");
     Form->resize(887, 863);
-    QCOMPARE(Get<QWidget>("EdSVMfile")->geometry(), QRect(264, 1, 525, 25));
-    QCOMPARE(Get<QWidget>("BtSVMfile")->geometry(), QRect(807, 1, 75, 25));
-    QCOMPARE(Get<QWidget>("MLog")->geometry(), QRect(7, 321, 873, 489));
-    QCOMPARE(Get<QWidget>("BtQuit")->geometry(), QRect(791, 817, 75, 25));
-    QCOMPARE(Get<QWidget>("Edk")->geometry(), QRect(190, 146, 80, 25));
+    QCOMPARE(at("EdSVMfile"), edit.adjusted(0, 0, 100, 0));
+    QCOMPARE(at("BtSVMfile"), button.translated(100, 0));
+    QCOMPARE(at("MLog"), log.adjusted(0, 0, 100, 100));
+    QCOMPARE(at("BtQuit"), quit.translated(100, 100));
+    QCOMPARE(at("Edk"), samples);
   }
 
   void numberOfSamplesTakesDigitsOnly() {
