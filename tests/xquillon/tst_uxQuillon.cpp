@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -193,6 +194,42 @@ private slots:
     QCOMPARE(at("MLog"), log.adjusted(0, 0, 100, 100));
     QCOMPARE(at("BtQuit"), quit.translated(100, 100));
     QCOMPARE(at("Edk"), samples);
+  }
+
+  // Every control in the window, none over another, down to a laptop screen and 800 x 600.
+  void everyControlFitsTheWindow_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << QSize(787, 763);
+    QTest::newRow("1366 x 768") << QSize(1366, 768);
+    QTest::newRow("1366 x 768 less title bar and panel") << QSize(1366, 700);
+    QTest::newRow("800 x 600") << QSize(800, 600);
+  }
+
+  void everyControlFitsTheWindow() {
+    QFETCH(QSize, size);
+    Form->resize(size);
+    QCOMPARE(Form->size(), size); // no smallest size holds the window larger
+    for (bool use : {false, true}) {
+      Get<QRadioButton>(use ? "rbUseModel" : "rbTrainModel")->setChecked(true);
+      QList<QWidget*> shown;
+      for (QWidget* w : Form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(Form.get())) shown << w;
+      QVERIFY(shown.size() >= (use ? 14 : 27));
+      for (int i = 0; i < shown.size(); ++i) {
+        QVERIFY2(Form->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
+        for (int j = i + 1; j < shown.size(); ++j)
+          QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                   qPrintable(shown[i]->objectName() + " on " + shown[j]->objectName()));
+      }
+    }
+  }
+
+  // Hiding the parameters in "Use model" mode moves nothing else.
+  void modeSwitchKeepsTheLayout() {
+    const QRect log = Get<QWidget>("MLog")->geometry(), ok = Get<QWidget>("BtOK")->geometry();
+    UseMode();
+    QCOMPARE(Get<QWidget>("MLog")->geometry(), log);
+    QCOMPARE(Get<QWidget>("BtOK")->geometry(), ok);
   }
 
   void numberOfSamplesTakesDigitsOnly() {
@@ -549,6 +586,31 @@ private slots:
     QCOMPARE(title, QString("Ouvrir un fichier SVM existant"));
     QCOMPARE(Get<QLineEdit>("EdSVMfile")->text(), Fixtures + "/train.svm");
     QCOMPARE(Get<QLineEdit>("EdOut")->text(), Fixtures + "/train");
+  }
+
+  // Each dialog opens in the folder of its field's file; with none, in that of the last choice.
+  void dialogsOpenWhereTheFilesAre() {
+    const QString chosen = Out("data.svm");
+    QFile(Fixtures + "/train.svm").copy(chosen);
+    Set("EdSVMfile", Fixtures + "/train.svm");
+    auto opens = [this](const char* Button, const QString& Choose = {}) {
+      QString folder;
+      WhenModal([&](QWidget* m) {
+        auto* dialog = qobject_cast<QFileDialog*>(m);
+        folder = dialog->directory().absolutePath();
+        if (Choose.isEmpty()) return dialog->reject();
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        edit->setText(Choose);
+        QTest::keyClick(edit, Qt::Key_Return);
+      });
+      Click(Button);
+      return folder;
+    };
+    QCOMPARE(opens("BtSVMfile", chosen), QDir(Fixtures).absolutePath());
+    QCOMPARE(Get<QLineEdit>("EdOut")->text(), Out("data"));
+    QCOMPARE(opens("BtOut"), QDir(Dir->path()).absolutePath()); // where the base name points
+    UseMode();
+    QCOMPARE(opens("BtModel"), QDir(Dir->path()).absolutePath()); // the last file chosen
   }
 
   void dialogsHaveTheirTitlesAndFilters() {
