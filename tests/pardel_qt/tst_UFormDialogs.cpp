@@ -132,8 +132,8 @@ private slots:
     WhenModal([&](QWidget* m) {
       auto* d = qobject_cast<QFileDialog*>(m);
       opened = d->directory().absolutePath();
-      d->selectFile(chosenDir);
-      static_cast<QDialog*>(d)->accept(); // "Choose" with the folder selected
+      d->setDirectory(chosenDir);
+      static_cast<QDialog*>(d)->accept(); // "Choose" in the folder
     });
     QVERIFY(pardel::ChooseFolder(&parent, "Choisir un nom de base", &field));
     QCOMPARE(opened, fieldDir);
