@@ -2,6 +2,7 @@
 
 #include "UBubbleGraph.h"
 #include "UFormDialogs.h"
+#include "UMolImage.h"
 #include "USelvaneModel.h"
 #include "UnitMolDrawQt.h"
 #include "ui_UnitSelvane.h"
@@ -9,9 +10,11 @@
 #include "ufileerror.h"
 #include "unumtext.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <exception>
 
@@ -97,11 +100,12 @@ void TFormSelvane::FormCreate() {
   PlotItems[3] = ui->CGPlotsResponsibilities;
   for (QCheckBox* item : PlotItems) item->setEnabled(false);
   CreateDrawer();
-  MolImage = QImage(ui->ImageMol->width(), ui->ImageMol->height(), QImage::Format_RGB32);
+  MolImage = QImage(TMolImage::DrawWidth, TMolImage::DrawHeight, QImage::Format_RGB32);
   MolImage.fill(Qt::white);
   NodeRadius = 1.0;
   CurRecord = -1;
   ShowNoField();
+  KeepNavigationRoom();
   ShowNavigation(false);
   ui->MmLog->setPlainText(Banner());
   CreateSeries();
@@ -111,14 +115,34 @@ void TFormSelvane::FormCreate() {
   Replot();
 }
 
+std::array<QWidget*, 6> TFormSelvane::Navigation() const {
+  return {ui->BitBtnFirst, ui->BitBtnLeft,  ui->MaskEditGoto,
+          ui->BitBtnGoTo,  ui->BitBtnRight, ui->BitBtnLast};
+}
+
 void TFormSelvane::ShowNavigation(bool Show) {
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{ui->BitBtnFirst, ui->BitBtnLeft, ui->MaskEditGoto,
-                                       ui->BitBtnGoTo, ui->BitBtnRight, ui->BitBtnLast}) {
+  for (QWidget* w : Navigation()) {
     w->setVisible(Show);
     w->setEnabled(Show);
   }
   ui->LblMolRec->setVisible(Show);
+}
+
+void TFormSelvane::KeepNavigationRoom() {
+  auto keep = [](QWidget* w) {
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+  };
+  for (QWidget* w : Navigation()) keep(w);
+  keep(ui->LblMolRec);
+}
+
+void TFormSelvane::FitFieldList() {
+  QAbstractItemView* list = ui->CBProp->view();
+  const int widest = list->sizeHintForColumn(0);
+  const int margin = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+  list->setMinimumWidth(widest > 0 ? widest + margin : 0);
 }
 
 void TFormSelvane::CreateSeries() {
@@ -224,10 +248,16 @@ void TFormSelvane::Connect() {
   connect(ui->ChGTMLatent, &QCustomPlot::mouseMove, this, &TFormSelvane::ChartMouseMove);
   ui->ChGTMLatent->installEventFilter(this);
   connect(ui->BtQuit, &QPushButton::clicked, this, &QWidget::close);
+  // The field list is as wide as its longest name, whatever fills it.
+  connect(ui->CBProp->model(), &QAbstractItemModel::rowsInserted, this,
+          &TFormSelvane::FitFieldList);
+  connect(ui->CBProp->model(), &QAbstractItemModel::rowsRemoved, this, &TFormSelvane::FitFieldList);
 }
 
 bool TFormSelvane::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == ui->ChGTMLatent && Event->type() == QEvent::Leave) ShowCrosshair(nullptr, -1);
+  // The chart follows the window; its axes keep equal scales at every size.
+  if (Watched == ui->ChGTMLatent && Event->type() == QEvent::Resize) FitAxes();
   return QWidget::eventFilter(Watched, Event);
 }
 
@@ -408,15 +438,15 @@ void TFormSelvane::ShowNoField() {
 
 void TFormSelvane::CreateDrawer() {
   MolDrawer = std::make_unique<TMol2DVec>();
-  MolDrawer->SetWidth(ui->ImageMol->width());
-  MolDrawer->SetHeight(ui->ImageMol->height());
+  MolDrawer->SetWidth(TMolImage::DrawWidth);
+  MolDrawer->SetHeight(TMolImage::DrawHeight);
 }
 
 void TFormSelvane::DrawRecord(const TStringList& Lines) {
   MolDrawer->ClearPage();
   MolDrawer->DrawMol(Lines);
   WriteToImage(*MolDrawer, MolImage);
-  ui->ImageMol->setPixmap(QPixmap::fromImage(MolImage));
+  ui->ImageMol->setImage(MolImage);
 }
 
 TColor TFormSelvane::RecordColor(int Rec) const {
@@ -504,7 +534,7 @@ std::exception_ptr TFormSelvane::DrawCurrentRecord() {
 
 void TFormSelvane::ShowBlankMolecule() {
   MolImage.fill(Qt::white);
-  ui->ImageMol->setPixmap(QPixmap::fromImage(MolImage));
+  ui->ImageMol->setImage(MolImage);
 }
 
 void TFormSelvane::ShowRecordLabel() {

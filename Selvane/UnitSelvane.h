@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -47,7 +48,12 @@ protected:
 private:
   void FormCreate();
   // The record navigation and its label, hidden until an SDF file is loaded.
+  std::array<QWidget*, 6> Navigation() const;
   void ShowNavigation(bool Show);
+  // The hidden navigation keeps its room, so that the window's smallest size does not change.
+  void KeepNavigationRoom();
+  // Widens the field box's list to its longest field name.
+  void FitFieldList();
   // The field box with no field chosen: its placeholder text shows.
   void ShowNoField();
   void CreateSeries();

@@ -1,10 +1,27 @@
 #include "UFormDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 
 namespace pardel {
+
+namespace {
+
+// The last file or folder chosen in any dialog of the program.
+QString LastChosen;
+
+QString FolderOf(const QString& Name) {
+  if (Name.isEmpty()) return {};
+  const QFileInfo named(Name);
+  if (!named.exists() && !QDir::fromNativeSeparators(Name).contains('/')) return {};
+  const QDir folder = named.absoluteDir();
+  return folder.exists() ? folder.absolutePath() : QString();
+}
+
+} // namespace
 
 bool ShowErrorDialog(QWidget* Parent, const QString& Title, const QString& Text) {
   const auto answer = QMessageBox::critical(Parent, Title, Text,
@@ -22,9 +39,27 @@ QFileDialog* MakeOpenDialog(QWidget* Parent, const char* Name, const QString& Fi
   return dialog;
 }
 
+QString StartFolder(const QString& Name) {
+  const QString own = FolderOf(Name);
+  return own.isEmpty() ? FolderOf(LastChosen) : own;
+}
+
 bool ChooseFile(QFileDialog* Dialog, QLineEdit* Edit) {
+  const QString start = StartFolder(Edit->text());
+  if (!start.isEmpty()) Dialog->setDirectory(start);
   if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty()) return false;
-  Edit->setText(Dialog->selectedFiles().first());
+  LastChosen = Dialog->selectedFiles().first();
+  Edit->setText(LastChosen);
+  return true;
+}
+
+bool ChooseFolder(QWidget* Parent, const QString& Title, QLineEdit* Edit) {
+  const QString folder = QFileDialog::getExistingDirectory(Parent, Title, StartFolder(Edit->text()),
+                                                           QFileDialog::DontUseNativeDialog |
+                                                               QFileDialog::ShowDirsOnly);
+  if (folder.isEmpty()) return false;
+  LastChosen = folder;
+  Edit->setText(folder);
   return true;
 }
 

@@ -1,4 +1,6 @@
 // The dialogs every window uses: the error dialog, and the file dialogs that tests can drive.
+// A file dialog opens in the folder of the file its field names or, failing that, of the last
+// file chosen in any of the program's dialogs.
 #pragma once
 
 #include <QString>
@@ -17,7 +19,17 @@ bool ShowErrorDialog(QWidget* Parent, const QString& Title, const QString& Text)
 // Qt's form "name (patterns);;...", empty for any file.
 QFileDialog* MakeOpenDialog(QWidget* Parent, const char* Name, const QString& Filter = {});
 
-// Runs Dialog; a chosen file's name goes to Edit. False when nothing was chosen.
+// The folder a dialog for the field's text Name opens in: the folder of the file Name names when
+// that folder exists, else that of the last file or folder chosen, else empty (the working
+// folder). A bare name that is no file, such as a hint text, names no folder.
+QString StartFolder(const QString& Name);
+
+// Runs Dialog in the start folder of Edit's text; a chosen file's name goes to Edit. False when
+// nothing was chosen.
 bool ChooseFile(QFileDialog* Dialog, QLineEdit* Edit);
+
+// Runs a widget folder dialog titled Title in the start folder of Edit's text; a chosen folder's
+// path goes to Edit. False when nothing was chosen.
+bool ChooseFolder(QWidget* Parent, const QString& Title, QLineEdit* Edit);
 
 } // namespace pardel

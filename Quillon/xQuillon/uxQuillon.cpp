@@ -21,8 +21,6 @@ namespace pardel {
 
 namespace {
 
-const QSize DesignSize(787, 763);
-
 const char* const Banner[] = {
     "*********************************************",
     "Welcome Pardel/xQuillon",
@@ -85,8 +83,6 @@ QString WithoutExtension(const QString& FileName) {
   return QString::fromStdString(ResultFileName(FileName.toStdString(), ""));
 }
 
-constexpr auto DialogOptions = QFileDialog::DontUseNativeDialog;
-
 } // namespace
 
 TFQuillon::TFQuillon(QWidget* Parent) : QWidget(Parent), ui(std::make_unique<Ui::TFQuillon>()) {
@@ -95,47 +91,17 @@ TFQuillon::TFQuillon(QWidget* Parent) : QWidget(Parent), ui(std::make_unique<Ui:
   for (const char* line : Banner) banner << line;
   ui->MLog->setPlainText(banner.join('\n'));
   ui->Edk->installEventFilter(this);
-  AnchorControls();
+  KeepParameterRoom();
+  CreateDialogs();
 }
 
 TFQuillon::~TFQuillon() = default;
 
-void TFQuillon::AnchorControls() {
-  const std::pair<QWidget*, EAnchor> anchors[] = {
-      {ui->EdSVMfile, Stretch}, {ui->EdOut, Stretch},    {ui->EdModel, Stretch},
-      {ui->BtSVMfile, Right},   {ui->BtOut, Right},      {ui->BtModel, Right},
-      {ui->MLog, Grow},         {ui->BtOK, BottomRight}, {ui->BtQuit, BottomRight},
-  };
-  for (const auto& [control, anchor] : anchors)
-    Anchored_.push_back({control, control->geometry(), anchor});
-  // Small enough for any screen, large enough that no control covers another.
-  setMinimumSize(480, 460);
-}
-
-void TFQuillon::resizeEvent(QResizeEvent* Event) {
-  QWidget::resizeEvent(Event);
-  const int dw = width() - DesignSize.width();
-  const int dh = height() - DesignSize.height();
-  for (const TAnchored& a : Anchored_) {
-    QRect g = a.Design;
-    switch (a.Anchor) {
-    case Stretch:
-      g.setWidth(g.width() + dw);
-      break;
-    case Right:
-      g.translate(dw, 0);
-      break;
-    case Grow:
-      g.setSize(g.size() + QSize(dw, dh));
-      break;
-    case BottomRight:
-      g.translate(dw, dh);
-      break;
-    case Fixed:
-      break;
-    }
-    a.Control->setGeometry(g);
-  }
+void TFQuillon::CreateDialogs() {
+  ODlgSVMfile = MakeOpenDialog(this, "ODlgSVMfile", "SVM (*.svm *.SVM);;All (*)");
+  ODlgSVMfile->setWindowTitle("Ouvrir un fichier SVM existant");
+  ODlgModel = MakeOpenDialog(this, "ODlgModel", "Model (*.xml *.XML);;All (*.*)");
+  ODlgModel->setWindowTitle("Choisir un fichier XML");
 }
 
 bool TFQuillon::eventFilter(QObject* Watched, QEvent* Event) {
@@ -169,24 +135,16 @@ void TFQuillon::CloseAfterRun() {
 }
 
 void TFQuillon::BtSVMfileClick() {
-  const QString name =
-      QFileDialog::getOpenFileName(this, "Ouvrir un fichier SVM existant", ui->EdSVMfile->text(),
-                                   "SVM (*.svm *.SVM);;All (*)", nullptr, DialogOptions);
-  if (!name.isEmpty()) ui->EdSVMfile->setText(name);
+  ChooseFile(ODlgSVMfile, ui->EdSVMfile);
   ui->EdOut->setText(WithoutExtension(ui->EdSVMfile->text()));
 }
 
 void TFQuillon::BtOutClick() {
-  const QString folder = QFileDialog::getExistingDirectory(
-      this, "Choisir un nom de base", ui->EdOut->text(), DialogOptions | QFileDialog::ShowDirsOnly);
-  if (!folder.isEmpty()) ui->EdOut->setText(folder);
+  ChooseFolder(this, "Choisir un nom de base", ui->EdOut);
 }
 
 void TFQuillon::BtModelClick() {
-  const QString name =
-      QFileDialog::getOpenFileName(this, "Choisir un fichier XML", ui->EdModel->text(),
-                                   "Model (*.xml *.XML);;All (*.*)", nullptr, DialogOptions);
-  if (!name.isEmpty()) ui->EdModel->setText(name);
+  ChooseFile(ODlgModel, ui->EdModel);
 }
 
 void TFQuillon::RGTrainUseSelectionChanged() {
@@ -195,10 +153,20 @@ void TFQuillon::RGTrainUseSelectionChanged() {
   for (QWidget* w : {static_cast<QWidget*>(ui->CBSaveInfo), static_cast<QWidget*>(ui->EdModel),
                      static_cast<QWidget*>(ui->LblModel), static_cast<QWidget*>(ui->BtModel)})
     w->setEnabled(use);
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           ui->Lblk, ui->Lblm, ui->Lbll, ui->Lblw, ui->LblConv, ui->Lbln, ui->Edk, ui->Edm, ui->Edl,
-           ui->Edw, ui->Edn, ui->EdConv, ui->CBPreprocess})
-    w->setVisible(!use);
+  for (QWidget* w : ParameterControls()) w->setVisible(!use);
+}
+
+std::array<QWidget*, 13> TFQuillon::ParameterControls() const {
+  return {ui->Lblk, ui->Lblm, ui->Lbll, ui->Lblw, ui->LblConv, ui->Lbln,        ui->Edk,
+          ui->Edm,  ui->Edl,  ui->Edw,  ui->Edn,  ui->EdConv,  ui->CBPreprocess};
+}
+
+void TFQuillon::KeepParameterRoom() {
+  for (QWidget* w : ParameterControls()) {
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+  }
 }
 
 // The options from the fields; the line naming the first number field that does not

@@ -3,12 +3,13 @@
 
 #include "ugtm_options.h"
 
-#include <QRect>
 #include <QWidget>
 
+#include <array>
 #include <exception>
 #include <memory>
-#include <vector>
+
+class QFileDialog;
 
 namespace Ui {
 class TFQuillon;
@@ -36,28 +37,24 @@ public slots:
 
 protected:
   void closeEvent(QCloseEvent* Event) override;
-  void resizeEvent(QResizeEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-  // How a control follows the form when it is resized.
-  enum EAnchor { Fixed, Stretch, Right, Grow, BottomRight };
-  struct TAnchored {
-    QWidget* Control;
-    QRect Design;
-    EAnchor Anchor;
-  };
-
   QString ReadFields(TRGtmOptions& Options) const;
   void RunPress();
   void Run(TRGtmOptions& Options, TRunLog& Log);
   void ShowRunError(const std::exception& Error);
   // Quit or close during a run: said in the log, done when the run ends.
   void CloseAfterRun();
-  void AnchorControls();
+  void CreateDialogs();
+  // The parameter fields, hidden in "Use model" mode.
+  std::array<QWidget*, 13> ParameterControls() const;
+  // Hidden parameters keep their room, so that the log stays where it is in both modes.
+  void KeepParameterRoom();
 
   std::unique_ptr<Ui::TFQuillon> ui;
-  std::vector<TAnchored> Anchored_;
+  QFileDialog* ODlgSVMfile = nullptr;
+  QFileDialog* ODlgModel = nullptr;
   bool Running_ = false;      // the handler of "OK" is running a press
   bool ClosePending_ = false; // closing asked for during a run
 };

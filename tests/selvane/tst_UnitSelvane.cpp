@@ -8,6 +8,7 @@
 
 #include <qcustomplot.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -441,6 +442,108 @@ private slots:
     moveTo(0.0, -0.5);
     Check("CGPlotsProjections");
     QCOMPARE(crosshair(), 0);
+  }
+
+  // Every control in the window, none over another, from the default size down to a laptop
+  // screen and 800 x 600.
+  void everyControlFitsTheWindow_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << QSize(1025, 788);
+    QTest::newRow("1366 x 768") << QSize(1366, 768);
+    QTest::newRow("1366 x 768 less title bar and panel") << QSize(1366, 700);
+    QTest::newRow("800 x 600") << QSize(800, 600);
+  }
+
+  void everyControlFitsTheWindow() {
+    QFETCH(QSize, size);
+    LoadMap(); // the record navigation shows
+    form->resize(size);
+    QCOMPARE(form->size(), size); // no smallest size holds the window larger
+    QList<QWidget*> shown;
+    for (QWidget* w : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (w->isVisibleTo(form.get())) shown << w;
+    QVERIFY(shown.size() >= 27);
+    for (int i = 0; i < shown.size(); ++i) {
+      QVERIFY2(form->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
+      for (int j = i + 1; j < shown.size(); ++j)
+        QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                 qPrintable(shown[i]->objectName() + " on " + shown[j]->objectName()));
+    }
+  }
+
+  // The chart takes what the window gives, with one scale on both axes at every size; the
+  // molecule stays whole.
+  void chartFollowsTheWindow() {
+    LoadMap();
+    Check("CGPlotsSamples");
+    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
+    auto scales = [chart] {
+      return std::pair(chart->xAxis->coordToPixel(1) - chart->xAxis->coordToPixel(0),
+                       chart->yAxis->coordToPixel(0) - chart->yAxis->coordToPixel(1));
+    };
+    const QSize start = chart->size();
+    QCOMPARE(start, QSize(566, 550));
+    form->resize(1366, 768);
+    QCOMPARE(chart->size(), start + QSize(1366 - 1025, 768 - 788));
+    form->resize(800, 600);
+    QVERIFY(chart->width() < start.width() && chart->height() < start.height());
+    for (QSize size : {QSize(1366, 768), QSize(800, 600), QSize(1025, 788)}) {
+      form->resize(size);
+      const auto [x, y] = scales();
+      QVERIFY2(std::abs(x - y) < 0.01 * x, qPrintable(QString("%1 against %2").arg(x).arg(y)));
+      // Every node of the map is inside the plot area.
+      for (const RBubble& b : form->Source("Responsibilities"))
+        QVERIFY(chart->axisRect()->rect().contains(QPoint(
+            qRound(chart->xAxis->coordToPixel(b.X)), qRound(chart->yAxis->coordToPixel(b.Y)))));
+    }
+    QCOMPARE(form->MoleculeImage().size(), QSize(422, 400)); // drawn at one size, shown to fit
+  }
+
+  void fieldListShowsTheLongestName() {
+    QTemporaryDir dir;
+    const QString longName = "b_mmffld_Minimized_Energy_Converged-OPLS_2005";
+    const QString text =
+        QString::fromStdString(ReadFile(ThreeRecords)).replace("<ACTIVITY>", "<" + longName + ">");
+    const QString sdf = dir.filePath("long.sdf");
+    WriteFile(sdf, text.toStdString());
+    SetFiles(Map + ".xml", Map + "Prj.mat", Map + "R.svm", sdf);
+    ClickOK();
+    auto* combo = Get<QComboBox>("CBProp");
+    QVERIFY(combo->findText(longName) >= 0);
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    QVERIFY(list->isVisible());
+    QVERIFY2(
+        list->viewport()->width() >= list->sizeHintForColumn(0),
+        qPrintable(
+            QString("%1 for %2").arg(list->viewport()->width()).arg(list->sizeHintForColumn(0))));
+    combo->hidePopup();
+  }
+
+  // Each dialog opens in the folder of its field's file; with none, in that of the last choice.
+  void dialogsOpenWhereTheFilesAre() {
+    auto opens = [this](const char* Button, const QString& Choose = {}) {
+      QString folder;
+      WhenModal([&](QWidget* m) {
+        auto* dialog = qobject_cast<QFileDialog*>(m);
+        folder = dialog->directory().absolutePath();
+        if (Choose.isEmpty()) return dialog->reject();
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        edit->setText(Choose);
+        QTest::keyClick(edit, Qt::Key_Return);
+      });
+      QTest::mouseClick(Get<QPushButton>(Button), Qt::LeftButton);
+      return folder;
+    };
+    const QString mapFolder = QFileInfo(Map).absolutePath();
+    const QString fixtures = QFileInfo(ThreeRecords).absolutePath();
+    SetFiles("", Map + "Prj.mat", "", "");
+    QCOMPARE(opens("BtPrj"), mapFolder);
+    opens("BtSDF", ThreeRecords);
+    QCOMPARE(Get<QLineEdit>("EdtSDF")->text(), ThreeRecords);
+    QCOMPARE(opens("BtR"), fixtures); // the last file chosen
+    QCOMPARE(opens("BtXML"), fixtures);
+    QCOMPARE(opens("BtPrj"), mapFolder); // its own file still first
   }
 
   void dialogsFillTheEditsAndGuessNames() {

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -62,6 +63,15 @@ void AnswerMessage(QString* Text, QString* Title = nullptr,
     if (Title) *Title = box->windowTitle();
     box->button(Button)->click();
   });
+}
+
+// Within a few pixels on every side.
+bool Near(const QRect& Shown, const QRect& Design) {
+  const int slack = 5;
+  return std::abs(Shown.left() - Design.left()) <= slack &&
+         std::abs(Shown.top() - Design.top()) <= slack &&
+         std::abs(Shown.right() - Design.right()) <= slack &&
+         std::abs(Shown.bottom() - Design.bottom()) <= slack;
 }
 
 } // namespace
@@ -140,7 +150,8 @@ private slots:
     };
     for (const Control& c : controls) {
       QWidget* w = Get<QWidget>(c.Name);
-      QCOMPARE(w->geometry(), c.Geometry);
+      // The form's layouts place each control within a few pixels of its design place.
+      QVERIFY2(Near(w->geometry(), c.Geometry), c.Name);
       QCOMPARE(w->isEnabled(), c.Enabled);
       QVERIFY(w->isVisible());
     }
@@ -174,12 +185,51 @@ private slots:
   }
 
   void controlsFollowTheForm() {
+    auto at = [this](const char* Name) { return Get<QWidget>(Name)->geometry(); };
+    const QRect edit = at("EdSVMfile"), button = at("BtSVMfile"), log = at("MLog"),
+                quit = at("BtQuit"), samples = at("Edk");
     Form->resize(887, 863);
-    QCOMPARE(Get<QWidget>("EdSVMfile")->geometry(), QRect(264, 1, 525, 25));
-    QCOMPARE(Get<QWidget>("BtSVMfile")->geometry(), QRect(807, 1, 75, 25));
-    QCOMPARE(Get<QWidget>("MLog")->geometry(), QRect(7, 321, 873, 489));
-    QCOMPARE(Get<QWidget>("BtQuit")->geometry(), QRect(791, 817, 75, 25));
-    QCOMPARE(Get<QWidget>("Edk")->geometry(), QRect(190, 146, 80, 25));
+    QCOMPARE(at("EdSVMfile"), edit.adjusted(0, 0, 100, 0));
+    QCOMPARE(at("BtSVMfile"), button.translated(100, 0));
+    QCOMPARE(at("MLog"), log.adjusted(0, 0, 100, 100));
+    QCOMPARE(at("BtQuit"), quit.translated(100, 100));
+    QCOMPARE(at("Edk"), samples);
+  }
+
+  // Every control in the window, none over another, down to a laptop screen and 800 x 600.
+  void everyControlFitsTheWindow_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << QSize(787, 763);
+    QTest::newRow("1366 x 768") << QSize(1366, 768);
+    QTest::newRow("1366 x 768 less title bar and panel") << QSize(1366, 700);
+    QTest::newRow("800 x 600") << QSize(800, 600);
+  }
+
+  void everyControlFitsTheWindow() {
+    QFETCH(QSize, size);
+    Form->resize(size);
+    QCOMPARE(Form->size(), size); // no smallest size holds the window larger
+    for (bool use : {false, true}) {
+      Get<QRadioButton>(use ? "rbUseModel" : "rbTrainModel")->setChecked(true);
+      QList<QWidget*> shown;
+      for (QWidget* w : Form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(Form.get())) shown << w;
+      QVERIFY(shown.size() >= (use ? 14 : 27));
+      for (int i = 0; i < shown.size(); ++i) {
+        QVERIFY2(Form->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
+        for (int j = i + 1; j < shown.size(); ++j)
+          QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                   qPrintable(shown[i]->objectName() + " on " + shown[j]->objectName()));
+      }
+    }
+  }
+
+  // Hiding the parameters in "Use model" mode moves nothing else.
+  void modeSwitchKeepsTheLayout() {
+    const QRect log = Get<QWidget>("MLog")->geometry(), ok = Get<QWidget>("BtOK")->geometry();
+    UseMode();
+    QCOMPARE(Get<QWidget>("MLog")->geometry(), log);
+    QCOMPARE(Get<QWidget>("BtOK")->geometry(), ok);
   }
 
   void numberOfSamplesTakesDigitsOnly() {
@@ -555,6 +605,31 @@ private slots:
     QCOMPARE(title, QString("Ouvrir un fichier SVM existant"));
     QCOMPARE(Get<QLineEdit>("EdSVMfile")->text(), Fixtures + "/train.svm");
     QCOMPARE(Get<QLineEdit>("EdOut")->text(), Fixtures + "/train");
+  }
+
+  // Each dialog opens in the folder of its field's file; with none, in that of the last choice.
+  void dialogsOpenWhereTheFilesAre() {
+    const QString chosen = Out("data.svm");
+    QFile(Fixtures + "/train.svm").copy(chosen);
+    Set("EdSVMfile", Fixtures + "/train.svm");
+    auto opens = [this](const char* Button, const QString& Choose = {}) {
+      QString folder;
+      WhenModal([&](QWidget* m) {
+        auto* dialog = qobject_cast<QFileDialog*>(m);
+        folder = dialog->directory().absolutePath();
+        if (Choose.isEmpty()) return dialog->reject();
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        edit->setText(Choose);
+        QTest::keyClick(edit, Qt::Key_Return);
+      });
+      Click(Button);
+      return folder;
+    };
+    QCOMPARE(opens("BtSVMfile", chosen), QDir(Fixtures).absolutePath());
+    QCOMPARE(Get<QLineEdit>("EdOut")->text(), Out("data"));
+    QCOMPARE(opens("BtOut"), QDir(Dir->path()).absolutePath()); // where the base name points
+    UseMode();
+    QCOMPARE(opens("BtModel"), QDir(Dir->path()).absolutePath()); // the last file chosen
   }
 
   void dialogsHaveTheirTitlesAndFilters() {

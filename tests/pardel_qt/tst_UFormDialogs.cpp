@@ -1,0 +1,146 @@
+// The shared file dialogs: each opens in the folder of the file its field names, or of the last
+// file chosen in any dialog.
+#include "UFormDialogs.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs Handler on the next modal dialog; arm it before the action that opens the dialog.
+void WhenModal(std::function<void(QWidget*)> Handler, int TimeoutMs = 5000) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  auto elapsed = std::make_shared<QElapsedTimer>();
+  elapsed->start();
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    if (QWidget* m = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      Handler(m);
+    } else if (elapsed->elapsed() > TimeoutMs) {
+      timer->stop();
+      timer->deleteLater();
+      qWarning("no modal dialog");
+    }
+  });
+  timer->start();
+}
+
+void Touch(const QString& Name) {
+  QFile file(Name);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+class TestFormDialogs : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir root;
+  QString chosenDir, fieldDir, chosen, named;
+
+  // Chooses Name in a file dialog run from a field, as a user would; the folder it opened in goes
+  // to Opened.
+  static bool ChooseThrough(QLineEdit& Field, const QString& Name, QString* Opened = nullptr) {
+    QWidget parent;
+    QFileDialog* dialog = pardel::MakeOpenDialog(&parent, "ODTest");
+    WhenModal([&](QWidget* m) {
+      auto* d = qobject_cast<QFileDialog*>(m);
+      if (Opened) *Opened = d->directory().absolutePath();
+      if (Name.isEmpty()) {
+        d->reject();
+        return;
+      }
+      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+      edit->setText(Name);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    return pardel::ChooseFile(dialog, &Field);
+  }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(root.isValid());
+    chosenDir = root.filePath("chosen");
+    fieldDir = root.filePath("field");
+    QVERIFY(QDir().mkpath(chosenDir) && QDir().mkpath(fieldDir));
+    chosen = chosenDir + "/a.svm";
+    named = fieldDir + "/b.svm";
+    Touch(chosen);
+    Touch(named);
+  }
+
+  void startFolderBeforeAnyChoice() {
+    // Nothing chosen yet: only the field's own folder counts.
+    QCOMPARE(pardel::StartFolder(named), fieldDir);
+    QCOMPARE(pardel::StartFolder(""), QString());
+    QCOMPARE(pardel::StartFolder("GTM model file (.xml)"), QString());
+  }
+
+  void choosingAFileFillsTheFieldAndIsRemembered() {
+    QLineEdit field;
+    QVERIFY(ChooseThrough(field, chosen));
+    QCOMPARE(field.text(), chosen);
+    QLineEdit other;
+    QVERIFY(!ChooseThrough(other, "")); // cancelled: the field keeps its text
+    QCOMPARE(other.text(), QString());
+  }
+
+  void startFolder_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("folder");
+    // The last choice above was chosen/a.svm.
+    QTest::newRow("existing file") << named << fieldDir;
+    QTest::newRow("new file in an existing folder") << fieldDir + "/new.svm" << fieldDir;
+    QTest::newRow("empty field") << "" << chosenDir;
+    QTest::newRow("hint text") << "File of 3D PCA coordinates of instances (.mat)" << chosenDir;
+    QTest::newRow("folder that is gone") << root.filePath("gone/c.svm") << chosenDir;
+  }
+
+  void startFolder() {
+    QFETCH(QString, field);
+    QFETCH(QString, folder);
+    QCOMPARE(pardel::StartFolder(field), folder);
+  }
+
+  void dialogOpensInTheStartFolder() {
+    QLineEdit field;
+    field.setText(named);
+    QString opened;
+    QVERIFY(!ChooseThrough(field, "", &opened));
+    QCOMPARE(opened, fieldDir);
+    field.clear();
+    QVERIFY(!ChooseThrough(field, "", &opened));
+    QCOMPARE(opened, chosenDir);
+  }
+
+  void folderDialogOpensInTheStartFolderAndRemembers() {
+    QWidget parent;
+    QLineEdit field;
+    field.setText(fieldDir + "/run"); // a base name in the field's folder
+    QString opened;
+    WhenModal([&](QWidget* m) {
+      auto* d = qobject_cast<QFileDialog*>(m);
+      opened = d->directory().absolutePath();
+      d->setDirectory(chosenDir);
+      static_cast<QDialog*>(d)->accept(); // "Choose" in the folder
+    });
+    QVERIFY(pardel::ChooseFolder(&parent, "Choisir un nom de base", &field));
+    QCOMPARE(opened, fieldDir);
+    QCOMPARE(field.text(), chosenDir);
+    QCOMPARE(pardel::StartFolder(""), root.path()); // the folder holding the chosen folder
+  }
+};
+
+QTEST_MAIN(TestFormDialogs)
+#include "tst_UFormDialogs.moc"
