@@ -342,6 +342,9 @@ public:
             int32_t& Iter) const;
 
 private:
+  // A tour needs NX + 1 positions: a matrix of MaxNode nodes is refused by the tour routines.
+  void CheckTourRoom(const std::string& Routine) const;
+
   std::unique_ptr<CostMatrix> FA = NewGraphArray<CostMatrix>();
   int32_t FNoArc = 0;
 };

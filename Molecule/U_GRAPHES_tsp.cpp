@@ -195,19 +195,28 @@ void CopyTour(const TNodeInfo& From, TNodeInfo& To, Node N) {
 }
 } // namespace
 
+void T_GRAPHE_MATRICIEL::CheckTourRoom(const std::string& Routine) const {
+  // A tour takes positions 1..NX+1 of a TNodeInfo, whose last index is MaxNode.
+  if (LIRE_NX() >= MaxNode) Error(Routine + ": trop de sommets pour une tournee");
+}
+
 void T_GRAPHE_MATRICIEL::NearestNeib(TNodeInfo& Tour, int32_t& Cost) const {
+  CheckTourRoom("NearestNeib");
   Cost = Fit32(NearestNeibTour(*this, Tour), "NearestNeib");
 }
 
 void T_GRAPHE_MATRICIEL::NearestIns(TNodeInfo& Tour, int32_t& Cost) const {
+  CheckTourRoom("NearestIns");
   Cost = Fit32(GrowByDistance(*this, false, Tour), "NearestIns");
 }
 
 void T_GRAPHE_MATRICIEL::FarthestIns(TNodeInfo& Tour, int32_t& Cost) const {
+  CheckTourRoom("FarthestIns");
   Cost = Fit32(GrowByDistance(*this, true, Tour), "FarthestIns");
 }
 
 void T_GRAPHE_MATRICIEL::BestIns(TNodeInfo& Tour, int32_t& Cost) const {
+  CheckTourRoom("BestIns");
   TCycle Cycle(*this);
   const Node N = Cycle.Order();
   for (Node Step = 1; Step < N; ++Step) {
@@ -236,6 +245,7 @@ void T_GRAPHE_MATRICIEL::BestIns(TNodeInfo& Tour, int32_t& Cost) const {
 
 void T_GRAPHE_MATRICIEL::TwoOpt(TNodeInfo& Tour, int32_t& Cost) const {
   if (!LIRE_SIMPLE()) Error("TwoOpt: graphe orienté");
+  CheckTourRoom("TwoOpt");
   const Node N = LIRE_NX();
   int64_t Total = NearestNeibTour(*this, Tour);
   for (;;) {
@@ -258,6 +268,7 @@ void T_GRAPHE_MATRICIEL::TwoOpt(TNodeInfo& Tour, int32_t& Cost) const {
 void T_GRAPHE_MATRICIEL::SimAn(uint8_t NbSteps, int32_t Seed, double T0, double Alpha, double Tmin,
                                bool UseClock, TNodeInfo& Tour, int32_t& Cost, int32_t& Iter) const {
   if (!LIRE_SIMPLE()) Error("SimAn: graphe oriente");
+  CheckTourRoom("SimAn");
   CheckCooling(*this, "SimAn", Alpha, Tmin);
   SeedGraphRandom(Seed, UseClock);
   const Node N = LIRE_NX();
@@ -291,6 +302,7 @@ void T_GRAPHE_MATRICIEL::SimAn(uint8_t NbSteps, int32_t Seed, double T0, double 
 void T_GRAPHE_MATRICIEL::Tabu(int32_t TabuLen, int32_t MaxIter, int32_t MaxNoImprove,
                               TNodeInfo& Tour, int32_t& Cost, int32_t& Iter) const {
   if (!LIRE_SIMPLE()) Error("Tabu: graphe oriente");
+  CheckTourRoom("Tabu");
   if (TabuLen > TTabuList::Capacity) Error("Tabu: liste taboue trop longue");
   // With neither limit the search need not end.
   if (MaxIter < 1 && MaxNoImprove < 1) Error("Tabu: MaxIter et MaxNoImprove inferieurs a 1");

@@ -173,6 +173,8 @@ TEST(GraphTsp, Refusals) {
   auto Sq = Square();
   const int32_t Big = std::numeric_limits<int32_t>::max();
   auto Huge = MatrixOf({{0, Big, Big}, {Big, 0, Big}, {Big, Big, 0}});
+  // A tour of every node of a full-size matrix would end one position past the tour array.
+  auto Full = RandomSymmetric(MaxNode, 5);
   TSearch S;
   const struct {
     std::function<void()> Call;
@@ -189,8 +191,21 @@ TEST(GraphTsp, Refusals) {
       // A sum beyond 32 bits is refused instead of wrapping.
       {[&] { Huge->NearestNeib(S.Tour, S.Cost); }, "NearestNeib: debordement d'entier"},
       {[&] { Huge->BestIns(S.Tour, S.Cost); }, "BestIns: debordement d'entier"},
+      {[&] { Full->NearestNeib(S.Tour, S.Cost); }, "NearestNeib: trop de sommets pour une tournee"},
+      {[&] { Full->NearestIns(S.Tour, S.Cost); }, "NearestIns: trop de sommets pour une tournee"},
+      {[&] { Full->FarthestIns(S.Tour, S.Cost); }, "FarthestIns: trop de sommets pour une tournee"},
+      {[&] { Full->BestIns(S.Tour, S.Cost); }, "BestIns: trop de sommets pour une tournee"},
+      {[&] { Full->TwoOpt(S.Tour, S.Cost); }, "TwoOpt: trop de sommets pour une tournee"},
+      {[&] { S = RunSimAn(*Full, 1, 1); }, "SimAn: trop de sommets pour une tournee"},
+      {[&] { S = RunTabu(*Full, 5, 10, 10); }, "Tabu: trop de sommets pour une tournee"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Raised(C.Call), GraphError(C.Message));
+
+  // One node fewer leaves room for the closing position.
+  auto Largest = RandomSymmetric(MaxNode - 1, 5);
+  Largest->NearestNeib(S.Tour, S.Cost);
+  EXPECT_EQ(S.Tour[1], 1);
+  EXPECT_EQ(S.Tour[MaxNode], 1);
 }
 
 TEST(GraphTsp, SimulatedAnnealingSteps) {
