@@ -1,6 +1,7 @@
 // The shared file dialogs: each opens in the folder of the file its field names, or of the last
 // file chosen in any dialog.
 #include "UFormDialogs.h"
+#include "UWindowTest.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,27 +15,9 @@
 #include <functional>
 #include <memory>
 
-namespace {
+using pardel::test::WhenModal;
 
-// Runs Handler on the next modal dialog; arm it before the action that opens the dialog.
-void WhenModal(std::function<void(QWidget*)> Handler, int TimeoutMs = 5000) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  auto elapsed = std::make_shared<QElapsedTimer>();
-  elapsed->start();
-  QObject::connect(timer, &QTimer::timeout, [=] {
-    if (QWidget* m = QApplication::activeModalWidget()) {
-      timer->stop();
-      timer->deleteLater();
-      Handler(m);
-    } else if (elapsed->elapsed() > TimeoutMs) {
-      timer->stop();
-      timer->deleteLater();
-      qWarning("no modal dialog");
-    }
-  });
-  timer->start();
-}
+namespace {
 
 void Touch(const QString& Name) {
   QFile file(Name);

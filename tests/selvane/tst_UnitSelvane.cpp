@@ -1,5 +1,6 @@
 // The viewer's window driven offscreen on a small map: loading, browsing, colouring, the
 // chart click and the errors that must leave the program running.
+#include "UWindowTest.h"
 #include "UnitSelvane.h"
 
 #include "USelvaneModel.h"
@@ -31,6 +32,7 @@
 #include <set>
 
 using pardel::RBubble;
+using pardel::test::WhenModal;
 
 namespace {
 
@@ -62,26 +64,6 @@ void MakeSampleMap(const std::string& Base) {
   project.OutputBase = Base;
   pardel::ReadGTMModel(project, project.ModelFile, log);
   pardel::RunDriver(project, log);
-}
-
-// Arms a handler for the next modal dialog within TimeoutMs; call before the action that
-// opens it.
-void WhenModal(std::function<void(QWidget*)> Handler, int TimeoutMs = 5000) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  auto started = std::make_shared<QElapsedTimer>();
-  started->start();
-  QObject::connect(timer, &QTimer::timeout, [=] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      timer->stop();
-      timer->deleteLater();
-      Handler(modal);
-    } else if (started->elapsed() > TimeoutMs) {
-      timer->stop();
-      timer->deleteLater();
-    }
-  });
-  timer->start();
 }
 
 // Arms an answer to the next error box and keeps its text.
@@ -459,16 +441,9 @@ private slots:
     LoadMap(); // the record navigation shows
     form->resize(size);
     QCOMPARE(form->size(), size); // no smallest size holds the window larger
-    QList<QWidget*> shown;
-    for (QWidget* w : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-      if (w->isVisibleTo(form.get())) shown << w;
+    const QList<QWidget*> shown = pardel::test::ShownControls(*form);
     QVERIFY(shown.size() >= 27);
-    for (int i = 0; i < shown.size(); ++i) {
-      QVERIFY2(form->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
-      for (int j = i + 1; j < shown.size(); ++j)
-        QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
-                 qPrintable(shown[i]->objectName() + " on " + shown[j]->objectName()));
-    }
+    QCOMPARE(pardel::test::LayoutFault(*form, shown), QString());
   }
 
   // The chart takes what the window gives, with one scale on both axes at every size; the

@@ -1,4 +1,5 @@
 // The map builder's window, driven offscreen: controls, modes, the "OK" handler and its runs.
+#include "UWindowTest.h"
 #include "uxQuillon.h"
 
 #include "unitproc.h"
@@ -25,32 +26,13 @@
 #include <memory>
 
 using pardel::TFQuillon;
+using pardel::test::WhenModal;
 
 namespace {
 
 const QString Examples = PARDEL_EXAMPLES;
 const QString Fixtures = PARDEL_FIXTURES;
 const char* const Success = "***All calculations finished successfully!***";
-
-// Runs Handler on the next modal dialog; arm it before the click that opens the dialog.
-void WhenModal(std::function<void(QWidget*)> Handler, int TimeoutMs = 10000) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  auto elapsed = std::make_shared<QElapsedTimer>();
-  elapsed->start();
-  QObject::connect(timer, &QTimer::timeout, [=] {
-    if (QWidget* m = QApplication::activeModalWidget()) {
-      timer->stop();
-      timer->deleteLater();
-      Handler(m);
-    } else if (elapsed->elapsed() > TimeoutMs) {
-      timer->stop();
-      timer->deleteLater();
-      qWarning("no modal dialog");
-    }
-  });
-  timer->start();
-}
 
 // Arms a handler that records the text and the title of the next message box and presses
 // Button on it.
@@ -211,16 +193,9 @@ private slots:
     QCOMPARE(Form->size(), size); // no smallest size holds the window larger
     for (bool use : {false, true}) {
       Get<QRadioButton>(use ? "rbUseModel" : "rbTrainModel")->setChecked(true);
-      QList<QWidget*> shown;
-      for (QWidget* w : Form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w->isVisibleTo(Form.get())) shown << w;
+      const QList<QWidget*> shown = pardel::test::ShownControls(*Form);
       QVERIFY(shown.size() >= (use ? 14 : 27));
-      for (int i = 0; i < shown.size(); ++i) {
-        QVERIFY2(Form->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
-        for (int j = i + 1; j < shown.size(); ++j)
-          QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
-                   qPrintable(shown[i]->objectName() + " on " + shown[j]->objectName()));
-      }
+      QCOMPARE(pardel::test::LayoutFault(*Form, shown), QString());
     }
   }
 

@@ -1,0 +1,59 @@
+// What the window tests share: answering the next modal dialog, and the check that a form's
+// controls all stand whole inside it, clear of one another.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace pardel::test {
+
+// Runs Handler on the next modal dialog within TimeoutMs; arm it before the action that opens
+// the dialog.
+inline void WhenModal(std::function<void(QWidget*)> Handler, int TimeoutMs = 10000) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      Handler(modal);
+    } else if (started->elapsed() > TimeoutMs) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start();
+}
+
+// The form's direct children that are shown.
+inline QList<QWidget*> ShownControls(QWidget& Form) {
+  QList<QWidget*> shown;
+  for (QWidget* w : Form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (w->isVisibleTo(&Form)) shown << w;
+  return shown;
+}
+
+// Empty when every control of Controls lies whole inside Form and over no other, else the
+// first fault: the control outside, or the two that overlap.
+inline QString LayoutFault(const QWidget& Form, const QList<QWidget*>& Controls) {
+  for (int i = 0; i < Controls.size(); ++i) {
+    if (!Form.rect().contains(Controls[i]->geometry()))
+      return Controls[i]->objectName() + " outside the window";
+    for (int j = i + 1; j < Controls.size(); ++j)
+      if (Controls[i]->geometry().intersects(Controls[j]->geometry()))
+        return Controls[i]->objectName() + " on " + Controls[j]->objectName();
+  }
+  return {};
+}
+
+} // namespace pardel::test
