@@ -1,4 +1,5 @@
 // The manifold viewer: one window, the map and the data in 3D.
+#include "UFormDialogs.h"
 #include "uOmbrel.h"
 
 #include <QApplication>
@@ -11,6 +12,6 @@ int main(int argc, char* argv[]) {
   // Qt adopts the user's locale; number texts must keep "." whatever it is.
   std::setlocale(LC_NUMERIC, "C");
   OmbrelForm form;
-  form.show();
+  pardel::ShowOnScreen(form);
   return QApplication::exec();
 }

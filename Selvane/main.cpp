@@ -1,3 +1,4 @@
+#include "UFormDialogs.h"
 #include "UnitSelvane.h"
 
 #include <QApplication>
@@ -10,6 +11,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C"); // number texts keep "." whatever the user's locale
   TFormSelvane form;
-  form.show();
+  pardel::ShowOnScreen(form);
   return app.exec();
 }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 
 namespace pardel {
 
@@ -22,6 +24,16 @@ QString FolderOf(const QString& Name) {
 }
 
 } // namespace
+
+void ShowOnScreen(QWidget& Form) {
+  if (const QScreen* screen = Form.screen()) {
+    const QRect free = screen->availableGeometry();
+    const int titleBar = Form.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QSize room(free.width(), free.height() - titleBar);
+    Form.resize(Form.size().boundedTo(room).expandedTo(Form.minimumSizeHint()));
+  }
+  Form.show();
+}
 
 bool ShowErrorDialog(QWidget* Parent, const QString& Title, const QString& Text) {
   const auto answer = QMessageBox::critical(Parent, Title, Text,

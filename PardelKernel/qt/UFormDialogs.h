@@ -1,4 +1,5 @@
-// The dialogs every window uses: the error dialog, and the file dialogs that tests can drive.
+// What every window uses: its first showing, the error dialog, and the file dialogs that
+// tests can drive.
 // A file dialog opens in the folder of the file its field names or, failing that, of the last
 // file chosen in any of the program's dialogs.
 #pragma once
@@ -10,6 +11,11 @@ class QLineEdit;
 class QWidget;
 
 namespace pardel {
+
+// Shows a main form at the size it was designed for, or smaller where the screen's free area
+// (less a title bar) is smaller, such as a laptop's 768 pixels with its panel; never below the
+// form's smallest size.
+void ShowOnScreen(QWidget& Form);
 
 // Shows an error's text (ErrorText) titled Title with OK (go on) and Abort (end the program).
 // True when Abort was chosen.

@@ -1,4 +1,5 @@
 // The map builder: one window until "Quit" is pressed or the window is closed.
+#include "UFormDialogs.h"
 #include "uxQuillon.h"
 
 #include <QApplication>
@@ -11,6 +12,6 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C"); // data files and logs always use "."
   pardel::TFQuillon form;
   form.move(387, 32);
-  form.show();
+  pardel::ShowOnScreen(form);
   return app.exec();
 }

@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
@@ -122,6 +125,34 @@ private slots:
     QCOMPARE(opened, fieldDir);
     QCOMPARE(field.text(), chosenDir);
     QCOMPARE(pardel::StartFolder(""), root.path()); // the folder holding the chosen folder
+  }
+
+  // A form designed larger than the screen starts within it, title bar included; one that
+  // fits keeps its size, and none goes below its smallest size.
+  void formsStartOnTheScreen() {
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QSize room(free.width(), free.height() - titleBar);
+    const QSize larger = free.size() + QSize(200, 200);
+    const struct {
+      QSize Design, Smallest, Shown;
+    } cases[] = {
+        {larger, QSize(300, 200), room},
+        {QSize(400, 300), QSize(300, 200), QSize(400, 300)},
+        {larger, free.size() + QSize(100, 100), free.size() + QSize(100, 100)},
+    };
+    for (const auto& c : cases) {
+      QWidget form;
+      auto* layout = new QVBoxLayout(&form);
+      layout->setContentsMargins(0, 0, 0, 0);
+      auto* body = new QWidget;
+      body->setMinimumSize(c.Smallest);
+      layout->addWidget(body);
+      form.resize(c.Design);
+      pardel::ShowOnScreen(form);
+      QVERIFY(form.isVisible());
+      QCOMPARE(form.size(), c.Shown);
+    }
   }
 };
 
