@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace pardel {
 
 namespace {
@@ -30,7 +32,14 @@ void ShowOnScreen(QWidget& Form) {
     const QRect free = screen->availableGeometry();
     const int titleBar = Form.style()->pixelMetric(QStyle::PM_TitleBarHeight);
     const QSize room(free.width(), free.height() - titleBar);
-    Form.resize(Form.size().boundedTo(room).expandedTo(Form.minimumSizeHint()));
+    const QSize size = Form.size().boundedTo(room).expandedTo(Form.minimumSizeHint());
+    Form.resize(size);
+    // A designed place that would put part of the window off the free area moves in.
+    const QPoint place(
+        std::clamp(Form.x(), free.left(), std::max(free.left(), free.right() + 1 - size.width())),
+        std::clamp(Form.y(), free.top(),
+                   std::max(free.top(), free.bottom() + 1 - titleBar - size.height())));
+    if (place != Form.pos()) Form.move(place);
   }
   Form.show();
 }

@@ -14,7 +14,7 @@ namespace pardel {
 
 // Shows a main form at the size it was designed for, or smaller where the screen's free area
 // (less a title bar) is smaller, such as a laptop's 768 pixels with its panel; never below the
-// form's smallest size.
+// form's smallest size; a designed place that would put part of it off that area moves in.
 void ShowOnScreen(QWidget& Form);
 
 // Shows an error's text (ErrorText) titled Title with OK (go on) and Abort (end the program).

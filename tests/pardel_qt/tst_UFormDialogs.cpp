@@ -148,10 +148,12 @@ private slots:
       auto* body = new QWidget;
       body->setMinimumSize(c.Smallest);
       layout->addWidget(body);
-      form.resize(c.Design);
+      form.setGeometry(QRect(free.topLeft() + QPoint(387, 32), c.Design));
       pardel::ShowOnScreen(form);
       QVERIFY(form.isVisible());
       QCOMPARE(form.size(), c.Shown);
+      if (c.Shown.width() <= room.width() && c.Shown.height() <= room.height())
+        QVERIFY(free.contains(QRect(form.pos(), form.size() + QSize(0, titleBar))));
     }
   }
 };
