@@ -158,7 +158,11 @@ TEST(ReadGTMModel, LenientStrictAndMissingValues) {
 
 // Found by fuzzing: a count beyond what an array holds wrote past the empty column means, and
 // the largest M overflowed the weights' column count.
-TEST(ReadGTMModel, SizesBeyondAnArrayAreRefused) {
+// And with a hand-edited model: D="-1" passed the read and "Use model" then copied rows of
+// a negative length. A size below 1 leaves an array without a row, and a width of 0 or one
+// that is not finite leaves the basis without a value: both readers refuse them, naming the
+// attribute and its value.
+TEST(ReadGTMModel, SizesOutsideTheirRangeAndWidthsWithoutABasisAreRefused) {
   TTempDir dir;
   struct TCase {
     std::string from, to, message;
@@ -172,28 +176,6 @@ TEST(ReadGTMModel, SizesBeyondAnArrayAreRefused) {
        "ERROR: number of traits (2147483647) over the maximum allowed (32767)"},
       {"K=\"4\"", "K=\"40000\"",
        "ERROR: number of samples (40000) over the maximum allowed (32767)"},
-  };
-  for (const TCase& c : cases) {
-    const auto file = dir.Write("big.xml", Replace(ModelText(), c.from, c.to));
-    TcGTM dense;
-    EXPECT_EQ(MessageOf<EGTMError>([&] { TGTMXML().ReadGTMModel(dense, file); }), c.message)
-        << c.to;
-    TGTMSparse sparse;
-    EXPECT_EQ(MessageOf<EGTMError>([&] { TGTMXML().ReadGTMModel(sparse, file); }), c.message)
-        << c.to;
-  }
-}
-
-// Found with a hand-edited model: D="-1" passed the read and "Use model" then copied rows of
-// a negative length. A size below 1 leaves an array without a row, and a width of 0 or one
-// that is not finite leaves the basis without a value: both readers refuse them, naming the
-// attribute and its value.
-TEST(ReadGTMModel, SizesBelowOneAndWidthsWithoutABasisAreRefused) {
-  TTempDir dir;
-  struct TCase {
-    std::string from, to, message;
-  };
-  const TCase cases[] = {
       {"N=\"3\" D=\"2\"", "N=\"3\" D=\"-1\"",
        "ERROR: number of attributes D (-1) below the minimum allowed (1)"},
       {"N=\"3\" D=\"2\"", "N=\"3\" D=\"0\"",
@@ -206,7 +188,7 @@ TEST(ReadGTMModel, SizesBelowOneAndWidthsWithoutABasisAreRefused) {
        "ERROR: RBF width sigma (-0) is not allowed (it must be finite and not 0)"},
   };
   for (const TCase& c : cases) {
-    const auto file = dir.Write("small.xml", Replace(ModelText(), c.from, c.to));
+    const auto file = dir.Write("sizes.xml", Replace(ModelText(), c.from, c.to));
     TcGTM dense;
     EXPECT_EQ(MessageOf<EGTMError>([&] { TGTMXML().ReadGTMModel(dense, file); }), c.message)
         << c.to;
