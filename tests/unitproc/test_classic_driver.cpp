@@ -7,13 +7,12 @@
 
 #include <gmock/gmock.h>
 
-#include <regex>
-
 namespace pardel::test {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 
 const char* const BlockHeader = "*.*.*.*.*/ ";
@@ -48,11 +47,13 @@ TEST_F(ClassicDriver, TrainingRunLogsItsSetUpAndIterations) {
                           "Regularization coefficient: 1", std::string(44, '*'),
                           "Number of training instances: 12"));
   EXPECT_THAT(log.Lines[5], StartsWith("First LLt="));
-  EXPECT_TRUE(std::regex_match(log.Lines[6], std::regex(R"(Iter\.: 1 LLmap=-?\d+\.\d{5} )")));
-  const std::regex later(
-      R"(Iter\.: \d+ LLmap=-?\d+\.\d{5} DLLmap=-?\d+\.\d{5} %DLLmap=\d+\.\d{5} DW=\d+\.\d{5} %DW=\d+\.\d{5})");
-  for (size_t i = 7; i < log.Lines.size(); ++i)
-    EXPECT_TRUE(std::regex_match(log.Lines[i], later)) << log.Lines[i];
+  // gtest's own regular expressions (POSIX extended here): <regex> sets off false warnings of
+  // uninitialised use in GCC 12's sanitizer builds.
+  const std::string num = "-?[0-9]+\\.[0-9]{5}", pos = "[0-9]+\\.[0-9]{5}";
+  EXPECT_THAT(log.Lines[6], MatchesRegex("Iter\\.: 1 LLmap=" + num + " "));
+  const std::string later = "Iter\\.: [0-9]+ LLmap=" + num + " DLLmap=" + num + " %DLLmap=" + pos +
+                            " DW=" + pos + " %DW=" + pos;
+  for (size_t i = 7; i < log.Lines.size(); ++i) EXPECT_THAT(log.Lines[i], MatchesRegex(later));
   EXPECT_EQ(log.CountStarting("WARNING"), 0); // nothing to clean up in an empty folder
   EXPECT_TRUE(Exists(Path("run.xml")));
   EXPECT_EQ(FileLines(Path("runR.svm")).size(), 12u);
