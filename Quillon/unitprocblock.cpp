@@ -35,28 +35,45 @@ void TrainClassicBlocks(TcGTM& Model, TTextReader& Reader, const TRGtmOptions& O
   }
 }
 
-// The blocks that the reader has left, read as the driver reads them and dropped, so that a
-// block it would refuse is refused before the clean-up.
-void CheckClassicBlocks(TcGTM& Model, TTextReader& Reader, int BlockSize) {
-  TMatrix rows;
-  int n = 0;
-  while (!Reader.Eof()) Model.ReadMols(Reader, rows, n, BlockSize);
+// Opens FileName for a block reader; a missing file is refused as every reader refuses it.
+void OpenLines(std::optional<TTextReader>& Reader, const std::string& FileName) {
+  ReadingFile(FileName, [&] { Reader.emplace(FileName); });
 }
 
-void CheckMultinomialBlocks(TTextReader& Reader, int BlockSize) {
+// The blocks that the reader of FileName has left, read as the driver reads them and dropped,
+// so that a block it would refuse is refused before the clean-up; the values of the file that
+// were not numbers are logged once, here.
+void CheckClassicBlocks(TcGTM& Model, TTextReader& Reader, const std::string& FileName,
+                        int BlockSize, TRunLog& Log) {
+  TMatrix rows;
+  int n = 0;
+  NamingLines(FileName, Reader, [&] {
+    while (!Reader.Eof()) Model.ReadMols(Reader, rows, n, BlockSize);
+  });
+  WarnNotNumbers(FileName, Reader, Log);
+}
+
+void CheckMultinomialBlocks(TTextReader& Reader, const std::string& FileName, int BlockSize,
+                            TRunLog& Log) {
   Reader.Reset();
-  while (!Reader.Eof()) TGTMSparse().ReadMols(Reader, BlockSize);
+  NamingLines(FileName, Reader, [&] {
+    while (!Reader.Eof()) TGTMSparse().ReadMols(Reader, BlockSize);
+  });
+  WarnNotNumbers(FileName, Reader, Log);
 }
 
 // Before the clean-up: the blocks of rows to project, and on a map that was not trained in this
 // run, the projection set-up for the first block.
-void PrepareClassicProjection(TcGTM& Model, const TRGtmOptions& Options, bool Trained) {
-  TTextReader reader(Options.ProjectFile);
+void PrepareClassicProjection(TcGTM& Model, const TRGtmOptions& Options, bool Trained,
+                              TRunLog& Log) {
+  std::optional<TTextReader> reader;
+  OpenLines(reader, Options.ProjectFile);
   TMatrix rows;
   int n = 0;
-  Model.ReadMols(reader, rows, n, Options.BlockSize);
+  NamingLines(Options.ProjectFile, *reader,
+              [&] { Model.ReadMols(*reader, rows, n, Options.BlockSize); });
   if (!Trained) SetUpClassicProjection(Model, n);
-  CheckClassicBlocks(Model, reader, Options.BlockSize);
+  CheckClassicBlocks(Model, *reader, Options.ProjectFile, Options.BlockSize, Log);
 }
 
 // Projects the rows of ProjectFile block by block, one result block per projected block. A map
@@ -148,13 +165,13 @@ void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log) {
   const bool training = !Options.InputFile.empty(), projecting = !Options.ProjectFile.empty();
   std::optional<TTextReader> input;
   if (training) {
-    input.emplace(Options.InputFile);
-    Model.ReadMols(*input, Options.BlockSize);
+    OpenLines(input, Options.InputFile);
+    NamingLines(Options.InputFile, *input, [&] { Model.ReadMols(*input, Options.BlockSize); });
     SetUpClassicTraining(Model, Options);
     input->Reset();
-    CheckClassicBlocks(Model, *input, Options.BlockSize);
+    CheckClassicBlocks(Model, *input, Options.InputFile, Options.BlockSize, Log);
   }
-  if (projecting) PrepareClassicProjection(Model, Options, training);
+  if (projecting) PrepareClassicProjection(Model, Options, training, Log);
   CheckClassicOutputs(Model, training, Options.SaveInfo && projecting);
   FileCleanUp(Options.OutputBase, Log);
   if (training) {
@@ -207,15 +224,17 @@ void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log) {
     FileCleanUp(Options.OutputBase, Log);
     return;
   }
-  TTextReader reader(Options.InputFile);
+  std::optional<TTextReader> input;
+  OpenLines(input, Options.InputFile);
+  TTextReader& reader = *input;
   const int loadedD = Model.D;
-  Model.ReadMols(reader, Options.BlockSize);
+  NamingLines(Options.InputFile, reader, [&] { Model.ReadMols(reader, Options.BlockSize); });
   const int mapD = Model.ModelLoaded ? loadedD : Model.D;
   Model.D = mapD;
   const int K = Options.SampleCount, M = Options.TraitCount;
   SettingUp(K, M, MultinomialMapBytes(K, M, mapD, Model.N),
             [&] { Model.Init(K, M, Options.RbfWidth, Options.BlockSize); });
-  CheckMultinomialBlocks(reader, Options.BlockSize);
+  CheckMultinomialBlocks(reader, Options.InputFile, Options.BlockSize, Log);
   FileCleanUp(Options.OutputBase, Log);
   TIterationLine lines(Model.W, Model.D, Model.M);
   reader.Reset();

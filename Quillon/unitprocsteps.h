@@ -104,18 +104,27 @@ void RunEMLoop(const TRGtmOptions& Options, TRunLog& Log, TIterationLine& Lines,
 // One warning line for the values of FileName that Reader read as 0, not being numbers.
 void WarnNotNumbers(const std::string& FileName, const TTextReader& Reader, TRunLog& Log);
 
-// Read(Reader) on the lines of FileName; an error names the file, and one that the SVM line
-// reader raised for a line also names that line. Values that were not numbers are logged.
+// Runs Read on the open Reader of FileName; an error names the file, and one that the SVM line
+// reader raised for a line also names that line.
+template <class TRead>
+void NamingLines(const std::string& FileName, const TTextReader& Reader, TRead&& Read) {
+  ReadingFile(FileName, [&] {
+    try {
+      Read();
+    } catch (const EConvertError&) {
+      ThrowInFile(FileName, Reader.LinesRead());
+    } catch (const EListError& e) {
+      ThrowInFile(FileName, Reader.LinesRead(), SVMListErrorCause(e));
+    }
+  });
+}
+
+// Read(Reader) on the lines of FileName, its errors named as by NamingLines. Values that were
+// not numbers are logged.
 template <class TRead> void ReadingLines(const std::string& FileName, TRunLog& Log, TRead&& Read) {
   ReadingFile(FileName, [&] {
     TTextReader reader(FileName);
-    try {
-      Read(reader);
-    } catch (const EConvertError&) {
-      ThrowInFile(FileName, reader.LinesRead());
-    } catch (const EListError& e) {
-      ThrowInFile(FileName, reader.LinesRead(), SVMListErrorCause(e));
-    }
+    NamingLines(FileName, reader, [&] { Read(reader); });
     WarnNotNumbers(FileName, reader, Log);
   });
 }

@@ -171,5 +171,60 @@ TEST_F(DamagedInputs, ValuesThatAreNotNumbersAreReadAsZeroWithOneWarningPerFile)
                           " is not a number and was read as 0 (first at line 2)"));
 }
 
+// The block drivers read their files block by block: a damaged line of any block is named with
+// its file and line, and values that are not numbers give one warning for the file.
+TEST_F(DamagedInputs, BlockRunsNameTheLineAndWarnOncePerFile) {
+  const auto classic = [this](const std::string& Input, const std::string& Project) {
+    TRGtmOptions o = TrainingOptions(Input, Path("run"), 9, 4);
+    o.MaxIter = 2;
+    o.BlockSize = 4;
+    o.ProjectFile = Project;
+    o.UseModel = !Project.empty();
+    return o;
+  };
+  const auto multinomial = [this](const std::string& Input) {
+    TRGtmOptions o = TrainingOptions(Input, Path("run"), 9, 4);
+    o.GtmType = MULTINOMIAL;
+    o.MaxIter = 2;
+    o.BlockSize = 4;
+    return o;
+  };
+  const std::string cut = "1 1:3.3 2", text = "1 1:0.5 2:abc 3:1";
+  const struct {
+    const char* what;
+    std::function<TRGtmOptions(const std::string&)> options;
+    void (*run)(const TRGtmOptions&, TRunLog&);
+  } drivers[] = {
+      {"classic block training", [&](const std::string& F) { return classic(F, ""); },
+       DoClassicGTMB},
+      {"classic block projection",
+       [&](const std::string& F) { return classic(Fixture("train.svm"), F); }, DoClassicGTMB},
+      {"multinomial block training", multinomial, DoMultinomialGTMB},
+  };
+  for (const auto& d : drivers) {
+    // A line of the second block, and one of the first, cut inside an entry.
+    for (size_t at : {6u, 2u}) {
+      const std::string file = TrainFile("cut.svm", at, cut);
+      TStringLog log;
+      try {
+        d.run(d.options(file), log);
+        ADD_FAILURE() << d.what << " " << at;
+      } catch (const EFileError& e) {
+        EXPECT_EQ(ErrorText(e), "List index (1) out of bounds\nAn entry has no \":\" between its "
+                                "descriptor index and its value.\nFile: " +
+                                    file + ", line " + std::to_string(at))
+            << d.what;
+      }
+    }
+    const std::string file = TrainFile("text.svm", 7, text);
+    TStringLog log;
+    d.run(d.options(file), log);
+    EXPECT_THAT(NotNumberWarnings(log),
+                ElementsAre("WARNING: 1 value of " + file +
+                            " is not a number and was read as 0 (first at line 7)"))
+        << d.what;
+  }
+}
+
 } // namespace
 } // namespace pardel::test
