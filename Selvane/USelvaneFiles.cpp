@@ -58,9 +58,8 @@ void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubbl
   // skipped as the footer, a row lost, and a file cut short shown as whole.
   if (Line) *Line = Lines.Count();
   if (Lines.Count() == 0 || !IsBlockFooter(Lines[Lines.Count() - 1]))
-    throw ECutShortError(
-        "ERROR: the last line of the projection file is not the footer of its block: the file "
-        "looks cut short");
+    throw ECutShort(
+        "The projection file looks cut short: its last line is not the footer of a named block.");
   for (int i = 1; i + 1 < Lines.Count(); ++i) {
     if (Line) *Line = i + 1;
     const std::vector<std::string_view> fields = SplitFields(Lines[i]);

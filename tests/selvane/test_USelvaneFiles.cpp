@@ -154,6 +154,22 @@ TEST(Responsibilities, BadLinesStopWithTheirErrorAndLine) {
   EXPECT_EQ(sums[1], 0.5);
 }
 
+// Through the window's wrapper the same fault names the file and the line, and still says what
+// kind of fault the reader met.
+TEST(Responsibilities, AFaultNamesItsFileAndLineAndKeepsItsKind) {
+  TMatrix R;
+  TVector sums;
+  try {
+    ReadingFileLines("mapR.svm", [&](int& Line) {
+      ReadResponsibilities(Lines("-1 1:1\n-1 5:1"), 4, R, sums, &Line);
+    });
+    ADD_FAILURE() << "no error";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(ErrorText(e), std::string(ENonExistingNodes) + "\nFile: mapR.svm, line 2");
+    EXPECT_TRUE(CarriesError<ENodeError>(e));
+  }
+}
+
 // A matrix of more rows than an array holds would be empty, and every record would show no
 // node; the matrix of an earlier file does not stay either.
 TEST(Responsibilities, MoreLinesThanAMatrixHoldsAreRefused) {
@@ -224,8 +240,8 @@ TEST(Projections, RowsBetweenHeaderAndFooter) {
 TEST(Projections, DamagedFilesSayWhatAndWhere) {
   const std::string header = "*.*.*.*.*/ Proj \\*.*.*.*.*\n";
   const std::string footer = ".*.*.*.*.\\ Proj /.*.*.*.*.\n";
-  const std::string cutShort = "ERROR: the last line of the projection file is not the footer "
-                               "of its block: the file looks cut short";
+  const std::string cutShort =
+      "The projection file looks cut short: its last line is not the footer of a named block.";
   const struct {
     std::string text;
     const char* error;
