@@ -2,6 +2,7 @@
 
 #include "UGTMMN.h"
 #include "UcGTM.h"
+#include "ufileerror.h"
 #include "ulinalg.h"
 #include "unumtext.h"
 #include "usysutils.h"
@@ -32,7 +33,7 @@ std::string Values(const pugi::xml_node& Node) {
 
 // The line and column (both from 1, the column in bytes) of a byte offset of FileName; LF, CR
 // and CR LF end a line.
-std::string LineAndColumn(const std::string& FileName, ptrdiff_t Offset) {
+std::pair<int, int> LineAndColumnOf(const std::string& FileName, ptrdiff_t Offset) {
   std::ifstream file(FileName, std::ios::binary);
   std::string text(static_cast<size_t>(std::max<ptrdiff_t>(Offset, 0)), '\0');
   file.read(text.data(), static_cast<std::streamsize>(text.size()));
@@ -46,6 +47,11 @@ std::string LineAndColumn(const std::string& FileName, ptrdiff_t Offset) {
       ++column;
     }
   }
+  return {line, column};
+}
+
+std::string LineAndColumn(const std::string& FileName, ptrdiff_t Offset) {
+  const auto [line, column] = LineAndColumnOf(FileName, Offset);
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
@@ -64,18 +70,6 @@ TStringList TextLines(const pugi::xml_node& Node) {
 void ReadRowVector(const pugi::xml_node& Node, TVector& V, int D) {
   const TStringList items = CommaItems(Values(Node));
   for (int i = 0; i < D; ++i) V[i + 1] = Lenient(items.Get(i));
-}
-
-// Rows 1..Count of X from the lines of the element, columns First..Last from items
-// 0..Last - First, converted strictly or leniently.
-void ReadRows(const pugi::xml_node& Node, const TMatrix& X, int Count, int First, int Last,
-              bool Strict) {
-  const TStringList lines = TextLines(Node);
-  for (int r = 1; r <= Count; ++r) {
-    const TStringList items = CommaItems(lines.Get(r - 1));
-    for (int j = First; j <= Last; ++j)
-      X[r][j] = Strict ? StrToFloat(items.Get(j - First)) : Lenient(items.Get(j - First));
-  }
 }
 
 void SetInt(pugi::xml_node& Node, const char* Name, int Value) {
@@ -230,6 +224,7 @@ void TGTMXML::Load(const std::string& FileName) {
   if (!result)
     throw EXMLError("XML error in \"" + FileName + "\" at " +
                     LineAndColumn(FileName, result.offset) + ": " + result.description());
+  FileName_ = FileName;
   Document_ = std::move(document);
   Root_ = Document_->document_element();
   Current_ = pugi::xml_node();
@@ -248,15 +243,43 @@ template <class TModel> void TGTMXML::ReadChildren(TModel& Model) {
   }
 }
 
+// Rows 1..Count of X from the lines of the current element, columns First..Last from items
+// 0..Last - First, converted strictly or leniently. A fault names the row's line of the file,
+// and a row or a value that is missing says so.
+void TGTMXML::ReadRows(const TMatrix& X, int Count, int First, int Last, bool Strict) const {
+  const TStringList lines = TextLines(Current_);
+  const int firstLine = LineAndColumnOf(FileName_, Current_.first_child().offset_debug()).first;
+  const int values = Last - First + 1;
+  for (int r = 1; r <= Count; ++r) {
+    try {
+      const TStringList items = CommaItems(lines.Get(r - 1));
+      for (int j = First; j <= Last; ++j)
+        X[r][j] = Strict ? StrToFloat(items.Get(j - First)) : Lenient(items.Get(j - First));
+    } catch (const EListError&) {
+      const std::string name = Current_.name();
+      if (r > lines.Count())
+        ThrowInFile(FileName_, firstLine + lines.Count(),
+                    "The element " + name + " holds " + std::to_string(lines.Count()) + " of its " +
+                        std::to_string(Count) + " rows.");
+      ThrowInFile(FileName_, firstLine + r - 1,
+                  "Row " + std::to_string(r) + " of the element " + name + " holds " +
+                      std::to_string(CommaItems(lines.Get(r - 1)).Count()) + " of its " +
+                      std::to_string(values) + " values.");
+    } catch (const EConvertError&) {
+      ThrowInFile(FileName_, firstLine + r - 1);
+    }
+  }
+}
+
 // The latent samples or the RBF centres, when the current element holds them.
 bool TGTMXML::ReadLattice(TGTMBase& Model) {
   const std::string name = Current_.name();
   if (name == "LatentSamples") {
     Model.DimMatX();
-    ReadRows(Current_, Model.MatX, Model.K, 1, 2, true);
+    ReadRows(Model.MatX, Model.K, 1, 2, true);
   } else if (name == "LatentTraits") {
     Model.DimMatM();
-    ReadRows(Current_, Model.MatM, Model.M, 1, 2, true);
+    ReadRows(Model.MatM, Model.M, 1, 2, true);
   } else {
     return false;
   }
@@ -282,7 +305,7 @@ void TGTMXML::ReadNode(TGTMSparse& Model) {
     IntAttribute(Current_, "D"); // must be an integer; the root's D stays
     Model.sigma = WidthAttribute(Current_, true);
     Model.DimW(Model.D, Model.M);
-    ReadRows(Current_, Model.W, Model.D, 0, Model.M, true);
+    ReadRows(Model.W, Model.D, 0, Model.M, true);
   } else {
     ReadLattice(Model);
   }
@@ -298,13 +321,13 @@ void TGTMXML::ReadNode(TGTMFull& Model) {
     ReadRowVector(Current_, Model.SD, Model.D);
   } else if (name == "PC123") {
     Model.DimPC123();
-    ReadRows(Current_, Model.PC123, Model.D, 1, 3, false);
+    ReadRows(Model.PC123, Model.D, 1, 3, false);
   } else if (name == "Manifold") {
     ReadMapSizes(Current_, Model);
     Model.sigma = WidthAttribute(Current_, false);
     Model.beta = Lenient(Current_.attribute("beta").value());
     Model.DimW();
-    ReadRows(Current_, Model.W, Model.D, 0, Model.M, false);
+    ReadRows(Model.W, Model.D, 0, Model.M, false);
   } else if (!ReadLattice(Model)) {
     std::cout << "XML reader - ignored node: " << name << '\n';
   }

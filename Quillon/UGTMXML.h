@@ -58,8 +58,10 @@ private:
   void ReadCounts(TGTMBase& Model);
   template <class TModel> void ReadChildren(TModel& Model);
   bool ReadLattice(TGTMBase& Model);
+  void ReadRows(const TMatrix& X, int Count, int First, int Last, bool Strict) const;
   void AppendElement(const char* Name, const TStringList& Text);
 
+  std::string FileName_; // of the document read
   std::unique_ptr<pugi::xml_document> Document_;
   pugi::xml_node Root_;
   pugi::xml_node Current_;

@@ -71,6 +71,10 @@ TEST_F(DamagedInputs, RefusalsNameTheirFileAndLine) {
   const std::string cutModel = WriteModel("cut.xml", model.substr(0, third));
   const std::string lessSamples = model.substr(0, second) + model.substr(third);
   const std::string shortModel = WriteModel("short.xml", lessSamples);
+  const std::string secondRow = model.substr(second, third - second);
+  const std::string shortRow =
+      WriteModel("row.xml", model.substr(0, second) + secondRow.substr(0, secondRow.find(',')) +
+                                "\n" + model.substr(third));
   const std::string goodModel = WriteModel("good.xml", model);
   const std::string rows = Fixture("project7.svm");
   const struct {
@@ -109,7 +113,13 @@ TEST_F(DamagedInputs, RefusalsNameTheirFileAndLine) {
        "XML error in \"" + cutModel + "\" at line 16, column 18: Start-end tags mismatch", "", 0,
        CarriesError<EXMLError>},
       {"model with fewer latent samples than K", Projection(shortModel, rows, Path("proj")),
-       shortModel, "List index (8) out of bounds", "\nFile: %f", 0, CarriesError<EListError>},
+       shortModel, "List index (8) out of bounds",
+       "\nThe element LatentSamples holds 8 of its 9 rows.\nFile: %f, line 23", 23,
+       CarriesError<EListError>},
+      {"latent sample with one value", Projection(shortRow, rows, Path("proj")), shortRow,
+       "List index (1) out of bounds",
+       "\nRow 2 of the element LatentSamples holds 1 of its 2 values.\nFile: %f, line 16", 16,
+       CarriesError<EListError>},
   };
   for (const auto& c : cases) {
     TStringLog log;

@@ -416,12 +416,15 @@ private slots:
     QVERIFY(source.open(QIODevice::ReadOnly));
     QByteArray content = source.readAll();
     source.close();
-    QString where; // the SVM reader knows the line it refused, the model reader does not
+    QString where; // both readers know the line they refused
     if (bad == "data") {
       where = ", line " + QString::number(content.count('\n') + 1);
       content.append("1 Pardel:1\n");
-    } else
+    } else {
+      where = ", line " +
+              QString::number(content.left(content.indexOf("<LatentSamples>")).count('\n') + 1);
       content.replace("<LatentSamples>", "<LatentSamples>x,");
+    }
     broken = Out(bad == "data" ? "bad.svm" : "bad.xml");
     QFile out(broken);
     QVERIFY(out.open(QIODevice::WriteOnly));
