@@ -58,7 +58,7 @@ void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubbl
   // skipped as the footer, a row lost, and a file cut short shown as whole.
   if (Line) *Line = Lines.Count();
   if (Lines.Count() == 0 || !IsBlockFooter(Lines[Lines.Count() - 1]))
-    throw ECutShortError(
+    throw ECutShort(
         "ERROR: the last line of the projection file is not the footer of its block: the file "
         "looks cut short");
   for (int i = 1; i + 1 < Lines.Count(); ++i) {

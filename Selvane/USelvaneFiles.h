@@ -22,24 +22,15 @@ struct ENodeError : std::runtime_error {
 };
 extern const char* const ENonExistingNodes;
 
-// A file that ends inside its data: cut short while it was written or copied.
-struct ECutShortError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // Runs Read(Line), where Read sets Line to the number (from 1) of the line it reads; an error of
-// the input that leaves it names FileName and that line (none while Line is 0).
+// the input that leaves it goes on as ThrowInFile makes it, at that line (none while Line is 0).
 template <class TRead> void ReadingFileLines(const std::string& FileName, TRead&& Read) {
   int line = 0;
-  ReadingFile(FileName, [&] {
-    try {
-      Read(line);
-    } catch (const EFileError&) {
-      throw;
-    } catch (const std::runtime_error& e) {
-      throw EFileError(e.what(), FileName, line);
-    }
-  });
+  try {
+    Read(line);
+  } catch (const std::runtime_error&) {
+    ThrowInFile(FileName, line);
+  }
 }
 
 // Reads the lines of a responsibility file into RespMatrix (row i + 1 = line i, column k =
@@ -66,7 +57,7 @@ struct RBubble {
 // Appends the data rows of a named matrix block (every line but the first and the last) to
 // Points: field 0 is x, field 1 is y; each point gets Radius and the colour black. On a bad
 // row the rows before it stay. A file whose last line is not a block footer is refused
-// (ECutShortError) before any row is taken. Line as for ReadResponsibilities.
+// (ECutShort) before any row is taken. Line as for ReadResponsibilities.
 void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points,
                      int* Line = nullptr);
 

@@ -463,9 +463,8 @@ void TFormSelvane::CBPropChange() {
   RFieldValues values;
   try {
     values = CollectFieldValues(SDFLines, SDFFieldNames[item], RecordPropValue.size());
-  } catch (const EListError& e) { // only a header on the last line has no value line
-    throw EFileError(std::string(e.what()) + "\nThe data header on the last line has no value.",
-                     ShownSDFFile, SDFLines.Count());
+  } catch (const EListError&) { // only a header on the last line has no value line
+    ThrowInFile(ShownSDFFile, SDFLines.Count(), "The data header on the last line has no value.");
   }
   PropValues = std::move(values.Values);
   RecordPropValue = std::move(values.RecordValue);
@@ -505,7 +504,7 @@ void TFormSelvane::MolChange() {
 std::exception_ptr TFormSelvane::DrawCurrentRecord() {
   try {
     CurMolLines = RecordLines(SDFLines, RecordStarts, CurRecord);
-  } catch (const EListError& e) {
+  } catch (const EListError&) {
     // No such record: nothing of the record shown before may stay.
     ShowBlankMolecule();
     ui->LblMolRec->clear();
@@ -513,10 +512,8 @@ std::exception_ptr TFormSelvane::DrawCurrentRecord() {
     LCSResp.clear();
     ReplotRecord();
     const int incomplete = IncompleteRecord(SDFLines, RecordStarts);
-    if (incomplete != CurRecord + 1)
-      throw EFileError(std::string(e.what()) + "\n" + NoRecordText(), ShownSDFFile);
-    throw EFileError(std::string(e.what()) + "\n" + IncompleteRecordText(incomplete), ShownSDFFile,
-                     RecordStarts.back() + 1);
+    if (incomplete != CurRecord + 1) ThrowInFile(ShownSDFFile, 0, NoRecordText());
+    ThrowInFile(ShownSDFFile, RecordStarts.back() + 1, IncompleteRecordText(incomplete));
   }
   // A record the molecule reader rejects leaves the image blank; the map still follows the
   // record, and the error is shown once the record is selected.
@@ -525,9 +522,9 @@ std::exception_ptr TFormSelvane::DrawCurrentRecord() {
   } catch (const std::runtime_error& e) {
     ShowBlankMolecule();
     const bool cut = dynamic_cast<const EListError*>(&e) != nullptr;
-    return std::make_exception_ptr(EFileError(
-        std::string(e.what()) + "\n" + (cut ? ShortRecordText(CurRecord) : InRecordText(CurRecord)),
-        ShownSDFFile, RecordStarts[CurRecord] + 1));
+    return std::make_exception_ptr(
+        EFileError(e.what(), ShownSDFFile, RecordStarts[CurRecord] + 1,
+                   cut ? ShortRecordText(CurRecord) : InRecordText(CurRecord)));
   }
   return nullptr;
 }

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   lines.SetText(std::string(AsText(Data, Size)));
   std::vector<RBubble> points;
   int line = -1;
-  const bool read = ReadsOrRefuses<ECutShortError, EListError, EConvertError>(
+  const bool read = ReadsOrRefuses<ECutShort, EListError, EConvertError>(
       [&] { ReadProjections(lines, 0.05, points, &line); });
   // One point per data row read; the rows before a bad one stay, and a refusal names a line of
   // the file (none for an empty one).
