@@ -162,11 +162,7 @@ std::array<QWidget*, 13> TFQuillon::ParameterControls() const {
 }
 
 void TFQuillon::KeepParameterRoom() {
-  for (QWidget* w : ParameterControls()) {
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-  }
+  for (QWidget* w : ParameterControls()) KeepRoomWhenHidden(w);
 }
 
 // The options from the fields; the line naming the first number field that does not
