@@ -1,12 +1,14 @@
-// What the window tests share: answering the next modal dialog, and the check that a form's
-// controls all stand whole inside it, clear of one another.
+// What the window tests share: answering the next modal dialog, the window sizes a form must
+// fit, and the check that a form's controls all stand whole inside it, clear of one another.
 #pragma once
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +35,16 @@ inline void WhenModal(std::function<void(QWidget*)> Handler, int TimeoutMs = 100
     }
   });
   timer->start();
+}
+
+// The rows of a data function's column "size": the form's Default size, a 1366 x 768 laptop
+// screen whole and less its title bar and panel, and 800 x 600.
+inline void AddScreenSizes(const QSize& Default) {
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("default") << Default;
+  QTest::newRow("1366 x 768") << QSize(1366, 768);
+  QTest::newRow("1366 x 768 less title bar and panel") << QSize(1366, 700);
+  QTest::newRow("800 x 600") << QSize(800, 600);
 }
 
 // The form's direct children that are shown.

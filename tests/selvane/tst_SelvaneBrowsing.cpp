@@ -155,13 +155,7 @@ private slots:
 
   // Every control in the window, none over another, from the default size down to a laptop
   // screen and 800 x 600.
-  void everyControlFitsTheWindow_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("default") << QSize(1025, 788);
-    QTest::newRow("1366 x 768") << QSize(1366, 768);
-    QTest::newRow("1366 x 768 less title bar and panel") << QSize(1366, 700);
-    QTest::newRow("800 x 600") << QSize(800, 600);
-  }
+  void everyControlFitsTheWindow_data() { pardel::test::AddScreenSizes(QSize(1025, 788)); }
 
   void everyControlFitsTheWindow() {
     QFETCH(QSize, size);
