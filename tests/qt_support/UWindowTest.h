@@ -1,9 +1,12 @@
-// What the window tests share: answering the next modal dialog, the window sizes a form must
-// fit, and the check that a form's controls all stand whole inside it, clear of one another.
+// What the window tests share: answering the next modal dialog or file dialog, the window sizes
+// a form must fit, and the check that a form's controls all stand whole inside it, clear of one
+// another.
 #pragma once
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -35,6 +38,19 @@ inline void WhenModal(std::function<void(QWidget*)> Handler, int TimeoutMs = 100
     }
   });
   timer->start();
+}
+
+// Arms an answer to the next modal file dialog: the folder it opened in goes to Opened (when
+// given); then Choose is typed into it and accepted, or with Choose empty it is cancelled.
+inline void AnswerFileDialog(QString* Opened, const QString& Choose) {
+  WhenModal([=](QWidget* Modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(Modal);
+    if (Opened) *Opened = dialog->directory().absolutePath();
+    if (Choose.isEmpty()) return dialog->reject();
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    edit->setText(Choose);
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
 }
 
 // The rows of a data function's column "size": the form's Default size, a 1366 x 768 laptop

@@ -220,14 +220,7 @@ private slots:
   void dialogsOpenWhereTheFilesAre() {
     auto opens = [this](const char* Button, const QString& Choose = {}) {
       QString folder;
-      WhenModal([&](QWidget* m) {
-        auto* dialog = qobject_cast<QFileDialog*>(m);
-        folder = dialog->directory().absolutePath();
-        if (Choose.isEmpty()) return dialog->reject();
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-        edit->setText(Choose);
-        QTest::keyClick(edit, Qt::Key_Return);
-      });
+      AnswerFileDialog(&folder, Choose);
       QTest::mouseClick(Get<QPushButton>(Button), Qt::LeftButton);
       return folder;
     };
@@ -255,11 +248,7 @@ private slots:
       QVERIFY(dialog);
       QCOMPARE(dialog->nameFilters(), d.filters);
     }
-    QFileDialog* dialog = form->findChild<QFileDialog*>("ODXML");
-    WhenModal([&](QWidget*) {
-      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(Map + ".xml");
-      QTest::keyClick(dialog->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
-    });
+    AnswerFileDialog(nullptr, Map + ".xml");
     QTest::mouseClick(Get<QPushButton>("BtXML"), Qt::LeftButton);
     QCOMPARE(Get<QLineEdit>("EdtXML")->text(), Map + ".xml");
     QCOMPARE(Get<QLineEdit>("EdtR")->text(), Map + "R.svm");

@@ -583,14 +583,7 @@ private slots:
     Set("EdSVMfile", Fixtures + "/train.svm");
     auto opens = [this](const char* Button, const QString& Choose = {}) {
       QString folder;
-      WhenModal([&](QWidget* m) {
-        auto* dialog = qobject_cast<QFileDialog*>(m);
-        folder = dialog->directory().absolutePath();
-        if (Choose.isEmpty()) return dialog->reject();
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-        edit->setText(Choose);
-        QTest::keyClick(edit, Qt::Key_Return);
-      });
+      pardel::test::AnswerFileDialog(&folder, Choose);
       Click(Button);
       return folder;
     };
