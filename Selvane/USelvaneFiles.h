@@ -23,16 +23,14 @@ struct ENodeError : std::runtime_error {
 extern const char* const ENonExistingNodes;
 
 // Runs Read(Line), where Read sets Line to the number (from 1) of the line it reads; an error of
-// the input that leaves it names FileName and that line (none while Line is 0).
+// the input that leaves it goes on as ThrowInFile makes it, at that line (none while Line is 0).
 template <class TRead> void ReadingFileLines(const std::string& FileName, TRead&& Read) {
   int line = 0;
-  ReadingFile(FileName, [&] {
-    try {
-      Read(line);
-    } catch (const std::runtime_error&) {
-      ThrowInFile(FileName, line);
-    }
-  });
+  try {
+    Read(line);
+  } catch (const std::runtime_error&) {
+    ThrowInFile(FileName, line);
+  }
 }
 
 // Reads the lines of a responsibility file into RespMatrix (row i + 1 = line i, column k =

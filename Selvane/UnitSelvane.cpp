@@ -129,13 +129,8 @@ void TFormSelvane::ShowNavigation(bool Show) {
 }
 
 void TFormSelvane::KeepNavigationRoom() {
-  auto keep = [](QWidget* w) {
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-  };
-  for (QWidget* w : Navigation()) keep(w);
-  keep(ui->LblMolRec);
+  for (QWidget* w : Navigation()) KeepRoomWhenHidden(w);
+  KeepRoomWhenHidden(ui->LblMolRec);
 }
 
 void TFormSelvane::FitFieldList() {

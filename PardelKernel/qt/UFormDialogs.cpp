@@ -44,6 +44,12 @@ void ShowOnScreen(QWidget& Form) {
   Form.show();
 }
 
+void KeepRoomWhenHidden(QWidget* Control) {
+  QSizePolicy policy = Control->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  Control->setSizePolicy(policy);
+}
+
 bool ShowErrorDialog(QWidget* Parent, const QString& Title, const QString& Text) {
   const auto answer = QMessageBox::critical(Parent, Title, Text,
                                             QMessageBox::Ok | QMessageBox::Abort, QMessageBox::Ok);

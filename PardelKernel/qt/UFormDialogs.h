@@ -1,5 +1,5 @@
-// What every window uses: its first showing, the error dialog, and the file dialogs that
-// tests can drive.
+// What every window uses: its first showing, controls that keep their room while hidden, the
+// error dialog, and the file dialogs that tests can drive.
 // A file dialog opens in the folder of the file its field names or, failing that, of the last
 // file chosen in any of the program's dialogs.
 #pragma once
@@ -16,6 +16,10 @@ namespace pardel {
 // (less a title bar) is smaller, such as a laptop's 768 pixels with its panel; never below the
 // form's smallest size; a designed place that would put part of it off that area moves in.
 void ShowOnScreen(QWidget& Form);
+
+// Lets Control keep its room in the layout while it is hidden, so that the controls around it
+// stay where they are, and the form's smallest size does not change, when it hides or shows.
+void KeepRoomWhenHidden(QWidget* Control);
 
 // Shows an error's text (ErrorText) titled Title with OK (go on) and Abort (end the program).
 // True when Abort was chosen.

@@ -17,6 +17,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 
+#include <initializer_list>
+#include <type_traits>
+
 namespace pardel {
 
 namespace {
@@ -71,12 +74,28 @@ QString NotANumber(const QLabel* Label, const QLineEdit* Field, bool Whole) {
   return line;
 }
 
-bool ToInt(const QLineEdit* Field, int32_t& Value) {
-  return TryStrToInt(Field->text().toStdString(), Value);
+bool ToNumber(const QString& Text, int32_t& Value) {
+  return TryStrToInt(Text.toStdString(), Value);
 }
 
-bool ToFloat(const QLineEdit* Field, double& Value) {
-  return TryStrToFloat(Field->text().toStdString(), Value);
+bool ToNumber(const QString& Text, double& Value) {
+  return TryStrToFloat(Text.toStdString(), Value);
+}
+
+// A number field of the form: its label, its edit and where its value goes.
+template <class T> struct TNumberField {
+  const QLabel* Label;
+  const QLineEdit* Field;
+  T* Value;
+};
+
+// The line naming the first of Fields that does not convert, or an empty text; the fields
+// before it take their values.
+template <class T> QString ReadNumbers(std::initializer_list<TNumberField<T>> Fields) {
+  for (const TNumberField<T>& f : Fields)
+    if (!ToNumber(f.Field->text(), *f.Value))
+      return NotANumber(f.Label, f.Field, std::is_integral_v<T>);
+  return {};
 }
 
 QString WithoutExtension(const QString& FileName) {
@@ -162,11 +181,7 @@ std::array<QWidget*, 13> TFQuillon::ParameterControls() const {
 }
 
 void TFQuillon::KeepParameterRoom() {
-  for (QWidget* w : ParameterControls()) {
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-  }
+  for (QWidget* w : ParameterControls()) KeepRoomWhenHidden(w);
 }
 
 // The options from the fields; the line naming the first number field that does not
@@ -180,28 +195,17 @@ QString TFQuillon::ReadFields(TRGtmOptions& Options) const {
       ui->EdSVMfile->text().toStdString();
   if (ui->CBSaveInfo->isChecked()) Options.SaveInfo = true;
   Options.Preprocess = ui->CBPreprocess->currentIndex();
-  struct TWhole {
-    const QLabel* Label;
-    const QLineEdit* Field;
-    int32_t* Value;
-  };
-  for (const TWhole& f : {TWhole{ui->Lblk, ui->Edk, &Options.SampleCount},
-                          TWhole{ui->Lblm, ui->Edm, &Options.TraitCount},
-                          TWhole{ui->Lbln, ui->Edn, &Options.MaxIter}})
-    if (!ToInt(f.Field, *f.Value)) return NotANumber(f.Label, f.Field, true);
   double convergence = 0;
-  struct TReal {
-    const QLabel* Label;
-    const QLineEdit* Field;
-    double* Value;
-  };
-  for (const TReal& f :
-       {TReal{ui->Lbll, ui->Edl, &Options.Regularization},
-        TReal{ui->Lblw, ui->Edw, &Options.RbfWidth}, TReal{ui->LblConv, ui->EdConv, &convergence}})
-    if (!ToFloat(f.Field, *f.Value)) return NotANumber(f.Label, f.Field, false);
+  QString fault = ReadNumbers<int32_t>({{ui->Lblk, ui->Edk, &Options.SampleCount},
+                                        {ui->Lblm, ui->Edm, &Options.TraitCount},
+                                        {ui->Lbln, ui->Edn, &Options.MaxIter}});
+  if (fault.isEmpty())
+    fault = ReadNumbers<double>({{ui->Lbll, ui->Edl, &Options.Regularization},
+                                 {ui->Lblw, ui->Edw, &Options.RbfWidth},
+                                 {ui->LblConv, ui->EdConv, &convergence}});
   // A projection trains nothing, so the hidden field is checked but not used.
-  if (!Options.UseModel) Options.ConvPrecision = convergence;
-  return {};
+  if (fault.isEmpty() && !Options.UseModel) Options.ConvPrecision = convergence;
+  return fault;
 }
 
 void TFQuillon::Run(TRGtmOptions& Options, TRunLog& Log) {

@@ -40,17 +40,7 @@ class TestFormDialogs : public QObject {
   static bool ChooseThrough(QLineEdit& Field, const QString& Name, QString* Opened = nullptr) {
     QWidget parent;
     QFileDialog* dialog = pardel::MakeOpenDialog(&parent, "ODTest");
-    WhenModal([&](QWidget* m) {
-      auto* d = qobject_cast<QFileDialog*>(m);
-      if (Opened) *Opened = d->directory().absolutePath();
-      if (Name.isEmpty()) {
-        d->reject();
-        return;
-      }
-      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
-      edit->setText(Name);
-      QTest::keyClick(edit, Qt::Key_Return);
-    });
+    pardel::test::AnswerFileDialog(Opened, Name);
     return pardel::ChooseFile(dialog, &Field);
   }
 

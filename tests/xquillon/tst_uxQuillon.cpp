@@ -179,13 +179,7 @@ private slots:
   }
 
   // Every control in the window, none over another, down to a laptop screen and 800 x 600.
-  void everyControlFitsTheWindow_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("default") << QSize(787, 763);
-    QTest::newRow("1366 x 768") << QSize(1366, 768);
-    QTest::newRow("1366 x 768 less title bar and panel") << QSize(1366, 700);
-    QTest::newRow("800 x 600") << QSize(800, 600);
-  }
+  void everyControlFitsTheWindow_data() { pardel::test::AddScreenSizes(QSize(787, 763)); }
 
   void everyControlFitsTheWindow() {
     QFETCH(QSize, size);
@@ -592,14 +586,7 @@ private slots:
     Set("EdSVMfile", Fixtures + "/train.svm");
     auto opens = [this](const char* Button, const QString& Choose = {}) {
       QString folder;
-      WhenModal([&](QWidget* m) {
-        auto* dialog = qobject_cast<QFileDialog*>(m);
-        folder = dialog->directory().absolutePath();
-        if (Choose.isEmpty()) return dialog->reject();
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-        edit->setText(Choose);
-        QTest::keyClick(edit, Qt::Key_Return);
-      });
+      pardel::test::AnswerFileDialog(&folder, Choose);
       Click(Button);
       return folder;
     };

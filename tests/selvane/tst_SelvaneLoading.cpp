@@ -1,43 +1,27 @@
-// The viewer's window driven offscreen on a small map: loading, browsing, colouring, the
-// chart click and the errors that must leave the program running.
-#include "UWindowTest.h"
-#include "UnitSelvane.h"
+// The viewer's window driven offscreen: loading a map and its files, loading again, and the
+// errors of damaged or mistyped inputs, which must say what is wrong and leave the program
+// running.
+#include "SelvaneWindowTest.h"
 
 #include "USelvaneModel.h"
 #include "unitproc.h"
 #include "unumtext.h"
 
-#include <qcustomplot.h>
-
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
 #include <array>
-#include <clocale>
-#include <fstream>
 #include <map>
 #include <set>
 
 using pardel::RBubble;
-using pardel::test::WhenModal;
+using namespace pardel::test;
 
 namespace {
 
-const QString Map = QStringLiteral(PARDEL_FIXTURES "/map/map");
-const QString ThreeRecords = QStringLiteral(PARDEL_FIXTURES "/three.sdf");
 const std::string Examples = PARDEL_EXAMPLES;
 
 struct TQuietLog : pardel::TRunLog {
@@ -77,16 +61,6 @@ void AnswerError(QString& Text, int TimeoutMs = 5000) {
       TimeoutMs);
 }
 
-void WriteFile(const QString& Name, const std::string& Text) {
-  std::ofstream(Name.toStdString(), std::ios::binary) << Text;
-}
-
-std::string ReadFile(const QString& Name) {
-  pardel::TStringList lines;
-  lines.LoadFromFile(Name.toStdString());
-  return lines.Text();
-}
-
 // The points of a chart source, for comparing two windows.
 std::vector<std::array<double, 4>> Points(const std::vector<RBubble>& Source) {
   std::vector<std::array<double, 4>> points;
@@ -94,63 +68,10 @@ std::vector<std::array<double, 4>> Points(const std::vector<RBubble>& Source) {
   return points;
 }
 
-int InkPixels(const QImage& Image) {
-  int ink = 0;
-  for (int y = 0; y < Image.height(); ++y)
-    for (int x = 0; x < Image.width(); ++x)
-      if (Image.pixel(x, y) != qRgb(255, 255, 255)) ++ink;
-  return ink;
-}
-
 } // namespace
 
-class TestUnitSelvane : public QObject {
+class TestSelvaneLoading : public QObject, TSelvaneWindow {
   Q_OBJECT
-
-  std::unique_ptr<TFormSelvane> form;
-
-  template <class T> T* Get(const char* Name) {
-    T* w = form->findChild<T*>(Name);
-    if (!w) qFatal("no control %s", Name);
-    return w;
-  }
-  void SetFiles(const QString& XML, const QString& Prj, const QString& R, const QString& SDF) {
-    Get<QLineEdit>("EdtXML")->setText(XML);
-    Get<QLineEdit>("EdtPrj")->setText(Prj);
-    Get<QLineEdit>("EdtR")->setText(R);
-    Get<QLineEdit>("EdtSDF")->setText(SDF);
-  }
-  void ClickOK() { QTest::mouseClick(Get<QPushButton>("BtOK"), Qt::LeftButton); }
-  void LoadMap() {
-    SetFiles(Map + ".xml", Map + "Prj.mat", Map + "R.svm", ThreeRecords);
-    ClickOK();
-  }
-  QString Label() { return Get<QLabel>("LblMolRec")->text(); }
-  QCPAbstractPlottable* Series(const QString& Title) {
-    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
-    for (int i = 0; i < chart->plottableCount(); ++i)
-      if (chart->plottable(i)->name() == Title) return chart->plottable(i);
-    qFatal("no series %s", qPrintable(Title));
-  }
-  void Check(const char* Item) { Get<QCheckBox>(Item)->click(); }
-  void ChooseField(const QString& Name) {
-    auto* combo = Get<QComboBox>("CBProp");
-    const int i = combo->findText(Name);
-    QVERIFY(i >= 0);
-    combo->setCurrentIndex(i);
-    emit combo->activated(i);
-  }
-  QColor PixelAt(double X, double Y) {
-    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
-    const QImage shown = chart->grab().toImage();
-    return shown.pixelColor(qRound(chart->xAxis->coordToPixel(X)),
-                            qRound(chart->yAxis->coordToPixel(Y)));
-  }
-  void ClickPoint(double X, double Y) {
-    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
-    const QPoint at(qRound(chart->xAxis->coordToPixel(X)), qRound(chart->yAxis->coordToPixel(Y)));
-    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
-  }
 
   QTemporaryDir sampleDir;
   QString sample; // base name of the sample map
@@ -160,25 +81,8 @@ private slots:
     sample = sampleDir.filePath("nci200");
     MakeSampleMap(sample.toStdString());
   }
-  void init() {
-    form = std::make_unique<TFormSelvane>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-  }
+  void init() { OpenForm(); }
   void cleanup() { form.reset(); }
-
-  void startsWithTheBannerAndNothingEnabled() {
-    QCOMPARE(form->windowTitle(), QString("Pardel/Selvane"));
-    QCOMPARE(form->size(), QSize(1025, 788));
-    QCOMPARE(Get<QPlainTextEdit>("MmLog")->toPlainText(),
-             QString(30, '%') + "\n\nPardel/Selvane\n\n" + QString(30, '%'));
-    for (const char* item :
-         {"CGPlotsTraits", "CGPlotsSamples", "CGPlotsProjections", "CGPlotsResponsibilities"})
-      QVERIFY(!Get<QCheckBox>(item)->isEnabled());
-    QVERIFY(!Get<QPushButton>("BitBtnFirst")->isVisible());
-    QVERIFY(!Get<QLabel>("LblMolRec")->isVisible());
-    QCOMPARE(Get<QComboBox>("CBProp")->currentText(), QString("SDF Field"));
-  }
 
   void okWithEmptyEditsOnlyEmptiesTheChart() {
     LoadMap();
@@ -305,245 +209,6 @@ private slots:
     QCOMPARE(form->Source("Projections")[0].Radius, 1.0 / 3 * 0.1);
     ClickOK();
     QCOMPARE(form->Source("Projections")[0].Radius, 1.0 / 3 * 0.1 * 3);
-  }
-
-  void navigatesTheRecords() {
-    LoadMap();
-    const QImage first = form->MoleculeImage();
-    auto click = [&](const char* button) {
-      QTest::mouseClick(Get<QPushButton>(button), Qt::LeftButton);
-    };
-    click("BitBtnLeft");
-    QCOMPARE(form->CurrentRecord(), 0);
-    click("BitBtnRight");
-    QCOMPARE(form->CurrentRecord(), 1);
-    QCOMPARE(Get<QLineEdit>("MaskEditGoto")->text(), QString("2"));
-    QVERIFY(form->MoleculeImage() != first);
-    QCOMPARE(form->Source("Current molecule")[0].X, 0.0);
-    click("BitBtnLast");
-    QCOMPARE(form->CurrentRecord(), 2);
-    click("BitBtnRight");
-    QCOMPARE(form->CurrentRecord(), 2);
-    QCOMPARE(form->Source("Nodes")[8].Radius, 1.0 / 3); // record 3: all on node 9
-    click("BitBtnFirst");
-    QCOMPARE(form->CurrentRecord(), 0);
-    QCOMPARE(form->MoleculeImage(), first);
-    auto* edit = Get<QLineEdit>("MaskEditGoto");
-    for (const char* text : {"0", "4"}) {
-      edit->setText(text);
-      click("BitBtnGoTo");
-      QCOMPARE(form->CurrentRecord(), 0);
-    }
-    edit->setText("3");
-    click("BitBtnGoTo");
-    QCOMPARE(form->CurrentRecord(), 2);
-    QCOMPARE(edit->text(), QString("3"));
-    QCOMPARE(Label(), QString("Looking at Record: 3 -|- "));
-  }
-
-  void coloursProjectionsByAField() {
-    Get<QSlider>("TBSize")->setValue(5); // bubbles large enough to look at
-    LoadMap();
-    Check("CGPlotsProjections");
-    ChooseField("ID"); // B, a, C
-    const std::vector<RBubble>& mols = form->Source("Projections");
-    QCOMPARE(mols[0].Color, pardel::clGray);
-    QCOMPARE(mols[1].Color, pardel::clBlack);
-    QCOMPARE(mols[2].Color, pardel::clWhite);
-    QCOMPARE(PixelAt(0.0, -0.5), QColor(Qt::black)); // what the user sees follows
-    QCOMPARE(PixelAt(1.0, 1.0), QColor(Qt::white));
-    QCOMPARE(PixelAt(-0.6, -0.8), QColor(128, 128, 128)); // inside the current one's ring
-    QCOMPARE(Label(), QString("Looking at Record: 1 -|- B"));
-    for (const RBubble& node : form->Source("Nodes")) QCOMPARE(node.Color, pardel::clGray);
-    ChooseField("NOTE"); // only in record 3
-    QCOMPARE(mols[0].Color, pardel::clCream);
-    QCOMPARE(mols[2].Color, pardel::clBlack);
-    ClickOK(); // reloaded projections come back black
-    QCOMPARE(form->Source("Projections")[0].Color, pardel::clBlack);
-  }
-
-  void checkGroupTogglesTheSeries() {
-    LoadMap();
-    const struct {
-      const char* item;
-      QStringList series;
-    } items[] = {{"CGPlotsTraits", {"Traits"}},
-                 {"CGPlotsSamples", {"Responsibilities"}},
-                 {"CGPlotsProjections", {"Projections", "Current molecule"}},
-                 {"CGPlotsResponsibilities", {"Nodes"}}};
-    for (const auto& i : items) {
-      for (const QString& s : i.series) QVERIFY(!Series(s)->visible());
-      Check(i.item);
-      for (const QString& s : i.series) QVERIFY2(Series(s)->visible(), qPrintable(s));
-    }
-    ClickOK(); // "OK" leaves the series as they are
-    QVERIFY(Series("Traits")->visible());
-    Check("CGPlotsProjections");
-    QVERIFY(!Series("Projections")->visible());
-    QVERIFY(!Series("Current molecule")->visible());
-    QVERIFY(Series("Nodes")->visible());
-  }
-
-  void chartClickSelectsAProjectionWhileShown() {
-    LoadMap();
-    Check("CGPlotsResponsibilities");
-    ClickPoint(1.0, 1.0); // projection 3 hides under node 9, but projections are not shown
-    QCOMPARE(form->CurrentRecord(), 0);
-    Check("CGPlotsProjections");
-    ClickPoint(0.0, -0.5);
-    QCOMPARE(form->CurrentRecord(), 1);
-    QCOMPARE(Get<QLineEdit>("MaskEditGoto")->text(), QString("2"));
-    ClickPoint(1.0, 1.0);
-    QCOMPARE(form->CurrentRecord(), 2);
-    ClickPoint(-1.0, 0.0); // a node, not a molecule
-    QCOMPARE(form->CurrentRecord(), 2);
-  }
-
-  void crosshairFollowsTheMouseOverShownProjections() {
-    LoadMap();
-    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
-    auto crosshair = [&] {
-      int shown = 0;
-      for (int i = 0; i < chart->itemCount(); ++i) shown += chart->item(i)->visible();
-      return shown;
-    };
-    auto moveTo = [&](double X, double Y) {
-      const QPointF at(chart->xAxis->coordToPixel(X), chart->yAxis->coordToPixel(Y));
-      QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                       Qt::NoModifier);
-      QApplication::sendEvent(chart, &move);
-    };
-    moveTo(0.0, -0.5);
-    QCOMPARE(crosshair(), 0); // the tool is off until "Projections" is shown
-    Check("CGPlotsProjections");
-    moveTo(0.0, -0.5);
-    QCOMPARE(crosshair(), 2);
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(chart, &leave);
-    QCOMPARE(crosshair(), 0);
-    moveTo(0.0, -0.5);
-    Check("CGPlotsProjections");
-    QCOMPARE(crosshair(), 0);
-  }
-
-  // Every control in the window, none over another, from the default size down to a laptop
-  // screen and 800 x 600.
-  void everyControlFitsTheWindow_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("default") << QSize(1025, 788);
-    QTest::newRow("1366 x 768") << QSize(1366, 768);
-    QTest::newRow("1366 x 768 less title bar and panel") << QSize(1366, 700);
-    QTest::newRow("800 x 600") << QSize(800, 600);
-  }
-
-  void everyControlFitsTheWindow() {
-    QFETCH(QSize, size);
-    LoadMap(); // the record navigation shows
-    form->resize(size);
-    QCOMPARE(form->size(), size); // no smallest size holds the window larger
-    const QList<QWidget*> shown = pardel::test::ShownControls(*form);
-    QVERIFY(shown.size() >= 27);
-    QCOMPARE(pardel::test::LayoutFault(*form, shown), QString());
-  }
-
-  // The chart takes what the window gives, with one scale on both axes at every size; the
-  // molecule stays whole.
-  void chartFollowsTheWindow() {
-    LoadMap();
-    Check("CGPlotsSamples");
-    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
-    auto scales = [chart] {
-      return std::pair(chart->xAxis->coordToPixel(1) - chart->xAxis->coordToPixel(0),
-                       chart->yAxis->coordToPixel(0) - chart->yAxis->coordToPixel(1));
-    };
-    const QSize start = chart->size();
-    QCOMPARE(start, QSize(566, 550));
-    form->resize(1366, 768);
-    QCOMPARE(chart->size(), start + QSize(1366 - 1025, 768 - 788));
-    form->resize(800, 600);
-    QVERIFY(chart->width() < start.width() && chart->height() < start.height());
-    for (QSize size : {QSize(1366, 768), QSize(800, 600), QSize(1025, 788)}) {
-      form->resize(size);
-      const auto [x, y] = scales();
-      QVERIFY2(std::abs(x - y) < 0.01 * x, qPrintable(QString("%1 against %2").arg(x).arg(y)));
-      // Every node of the map is inside the plot area.
-      for (const RBubble& b : form->Source("Responsibilities"))
-        QVERIFY(chart->axisRect()->rect().contains(QPoint(
-            qRound(chart->xAxis->coordToPixel(b.X)), qRound(chart->yAxis->coordToPixel(b.Y)))));
-    }
-    QCOMPARE(form->MoleculeImage().size(), QSize(422, 400)); // drawn at one size, shown to fit
-  }
-
-  void fieldListShowsTheLongestName() {
-    QTemporaryDir dir;
-    const QString longName = "b_mmffld_Minimized_Energy_Converged-OPLS_2005";
-    const QString text =
-        QString::fromStdString(ReadFile(ThreeRecords)).replace("<ACTIVITY>", "<" + longName + ">");
-    const QString sdf = dir.filePath("long.sdf");
-    WriteFile(sdf, text.toStdString());
-    SetFiles(Map + ".xml", Map + "Prj.mat", Map + "R.svm", sdf);
-    ClickOK();
-    auto* combo = Get<QComboBox>("CBProp");
-    QVERIFY(combo->findText(longName) >= 0);
-    combo->showPopup();
-    QAbstractItemView* list = combo->view();
-    QVERIFY(list->isVisible());
-    QVERIFY2(
-        list->viewport()->width() >= list->sizeHintForColumn(0),
-        qPrintable(
-            QString("%1 for %2").arg(list->viewport()->width()).arg(list->sizeHintForColumn(0))));
-    combo->hidePopup();
-  }
-
-  // Each dialog opens in the folder of its field's file; with none, in that of the last choice.
-  void dialogsOpenWhereTheFilesAre() {
-    auto opens = [this](const char* Button, const QString& Choose = {}) {
-      QString folder;
-      WhenModal([&](QWidget* m) {
-        auto* dialog = qobject_cast<QFileDialog*>(m);
-        folder = dialog->directory().absolutePath();
-        if (Choose.isEmpty()) return dialog->reject();
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-        edit->setText(Choose);
-        QTest::keyClick(edit, Qt::Key_Return);
-      });
-      QTest::mouseClick(Get<QPushButton>(Button), Qt::LeftButton);
-      return folder;
-    };
-    const QString mapFolder = QFileInfo(Map).absolutePath();
-    const QString fixtures = QFileInfo(ThreeRecords).absolutePath();
-    SetFiles("", Map + "Prj.mat", "", "");
-    QCOMPARE(opens("BtPrj"), mapFolder);
-    opens("BtSDF", ThreeRecords);
-    QCOMPARE(Get<QLineEdit>("EdtSDF")->text(), ThreeRecords);
-    QCOMPARE(opens("BtR"), fixtures); // the last file chosen
-    QCOMPARE(opens("BtXML"), fixtures);
-    QCOMPARE(opens("BtPrj"), mapFolder); // its own file still first
-  }
-
-  void dialogsFillTheEditsAndGuessNames() {
-    const struct {
-      const char* dialog;
-      QStringList filters;
-    } dialogs[] = {{"ODXML", {"XML (*.xml)", "All (*)"}},
-                   {"ODPrj", {"MAT (*.mat *.MAT)", "All (*)"}},
-                   {"ODR", {"SVM (*.svm *.SVM)", "All (*)"}},
-                   {"ODSDF", {"SDF (*.sdf *.SDF)", "All (*)"}}};
-    for (const auto& d : dialogs) {
-      QFileDialog* dialog = form->findChild<QFileDialog*>(d.dialog);
-      QVERIFY(dialog);
-      QCOMPARE(dialog->nameFilters(), d.filters);
-    }
-    QFileDialog* dialog = form->findChild<QFileDialog*>("ODXML");
-    WhenModal([&](QWidget*) {
-      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(Map + ".xml");
-      QTest::keyClick(dialog->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
-    });
-    QTest::mouseClick(Get<QPushButton>("BtXML"), Qt::LeftButton);
-    QCOMPARE(Get<QLineEdit>("EdtXML")->text(), Map + ".xml");
-    QCOMPARE(Get<QLineEdit>("EdtR")->text(), Map + "R.svm");
-    QCOMPARE(Get<QLineEdit>("EdtPrj")->text(), Map + "Prj.mat");
-    QVERIFY(Get<QLineEdit>("EdtSDF")->text().isEmpty()); // never guessed
   }
 
   // Every source of the chart for each record in turn.
@@ -967,11 +632,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-  QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-  QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  TestUnitSelvane test;
-  return QTest::qExec(&test, argc, argv);
+  return RunWindowTest<TestSelvaneLoading>(argc, argv);
 }
 
-#include "tst_UnitSelvane.moc"
+#include "tst_SelvaneLoading.moc"

@@ -1,0 +1,264 @@
+// The viewer's window driven offscreen on a small map: its first state, browsing the records,
+// colouring by a field, the chart's clicks and crosshair, the layout at every size and the
+// file dialogs.
+#include "SelvaneWindowTest.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTemporaryDir>
+
+using pardel::RBubble;
+using namespace pardel::test;
+
+class TestSelvaneBrowsing : public QObject, TSelvaneWindow {
+  Q_OBJECT
+
+private slots:
+  void init() { OpenForm(); }
+  void cleanup() { form.reset(); }
+
+  void startsWithTheBannerAndNothingEnabled() {
+    QCOMPARE(form->windowTitle(), QString("Pardel/Selvane"));
+    QCOMPARE(form->size(), QSize(1025, 788));
+    QCOMPARE(Get<QPlainTextEdit>("MmLog")->toPlainText(),
+             QString(30, '%') + "\n\nPardel/Selvane\n\n" + QString(30, '%'));
+    for (const char* item :
+         {"CGPlotsTraits", "CGPlotsSamples", "CGPlotsProjections", "CGPlotsResponsibilities"})
+      QVERIFY(!Get<QCheckBox>(item)->isEnabled());
+    QVERIFY(!Get<QPushButton>("BitBtnFirst")->isVisible());
+    QVERIFY(!Get<QLabel>("LblMolRec")->isVisible());
+    QCOMPARE(Get<QComboBox>("CBProp")->currentText(), QString("SDF Field"));
+  }
+
+  void navigatesTheRecords() {
+    LoadMap();
+    const QImage first = form->MoleculeImage();
+    auto click = [&](const char* button) {
+      QTest::mouseClick(Get<QPushButton>(button), Qt::LeftButton);
+    };
+    click("BitBtnLeft");
+    QCOMPARE(form->CurrentRecord(), 0);
+    click("BitBtnRight");
+    QCOMPARE(form->CurrentRecord(), 1);
+    QCOMPARE(Get<QLineEdit>("MaskEditGoto")->text(), QString("2"));
+    QVERIFY(form->MoleculeImage() != first);
+    QCOMPARE(form->Source("Current molecule")[0].X, 0.0);
+    click("BitBtnLast");
+    QCOMPARE(form->CurrentRecord(), 2);
+    click("BitBtnRight");
+    QCOMPARE(form->CurrentRecord(), 2);
+    QCOMPARE(form->Source("Nodes")[8].Radius, 1.0 / 3); // record 3: all on node 9
+    click("BitBtnFirst");
+    QCOMPARE(form->CurrentRecord(), 0);
+    QCOMPARE(form->MoleculeImage(), first);
+    auto* edit = Get<QLineEdit>("MaskEditGoto");
+    for (const char* text : {"0", "4"}) {
+      edit->setText(text);
+      click("BitBtnGoTo");
+      QCOMPARE(form->CurrentRecord(), 0);
+    }
+    edit->setText("3");
+    click("BitBtnGoTo");
+    QCOMPARE(form->CurrentRecord(), 2);
+    QCOMPARE(edit->text(), QString("3"));
+    QCOMPARE(Label(), QString("Looking at Record: 3 -|- "));
+  }
+
+  void coloursProjectionsByAField() {
+    Get<QSlider>("TBSize")->setValue(5); // bubbles large enough to look at
+    LoadMap();
+    Check("CGPlotsProjections");
+    ChooseField("ID"); // B, a, C
+    const std::vector<RBubble>& mols = form->Source("Projections");
+    QCOMPARE(mols[0].Color, pardel::clGray);
+    QCOMPARE(mols[1].Color, pardel::clBlack);
+    QCOMPARE(mols[2].Color, pardel::clWhite);
+    QCOMPARE(PixelAt(0.0, -0.5), QColor(Qt::black)); // what the user sees follows
+    QCOMPARE(PixelAt(1.0, 1.0), QColor(Qt::white));
+    QCOMPARE(PixelAt(-0.6, -0.8), QColor(128, 128, 128)); // inside the current one's ring
+    QCOMPARE(Label(), QString("Looking at Record: 1 -|- B"));
+    for (const RBubble& node : form->Source("Nodes")) QCOMPARE(node.Color, pardel::clGray);
+    ChooseField("NOTE"); // only in record 3
+    QCOMPARE(mols[0].Color, pardel::clCream);
+    QCOMPARE(mols[2].Color, pardel::clBlack);
+    ClickOK(); // reloaded projections come back black
+    QCOMPARE(form->Source("Projections")[0].Color, pardel::clBlack);
+  }
+
+  void checkGroupTogglesTheSeries() {
+    LoadMap();
+    const struct {
+      const char* item;
+      QStringList series;
+    } items[] = {{"CGPlotsTraits", {"Traits"}},
+                 {"CGPlotsSamples", {"Responsibilities"}},
+                 {"CGPlotsProjections", {"Projections", "Current molecule"}},
+                 {"CGPlotsResponsibilities", {"Nodes"}}};
+    for (const auto& i : items) {
+      for (const QString& s : i.series) QVERIFY(!Series(s)->visible());
+      Check(i.item);
+      for (const QString& s : i.series) QVERIFY2(Series(s)->visible(), qPrintable(s));
+    }
+    ClickOK(); // "OK" leaves the series as they are
+    QVERIFY(Series("Traits")->visible());
+    Check("CGPlotsProjections");
+    QVERIFY(!Series("Projections")->visible());
+    QVERIFY(!Series("Current molecule")->visible());
+    QVERIFY(Series("Nodes")->visible());
+  }
+
+  void chartClickSelectsAProjectionWhileShown() {
+    LoadMap();
+    Check("CGPlotsResponsibilities");
+    ClickPoint(1.0, 1.0); // projection 3 hides under node 9, but projections are not shown
+    QCOMPARE(form->CurrentRecord(), 0);
+    Check("CGPlotsProjections");
+    ClickPoint(0.0, -0.5);
+    QCOMPARE(form->CurrentRecord(), 1);
+    QCOMPARE(Get<QLineEdit>("MaskEditGoto")->text(), QString("2"));
+    ClickPoint(1.0, 1.0);
+    QCOMPARE(form->CurrentRecord(), 2);
+    ClickPoint(-1.0, 0.0); // a node, not a molecule
+    QCOMPARE(form->CurrentRecord(), 2);
+  }
+
+  void crosshairFollowsTheMouseOverShownProjections() {
+    LoadMap();
+    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
+    auto crosshair = [&] {
+      int shown = 0;
+      for (int i = 0; i < chart->itemCount(); ++i) shown += chart->item(i)->visible();
+      return shown;
+    };
+    auto moveTo = [&](double X, double Y) {
+      const QPointF at(chart->xAxis->coordToPixel(X), chart->yAxis->coordToPixel(Y));
+      QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(chart, &move);
+    };
+    moveTo(0.0, -0.5);
+    QCOMPARE(crosshair(), 0); // the tool is off until "Projections" is shown
+    Check("CGPlotsProjections");
+    moveTo(0.0, -0.5);
+    QCOMPARE(crosshair(), 2);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(chart, &leave);
+    QCOMPARE(crosshair(), 0);
+    moveTo(0.0, -0.5);
+    Check("CGPlotsProjections");
+    QCOMPARE(crosshair(), 0);
+  }
+
+  // Every control in the window, none over another, from the default size down to a laptop
+  // screen and 800 x 600.
+  void everyControlFitsTheWindow_data() { pardel::test::AddScreenSizes(QSize(1025, 788)); }
+
+  void everyControlFitsTheWindow() {
+    QFETCH(QSize, size);
+    LoadMap(); // the record navigation shows
+    form->resize(size);
+    QCOMPARE(form->size(), size); // no smallest size holds the window larger
+    const QList<QWidget*> shown = pardel::test::ShownControls(*form);
+    QVERIFY(shown.size() >= 27);
+    QCOMPARE(pardel::test::LayoutFault(*form, shown), QString());
+  }
+
+  // The chart takes what the window gives, with one scale on both axes at every size; the
+  // molecule stays whole.
+  void chartFollowsTheWindow() {
+    LoadMap();
+    Check("CGPlotsSamples");
+    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
+    auto scales = [chart] {
+      return std::pair(chart->xAxis->coordToPixel(1) - chart->xAxis->coordToPixel(0),
+                       chart->yAxis->coordToPixel(0) - chart->yAxis->coordToPixel(1));
+    };
+    const QSize start = chart->size();
+    QCOMPARE(start, QSize(566, 550));
+    form->resize(1366, 768);
+    QCOMPARE(chart->size(), start + QSize(1366 - 1025, 768 - 788));
+    form->resize(800, 600);
+    QVERIFY(chart->width() < start.width() && chart->height() < start.height());
+    for (QSize size : {QSize(1366, 768), QSize(800, 600), QSize(1025, 788)}) {
+      form->resize(size);
+      const auto [x, y] = scales();
+      QVERIFY2(std::abs(x - y) < 0.01 * x, qPrintable(QString("%1 against %2").arg(x).arg(y)));
+      // Every node of the map is inside the plot area.
+      for (const RBubble& b : form->Source("Responsibilities"))
+        QVERIFY(chart->axisRect()->rect().contains(QPoint(
+            qRound(chart->xAxis->coordToPixel(b.X)), qRound(chart->yAxis->coordToPixel(b.Y)))));
+    }
+    QCOMPARE(form->MoleculeImage().size(), QSize(422, 400)); // drawn at one size, shown to fit
+  }
+
+  void fieldListShowsTheLongestName() {
+    QTemporaryDir dir;
+    const QString longName = "b_mmffld_Minimized_Energy_Converged-OPLS_2005";
+    const QString text =
+        QString::fromStdString(ReadFile(ThreeRecords)).replace("<ACTIVITY>", "<" + longName + ">");
+    const QString sdf = dir.filePath("long.sdf");
+    WriteFile(sdf, text.toStdString());
+    SetFiles(Map + ".xml", Map + "Prj.mat", Map + "R.svm", sdf);
+    ClickOK();
+    auto* combo = Get<QComboBox>("CBProp");
+    QVERIFY(combo->findText(longName) >= 0);
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    QVERIFY(list->isVisible());
+    QVERIFY2(
+        list->viewport()->width() >= list->sizeHintForColumn(0),
+        qPrintable(
+            QString("%1 for %2").arg(list->viewport()->width()).arg(list->sizeHintForColumn(0))));
+    combo->hidePopup();
+  }
+
+  // Each dialog opens in the folder of its field's file; with none, in that of the last choice.
+  void dialogsOpenWhereTheFilesAre() {
+    auto opens = [this](const char* Button, const QString& Choose = {}) {
+      QString folder;
+      AnswerFileDialog(&folder, Choose);
+      QTest::mouseClick(Get<QPushButton>(Button), Qt::LeftButton);
+      return folder;
+    };
+    const QString mapFolder = QFileInfo(Map).absolutePath();
+    const QString fixtures = QFileInfo(ThreeRecords).absolutePath();
+    SetFiles("", Map + "Prj.mat", "", "");
+    QCOMPARE(opens("BtPrj"), mapFolder);
+    opens("BtSDF", ThreeRecords);
+    QCOMPARE(Get<QLineEdit>("EdtSDF")->text(), ThreeRecords);
+    QCOMPARE(opens("BtR"), fixtures); // the last file chosen
+    QCOMPARE(opens("BtXML"), fixtures);
+    QCOMPARE(opens("BtPrj"), mapFolder); // its own file still first
+  }
+
+  void dialogsFillTheEditsAndGuessNames() {
+    const struct {
+      const char* dialog;
+      QStringList filters;
+    } dialogs[] = {{"ODXML", {"XML (*.xml)", "All (*)"}},
+                   {"ODPrj", {"MAT (*.mat *.MAT)", "All (*)"}},
+                   {"ODR", {"SVM (*.svm *.SVM)", "All (*)"}},
+                   {"ODSDF", {"SDF (*.sdf *.SDF)", "All (*)"}}};
+    for (const auto& d : dialogs) {
+      QFileDialog* dialog = form->findChild<QFileDialog*>(d.dialog);
+      QVERIFY(dialog);
+      QCOMPARE(dialog->nameFilters(), d.filters);
+    }
+    AnswerFileDialog(nullptr, Map + ".xml");
+    QTest::mouseClick(Get<QPushButton>("BtXML"), Qt::LeftButton);
+    QCOMPARE(Get<QLineEdit>("EdtXML")->text(), Map + ".xml");
+    QCOMPARE(Get<QLineEdit>("EdtR")->text(), Map + "R.svm");
+    QCOMPARE(Get<QLineEdit>("EdtPrj")->text(), Map + "Prj.mat");
+    QVERIFY(Get<QLineEdit>("EdtSDF")->text().isEmpty()); // never guessed
+  }
+};
+
+int main(int argc, char** argv) {
+  return RunWindowTest<TestSelvaneBrowsing>(argc, argv);
+}
+
+#include "tst_SelvaneBrowsing.moc"
