@@ -167,13 +167,7 @@ TEST_F(DamagedInputs, ValuesThatAreNotNumbersAreReadAsZeroWithOneWarningPerFile)
               ElementsAre("WARNING: 1 value of " + Path("proj.svm") +
                           " is not a number and was read as 0 (first at line 2)"));
   WriteLines(Path("counts.svm"), {"0 1:4 2:3 3:1", "1 2:x 3:5", "0 1:3 3:1 2:2"});
-  TRGtmOptions m;
-  m.GtmType = MULTINOMIAL;
-  m.InputFile = Path("counts.svm");
-  m.OutputBase = Path("mn");
-  m.SampleCount = 16;
-  m.TraitCount = 4;
-  m.MaxIter = 2;
+  const TRGtmOptions m = MultinomialOptions(Path("counts.svm"), Path("mn"), 2);
   TStringLog multinomial;
   DoMultinomialGTM(m, multinomial);
   EXPECT_THAT(NotNumberWarnings(multinomial),

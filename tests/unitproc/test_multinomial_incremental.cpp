@@ -18,14 +18,7 @@ const char* const BlockHeader = "*.*.*.*.*/ ";
 class MultinomialDriver : public ScratchDir {
 protected:
   TRGtmOptions TrainOptions(const std::string& Base) const {
-    TRGtmOptions o;
-    o.GtmType = MULTINOMIAL;
-    o.InputFile = Fixture("counts.svm");
-    o.OutputBase = Path(Base);
-    o.SampleCount = 16;
-    o.TraitCount = 4;
-    o.MaxIter = 5;
-    return o;
+    return MultinomialOptions(Fixture("counts.svm"), Path(Base), 5);
   }
   // The options of a "Use model" run as the window builds them from a model file.
   TRGtmOptions UseOptions(const std::string& Model, const std::string& Base, bool SaveInfo) {

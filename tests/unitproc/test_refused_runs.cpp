@@ -114,13 +114,7 @@ protected:
     TRGtmOptions classic = TrainingOptions(Fixture("train.svm"), In("classic"), 9, 4);
     classic.MaxIter = 2;
     DoClassicGTM(classic, log);
-    TRGtmOptions mn;
-    mn.GtmType = MULTINOMIAL;
-    mn.InputFile = Fixture("counts.svm");
-    mn.OutputBase = In("mn");
-    mn.SampleCount = 16;
-    mn.TraitCount = 4;
-    mn.MaxIter = 2;
+    const TRGtmOptions mn = MultinomialOptions(Fixture("counts.svm"), In("mn"), 2);
     ::testing::internal::CaptureStdout();
     DoMultinomialGTM(mn, log);
     ::testing::internal::GetCapturedStdout();
@@ -144,14 +138,8 @@ protected:
   // A multinomial map trained block by block on the counts, from ModelFile when it is given.
   TRGtmOptions MultinomialBlocks(const std::string& ModelFile,
                                  const std::string& Input = Fixture("counts.svm")) const {
-    TRGtmOptions o;
-    o.GtmType = MULTINOMIAL;
+    TRGtmOptions o = MultinomialOptions(Input, Out(), 2);
     o.ModelFile = ModelFile;
-    o.InputFile = Input;
-    o.OutputBase = Out();
-    o.SampleCount = 16;
-    o.TraitCount = 4;
-    o.MaxIter = 2;
     o.BlockSize = 4;
     return o;
   }

@@ -75,6 +75,20 @@ inline TRGtmOptions TrainingOptions(const std::string& Input, const std::string&
   return o;
 }
 
+// A multinomial training run of 16 nodes and 4 basis functions, the width and the coefficient
+// left to their defaults.
+inline TRGtmOptions MultinomialOptions(const std::string& Input, const std::string& Base,
+                                       int MaxIter) {
+  TRGtmOptions o;
+  o.GtmType = MULTINOMIAL;
+  o.InputFile = Input;
+  o.OutputBase = Base;
+  o.SampleCount = 16;
+  o.TraitCount = 4;
+  o.MaxIter = MaxIter;
+  return o;
+}
+
 inline bool Exists(const std::string& FileName) {
   return std::filesystem::exists(FileName);
 }
