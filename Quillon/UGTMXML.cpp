@@ -140,17 +140,17 @@ void RSvmLines(const TGTMBase& Model, TStringList& SL) {
   }
 }
 
-void WriteClassicInfo(const TcGTM& Model, const std::string& Base) {
+void WriteClassicInfo(const TcGTM& Model, const std::string& Base, const TResultPlace& Place) {
   const TMatrix WPhi3D = PrincipalCoordinates(Model.MatY, Model.K, Model.D, Model.PC123);
   TStringList SL;
   PrintMat(Model.MatY, "WPhi", 1, Model.K, 1, Model.D, SL);
-  SaveLinesToFile(ResultFileName(Base, "WPhi.mat"), SL);
+  SaveLinesToFile(Place(ResultFileName(Base, "WPhi.mat")), SL);
   SL.Clear();
   PrintMat(Model.PC123, "PC123", 1, Model.D, 1, 3, SL);
-  SaveLinesToFile(ResultFileName(Base, "PC123.mat"), SL);
+  SaveLinesToFile(Place(ResultFileName(Base, "PC123.mat")), SL);
   SL.Clear();
   PrintMat(WPhi3D, "WPhi3D", 1, Model.K, 1, 3, SL);
-  SaveLinesToFile(ResultFileName(Base, "WPhi3D.mat"), SL);
+  SaveLinesToFile(Place(ResultFileName(Base, "WPhi3D.mat")), SL);
 }
 
 } // namespace
@@ -406,24 +406,29 @@ TMatrix PrincipalCoordinates(const TMatrix& X, int Count, int D, const TMatrix& 
   return P;
 }
 
-void WriteGTMMat(const TGTMBase& Model, const std::string& Base, bool SaveInfo, bool WriteRMatrix) {
+std::string InPlace(const std::string& FileName) {
+  return FileName;
+}
+
+void WriteGTMMat(const TGTMBase& Model, const std::string& Base, bool SaveInfo, bool WriteRMatrix,
+                 const TResultPlace& Place) {
   TStringList SL;
   if (!Model.R.Empty()) {
     if (WriteRMatrix) {
       PrintMatT(Model.R, "R", 1, Model.K, 1, Model.N, SL);
-      AppendLinesToFile(ResultFileName(Base, "R.mat"), SL);
+      AppendLinesToFile(Place(ResultFileName(Base, "R.mat")), SL);
       SL.Clear();
     }
     RSvmLines(Model, SL);
-    AppendLinesToFile(ResultFileName(Base, "R.svm"), SL);
+    AppendLinesToFile(Place(ResultFileName(Base, "R.svm")), SL);
     SL.Clear();
   }
   if (!Model.Proj.Empty()) {
     PrintMat(Model.Proj, "Proj", 1, Model.N, 1, 2, SL);
-    AppendLinesToFile(ResultFileName(Base, "Prj.mat"), SL);
+    AppendLinesToFile(Place(ResultFileName(Base, "Prj.mat")), SL);
   }
   const auto* classic = dynamic_cast<const TcGTM*>(&Model);
-  if (classic && SaveInfo) WriteClassicInfo(*classic, Base);
+  if (classic && SaveInfo) WriteClassicInfo(*classic, Base, Place);
 }
 
 } // namespace pardel

@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -86,8 +87,15 @@ void CheckPrincipalAxes(const TMatrix& PC123, int D);
 // [r][j] = sum over d of PC123[d][j] * X[r][d]. Refused as CheckPrincipalAxes refuses.
 TMatrix PrincipalCoordinates(const TMatrix& X, int Count, int D, const TMatrix& PC123);
 
+// The name under which a result file is written: its own name, or the name a run writes it
+// under until the run has succeeded.
+using TResultPlace = std::function<std::string(const std::string& FileName)>;
+// The name itself.
+std::string InPlace(const std::string& FileName);
+
 // The result files of a model: R.mat (when WriteRMatrix), R.svm, Prj.mat, and for a classic
-// model with SaveInfo WPhi.mat, PC123.mat and WPhi3D.mat.
-void WriteGTMMat(const TGTMBase& Model, const std::string& Base, bool SaveInfo, bool WriteRMatrix);
+// model with SaveInfo WPhi.mat, PC123.mat and WPhi3D.mat, each written at Place(its name).
+void WriteGTMMat(const TGTMBase& Model, const std::string& Base, bool SaveInfo, bool WriteRMatrix,
+                 const TResultPlace& Place = InPlace);
 
 } // namespace pardel

@@ -8,9 +8,12 @@
 #include "usysutils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace pardel {
 
@@ -21,21 +24,53 @@ const char* const ResultSuffixes[] = {"R.mat",     "R.svm",      "Prj.mat",    "
                                       "PC123.mat", "WPhi3D.mat", "Ztrain.mat", "Z3Dtrain.mat",
                                       "Ztest.mat", "Z3Dtest.mat"};
 
-void DeleteShown(const std::string& FileName, TRunLog& Log) {
-  if (!FileExists(FileName)) return;
-  LogShown(Log, "WARNING: File " + FileName + " is deleted");
-  std::remove(FileName.c_str()); // a failed delete is not reported
+// The result files of an earlier run with this output base, in the order of the clean-up.
+std::vector<std::string> ResultFiles(const std::string& Base) {
+  std::vector<std::string> names;
+  for (const char* suffix : ResultSuffixes) names.push_back(ResultFileName(Base, suffix));
+  names.push_back(Base + "Z.mat");
+  names.push_back(Base + "Z3D.mat");
+  return names;
 }
 
 // The model's pre-processed rows, and the same rows on the first three principal axes.
-void AppendZFiles(const TcGTM& Model, const std::string& Base) {
+void AppendZFiles(const TcGTM& Model, const std::string& Base, const TResultPlace& Place) {
   TStringList SL;
   PrintMat(Model.Z, "Z", 1, Model.N, 1, Model.D, SL);
-  AppendLinesToFile(Base + "Z.mat", SL);
+  AppendLinesToFile(Place(Base + "Z.mat"), SL);
   SL.Clear();
   const TMatrix Z3D = PrincipalCoordinates(Model.Z, Model.N, Model.D, Model.PC123);
   PrintMat(Z3D, "Z3D", 1, Model.N, 1, 3, SL);
-  AppendLinesToFile(Base + "Z3D.mat", SL);
+  AppendLinesToFile(Place(Base + "Z3D.mat"), SL);
+}
+
+// Whether cells First..Last of every row First..Rows of X are finite numbers.
+bool Finite(const TMatrix& X, int Rows, int First, int Last) {
+  for (int r = 1; r <= Rows; ++r)
+    for (int c = First; c <= Last; ++c)
+      if (!std::isfinite(X[r][c])) return false;
+  return true;
+}
+bool Finite(const TVector& V, int Count) {
+  for (int i = 1; i <= Count; ++i)
+    if (!std::isfinite(V[i])) return false;
+  return true;
+}
+
+// What of the model that its files hold is not a number, or an empty text.
+std::string NotNumbers(const TGTMBase& Model) {
+  if (!Finite(Model.W, Model.D, 0, Model.M)) return "weights";
+  if (!Model.R.Empty() && !Finite(Model.R, Model.K, 1, Model.N)) return "responsibilities";
+  if (!Model.Proj.Empty() && !Finite(Model.Proj, Model.N, 1, 2)) return "projections";
+  const auto* classic = dynamic_cast<const TcGTM*>(&Model);
+  if (!classic) return {};
+  if (!std::isfinite(classic->beta)) return "beta";
+  if (!Finite(classic->Mean, std::min(classic->Mean.High(), Model.D)) ||
+      !Finite(classic->SD, std::min(classic->SD.High(), Model.D)))
+    return "column statistics";
+  if (!classic->LLn.Empty() && !Finite(classic->LLn, std::min(classic->LLn.High(), Model.N)))
+    return "log-likelihoods of the rows";
+  return {};
 }
 
 void LogReminder(const TcGTM& Model, TRunLog& Log) {
@@ -47,26 +82,63 @@ void LogReminder(const TcGTM& Model, TRunLog& Log) {
 }
 
 // The EM training of a map set up by SetUpClassicTraining, then its model file.
-void TrainClassic(TcGTM& Model, const TRGtmOptions& Options, TRunLog& Log) {
+void TrainClassic(TRun& Run, TcGTM& Model, const TRGtmOptions& Options, TRunLog& Log) {
   LogReminder(Model, Log);
   LogShown(Log, "Number of training instances: " + std::to_string(Model.N));
   Model.Expectation();
   LogShown(Log, "First LLt=" + FloatToShort(Model.LogLikelyhood()));
   TIterationLine lines(Model.W, Model.D, Model.M);
   RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model));
-  TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
+  Run.WriteModel(Model, Model.LogLikelyhood());
 }
 
 } // namespace
 
-void SetUpClassicTraining(TcGTM& Model, const TRGtmOptions& Options) {
+TRun::TRun(const TRGtmOptions& Options)
+    : Options_(Options),
+      Results_(ResultFiles(Options.OutputBase), ModelFileName(Options.OutputBase)) {}
+
+TResultPlace TRun::Place() {
+  return [this](const std::string& FileName) { return Results_.File(FileName); };
+}
+
+void TRun::WriteModel(const TGTMBase& Model, double LL) {
+  RequireNumbers(Model, LL, "training");
+  TGTMXML().WriteGTMModel(Model, Results_.File(ModelFileName(Options_.OutputBase)));
+}
+
+void TRun::WriteResults(const TGTMBase& Model, double LL, const char* Step) {
+  RequireNumbers(Model, LL, Step);
+  WriteGTMMat(Model, Options_.OutputBase, Options_.SaveInfo, Options_.WriteRMatrix, Place());
+}
+
+void TRun::OutOfMemory() const {
+  if (K_ > 0) throw NotEnoughMemory(K_, M_, Bytes_);
+  throw EGTMError("ERROR: not enough memory for the run");
+}
+
+void RequireNumbers(const TGTMBase& Model, double LL, const char* Step) {
+  std::string what = std::isfinite(LL) ? NotNumbers(Model) : "log-likelihood " + FloatToShort(LL);
+  if (!what.empty())
+    throw EGTMError(std::string("ERROR: the ") + Step + " gives values that are not numbers (" +
+                    what + ")");
+}
+
+void CheckRegularization(double Regularization) {
+  if (Regularization < 0 && Regularization != -1.0)
+    throw EGTMError("ERROR: invalid setup. The regularization coefficient (" +
+                    FloatToShort(Regularization) + ") must be 0 or more (-1 for the default).");
+}
+
+void SetUpClassicTraining(TRun& Run, TcGTM& Model, const TRGtmOptions& Options) {
   const int K = Options.SampleCount, M = Options.TraitCount;
-  SettingUp(K, M, ClassicMapBytes(K, M, Model.D, Model.N, true),
+  CheckRegularization(Options.Regularization);
+  Run.SetUp(K, M, ClassicMapBytes(K, M, Model.D, Model.N, true),
             [&] { Model.Init1(K, M, Options.RbfWidth, Options.Regularization); });
 }
 
-void SetUpClassicProjection(TcGTM& Model, int Count) {
-  SettingUp(Model.K, Model.M, ClassicMapBytes(Model.K, Model.M, Model.D, Count, false),
+void SetUpClassicProjection(TRun& Run, TcGTM& Model, int Count) {
+  Run.SetUp(Model.K, Model.M, ClassicMapBytes(Model.K, Model.M, Model.D, Count, false),
             [&] { Model.Init(Count); });
 }
 
@@ -90,7 +162,9 @@ void RequireRowsToProject(const TRGtmOptions& Options) {
 }
 
 bool HasLine(const std::string& FileName) {
-  return !TTextReader(FileName).Eof();
+  bool has = false;
+  ReadingFile(FileName, [&] { has = !TTextReader(FileName).Eof(); });
+  return has;
 }
 
 bool WarnDescriptorCount(const TGTMFull& Model, int RowCount, TRunLog& Log) {
@@ -111,9 +185,13 @@ void WarnNotNumbers(const std::string& FileName, const TTextReader& Reader, TRun
 }
 
 void FileCleanUp(const std::string& Base, TRunLog& Log) {
-  for (const char* suffix : ResultSuffixes) DeleteShown(ResultFileName(Base, suffix), Log);
-  DeleteShown(Base + "Z.mat", Log);
-  DeleteShown(Base + "Z3D.mat", Log);
+  for (const std::string& name : ResultFiles(Base)) {
+    if (!FileExists(name)) continue;
+    if (std::remove(name.c_str()) != 0)
+      throw EInOutError("ERROR: cannot delete the result file \"" + name +
+                        "\": " + std::strerror(errno));
+    LogShown(Log, "WARNING: File " + name + " is deleted");
+  }
 }
 
 void ReadGTMModel(TRGtmOptions& Options, const std::string& FileName, TRunLog& Log) {
@@ -141,46 +219,46 @@ void SetGTMMols(TGTMFull& Model, TMatrix& Rows, int& RowCount, const std::string
 }
 
 double ProjectData(TcGTM& Model, int RowCount, double& LL, const TMatrix& Rows, bool SaveInfo,
-                   bool Project, const std::string& Base) {
+                   bool Project, const std::string& Base, const TResultPlace& Place) {
   if (Project && RowCount > 0) {
     Model.Project(Rows, RowCount);
     LL = Model.LogLikelyhood();
-    if (SaveInfo) AppendZFiles(Model, Base);
+    if (SaveInfo) AppendZFiles(Model, Base, Place);
   } else if (Project) {
     Model.Project();
     LL = Model.LogLikelyhood();
   } else if (SaveInfo && Model.N > 0 && !Model.Z.Empty()) {
-    AppendZFiles(Model, Base);
+    AppendZFiles(Model, Base, Place);
   }
   return LL;
 }
 
 void DoClassicGTM(const TRGtmOptions& Options, TRunLog& Log) {
-  RequireRowsToProject(Options);
-  TcGTM Model;
-  TMatrix Rows;
-  int RowCount = 0;
-  // The model, the rows, the set-up of the map and what the result files need come before the
-  // clean-up, so that a run refused short of the EM iterations deletes nothing.
-  if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
-  SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
-             Options.UseModel, Options.Preprocess, Log);
-  const bool training = !Options.InputFile.empty();
-  if (!training && Options.UseModel && RowCount <= 0) throw NoRowsToProject();
-  if (training)
-    SetUpClassicTraining(Model, Options);
-  else
-    SetUpClassicProjection(Model, RowCount);
-  CheckClassicOutputs(Model, training, Options.SaveInfo);
-  FileCleanUp(Options.OutputBase, Log);
-  if (training) TrainClassic(Model, Options, Log);
-  if (Options.UseModel) {
-    WarnDescriptorCount(Model, RowCount, Log);
+  Running(Options, Log, [&](TRun& Run) {
+    RequireRowsToProject(Options);
+    TcGTM Model;
+    TMatrix Rows;
+    int RowCount = 0;
+    if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
+    SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
+               Options.UseModel, Options.Preprocess, Log);
+    const bool training = !Options.InputFile.empty();
+    if (!training && Options.UseModel && RowCount <= 0) throw NoRowsToProject();
+    if (training)
+      SetUpClassicTraining(Run, Model, Options);
+    else
+      SetUpClassicProjection(Run, Model, RowCount);
+    CheckClassicOutputs(Model, training, Options.SaveInfo);
+    if (training) TrainClassic(Run, Model, Options, Log);
     double LL = 0;
-    LL = ProjectData(Model, RowCount, LL, Rows, Options.SaveInfo, true, Options.OutputBase);
-    LogShown(Log, "Likelyhood of projected data: " + FloatToGeneral(LL, 8));
-  }
-  WriteGTMMat(Model, Options.OutputBase, Options.SaveInfo, Options.WriteRMatrix);
+    if (Options.UseModel) {
+      WarnDescriptorCount(Model, RowCount, Log);
+      LL = ProjectData(Model, RowCount, LL, Rows, Options.SaveInfo, true, Options.OutputBase,
+                       Run.Place());
+      LogShown(Log, "Likelyhood of projected data: " + FloatToGeneral(LL, 8));
+    }
+    Run.WriteResults(Model, LL, Options.UseModel ? "projection" : "training");
+  });
 }
 
 TIterationLine::TIterationLine(const TMatrix& W, int D, int M)

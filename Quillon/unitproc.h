@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UGTMMN.h"
+#include "UGTMXML.h"
 #include "ULinAlgSparse.h"
 #include "UcGTM.h"
 #include "ugtm_options.h"
@@ -13,7 +14,8 @@
 namespace pardel {
 
 // Deletes the result files that an earlier run with this output base name left, logging one
-// warning line per file deleted. The model file is kept.
+// warning line per file once it is gone; a delete that fails is raised naming the file. The
+// model file is kept.
 void FileCleanUp(const std::string& Base, TRunLog& Log);
 
 // The kind of run, the pre-processing and the map parameters of a model file into Options,
@@ -32,12 +34,13 @@ void SetGTMMols(TGTMFull& Model, TMatrix& Rows, int& RowCount, const std::string
 
 // With Project: projects the RowCount rows (or, with none, the model's own rows) and sets LL
 // to their mean log-likelihood; with SaveInfo the rows also go, appended, into Base + "Z.mat"
-// and, on the first three principal axes, Base + "Z3D.mat". Returns LL.
+// and, on the first three principal axes, Base + "Z3D.mat" (each at Place(its name)). Returns
+// LL.
 double ProjectData(TcGTM& Model, int RowCount, double& LL, const TMatrix& Rows, bool SaveInfo,
-                   bool Project, const std::string& Base);
+                   bool Project, const std::string& Base, const TResultPlace& Place = InPlace);
 
-// One classic run: optional model load, data, set-up of the map, clean-up, training, model
-// file, projection and result files. A run refused before its EM iterations deletes nothing.
+// One classic run: optional model load, data, set-up of the map, training, model file,
+// projection and result files, which replace an earlier run's only when the run succeeds.
 void DoClassicGTM(const TRGtmOptions& Options, TRunLog& Log);
 
 // Training rows of InputFile into the model's sparse data (the first TrainLines lines when
@@ -52,20 +55,20 @@ void SetGTMMols(TGTMSparse& Model, TSMatrix& Rows, int& RowCount, const std::str
 // projection writes no file.
 double ProjectData(TuGTMMN& Model, const TSMatrix& Rows, int RowCount, bool Project);
 
-// One multinomial run: optional model load, data, set-up of the map, clean-up, training,
-// model file, projection and result files. A run refused before its EM iterations deletes
-// nothing.
+// One multinomial run: optional model load, data, set-up of the map, training, model file,
+// projection and result files, which replace an earlier run's only when the run succeeds.
 void DoMultinomialGTM(const TRGtmOptions& Options, TRunLog& Log);
 
 // A classic map trained block by block of BlockSize rows, then projection block by block.
-// Every block is read once before the clean-up, so that a refused block deletes nothing.
+// Every block is read once before the first iteration, so that a damaged block is refused at
+// once.
 void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log);
 
 // A classic map trained by the incremental EM in increments of BlockSize rows.
 void DoIncrementalGTM(const TRGtmOptions& Options, TRunLog& Log);
 
 // A multinomial map trained block by block of BlockSize rows; every block is read once before
-// the clean-up.
+// the first iteration.
 void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log);
 
 // Appends a banner to the log.

@@ -64,7 +64,7 @@ void CheckMultinomialBlocks(TTextReader& Reader, const std::string& FileName, in
 
 // Before the clean-up: the blocks of rows to project, and on a map that was not trained in this
 // run, the projection set-up for the first block.
-void PrepareClassicProjection(TcGTM& Model, const TRGtmOptions& Options, bool Trained,
+void PrepareClassicProjection(TRun& Run, TcGTM& Model, const TRGtmOptions& Options, bool Trained,
                               TRunLog& Log) {
   std::optional<TTextReader> reader;
   OpenLines(reader, Options.ProjectFile);
@@ -72,13 +72,14 @@ void PrepareClassicProjection(TcGTM& Model, const TRGtmOptions& Options, bool Tr
   int n = 0;
   NamingLines(Options.ProjectFile, *reader,
               [&] { Model.ReadMols(*reader, rows, n, Options.BlockSize); });
-  if (!Trained) SetUpClassicProjection(Model, n);
+  if (!Trained) SetUpClassicProjection(Run, Model, n);
   CheckClassicBlocks(Model, *reader, Options.ProjectFile, Options.BlockSize, Log);
 }
 
 // Projects the rows of ProjectFile block by block, one result block per projected block. A map
 // trained in this run is set up for the first block here; another one was set up before.
-void ProjectClassicBlocks(TcGTM& Model, const TRGtmOptions& Options, bool Trained, TRunLog& Log) {
+void ProjectClassicBlocks(TRun& Run, TcGTM& Model, const TRGtmOptions& Options, bool Trained,
+                          TRunLog& Log) {
   TTextReader reader(Options.ProjectFile);
   TMatrix rows;
   int n = 0;
@@ -88,9 +89,10 @@ void ProjectClassicBlocks(TcGTM& Model, const TRGtmOptions& Options, bool Traine
   bool warned = false; // one warning line for the run, at the first block that needs it
   for (;;) {
     if (Options.UseModel && !warned) warned = WarnDescriptorCount(Model, n, Log);
-    LL = ProjectData(Model, n, LL, rows, Options.SaveInfo, Options.UseModel, Options.OutputBase);
+    LL = ProjectData(Model, n, LL, rows, Options.SaveInfo, Options.UseModel, Options.OutputBase,
+                     Run.Place());
     LogShown(Log, "Likelyhood of projected data: " + FloatToGeneral(LL, 8));
-    WriteGTMMat(Model, Options.OutputBase, Options.SaveInfo, Options.WriteRMatrix);
+    Run.WriteResults(Model, LL, "projection");
     if (reader.Eof()) break;
     Model.ReadMols(reader, rows, n, Options.BlockSize);
     LogShown(Log, "End block");
@@ -155,95 +157,93 @@ const char* const WelcomeLines[] = {
 } // namespace
 
 void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log) {
-  LogShown(Log, "block classical");
-  // The model, every block of rows, the set-up of the map and what the result files need come
-  // before the clean-up, so that a run refused short of the EM iterations deletes nothing.
-  if (!Options.ProjectFile.empty() && !HasLine(Options.ProjectFile)) throw NoRowsToProject();
-  TcGTM Model;
-  Model.Preprocess = Options.Preprocess;
-  if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
-  const bool training = !Options.InputFile.empty(), projecting = !Options.ProjectFile.empty();
-  std::optional<TTextReader> input;
-  if (training) {
-    OpenLines(input, Options.InputFile);
-    NamingLines(Options.InputFile, *input, [&] { Model.ReadMols(*input, Options.BlockSize); });
-    SetUpClassicTraining(Model, Options);
-    input->Reset();
-    CheckClassicBlocks(Model, *input, Options.InputFile, Options.BlockSize, Log);
-  }
-  if (projecting) PrepareClassicProjection(Model, Options, training, Log);
-  CheckClassicOutputs(Model, training, Options.SaveInfo && projecting);
-  FileCleanUp(Options.OutputBase, Log);
-  if (training) {
-    TrainClassicBlocks(Model, *input, Options, Log);
-    input.reset();
-    TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
-  }
-  if (projecting)
-    ProjectClassicBlocks(Model, Options, training, Log);
-  else if (Options.UseModel)
-    Log.Add("WARNING: Projection ignored. You need to specify a datafile to project if using "
-            "block mode.");
-  Log.ProcessEvents();
+  Running(Options, Log, [&](TRun& Run) {
+    LogShown(Log, "block classical");
+    // Every block of rows is read, and the map set up, before the first iteration.
+    if (Options.UseModel && Options.ProjectFile.empty())
+      throw std::runtime_error("ERROR: no file to project. You need to specify a datafile to "
+                               "project if using block mode.");
+    if (!Options.ProjectFile.empty() && !HasLine(Options.ProjectFile)) throw NoRowsToProject();
+    TcGTM Model;
+    Model.Preprocess = Options.Preprocess;
+    if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
+    const bool training = !Options.InputFile.empty(), projecting = !Options.ProjectFile.empty();
+    std::optional<TTextReader> input;
+    if (training) {
+      OpenLines(input, Options.InputFile);
+      NamingLines(Options.InputFile, *input, [&] { Model.ReadMols(*input, Options.BlockSize); });
+      SetUpClassicTraining(Run, Model, Options);
+      input->Reset();
+      CheckClassicBlocks(Model, *input, Options.InputFile, Options.BlockSize, Log);
+    }
+    if (projecting) PrepareClassicProjection(Run, Model, Options, training, Log);
+    CheckClassicOutputs(Model, training, Options.SaveInfo && projecting);
+    if (training) {
+      TrainClassicBlocks(Model, *input, Options, Log);
+      input.reset();
+      Run.WriteModel(Model, Model.LogLikelyhood());
+    }
+    if (projecting) ProjectClassicBlocks(Run, Model, Options, training, Log);
+    Log.ProcessEvents();
+  });
 }
 
 void DoIncrementalGTM(const TRGtmOptions& Options, TRunLog& Log) {
-  if (Options.BlockSize <= 0) {
-    LogShown(Log, "ERROR: invalid number of blocks value: " + std::to_string(Options.BlockSize));
-    return;
-  }
-  // The rows and the set-up of the map come before the clean-up, so that a run refused short
-  // of the EM iterations deletes nothing.
-  TiGTM Model;
-  TMatrix rows;
-  int count = 0;
-  SetGTMMols(Model, rows, count, Options.InputFile, "", 0, false, Options.Preprocess, Log);
-  const int K = Options.SampleCount, M = Options.TraitCount;
-  SettingUp(K, M, ClassicMapBytes(K, M, Model.D, Model.N, true), [&] {
-    Model.Init1(K, M, Options.BlockSize, Options.RbfWidth, Options.Regularization);
+  Running(Options, Log, [&](TRun& Run) {
+    if (Options.BlockSize <= 0)
+      throw EGTMError("ERROR: invalid number of blocks value: " +
+                      std::to_string(Options.BlockSize));
+    TiGTM Model;
+    TMatrix rows;
+    int count = 0;
+    SetGTMMols(Model, rows, count, Options.InputFile, "", 0, false, Options.Preprocess, Log);
+    const int K = Options.SampleCount, M = Options.TraitCount;
+    CheckRegularization(Options.Regularization);
+    Run.SetUp(K, M, ClassicMapBytes(K, M, Model.D, Model.N, true), [&] {
+      Model.Init1(K, M, Options.BlockSize, Options.RbfWidth, Options.Regularization);
+    });
+    Model.Expectation();
+    const double LL = Model.LogLikelyhood();
+    Model.Maximization();
+    LogShown(Log, "LLt=" + FloatToShort(LL));
+    TIterationLine lines(Model.W, Model.D, Model.M);
+    int pass = 0;
+    double last = LL;
+    RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood,
+              [&] { return last = IncrementalPass(Model, ++pass, Log); });
+    Run.WriteModel(Model, last);
   });
-  FileCleanUp(Options.OutputBase, Log);
-  Model.Expectation();
-  const double LL = Model.LogLikelyhood();
-  Model.Maximization();
-  LogShown(Log, "LLt=" + FloatToShort(LL));
-  TIterationLine lines(Model.W, Model.D, Model.M);
-  int pass = 0;
-  RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood,
-            [&] { return IncrementalPass(Model, ++pass, Log); });
-  TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
 }
 
 void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log) {
-  Log.Add("block multinomial");
-  // The model, every block of rows and the set-up of the map come before the clean-up, so that
-  // a run refused short of the EM iterations deletes nothing.
-  TuGTMMN Model;
-  if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
-  if (Options.InputFile.empty()) {
-    FileCleanUp(Options.OutputBase, Log);
-    return;
-  }
-  std::optional<TTextReader> input;
-  OpenLines(input, Options.InputFile);
-  TTextReader& reader = *input;
-  const int loadedD = Model.D;
-  NamingLines(Options.InputFile, reader, [&] { Model.ReadMols(reader, Options.BlockSize); });
-  const int mapD = Model.ModelLoaded ? loadedD : Model.D;
-  Model.D = mapD;
-  const int K = Options.SampleCount, M = Options.TraitCount;
-  SettingUp(K, M, MultinomialMapBytes(K, M, mapD, Model.N),
-            [&] { Model.Init(K, M, Options.RbfWidth, Options.BlockSize); });
-  CheckMultinomialBlocks(reader, Options.InputFile, Options.BlockSize, Log);
-  FileCleanUp(Options.OutputBase, Log);
-  TIterationLine lines(Model.W, Model.D, Model.M);
-  reader.Reset();
-  while (!reader.Eof()) {
-    ReadMultinomialBlock(Model, reader, Options.BlockSize, mapD);
-    Model.Expectation();
-    RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model));
-  }
-  TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
+  Running(Options, Log, [&](TRun& Run) {
+    Log.Add("block multinomial");
+    // The model, every block of rows and the set-up of the map come before the first iteration.
+    if (Options.InputFile.empty())
+      throw std::runtime_error("ERROR: no data to train on. Choose an input file (SVM format) "
+                               "for a multinomial map trained block by block.");
+    TuGTMMN Model;
+    if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
+    std::optional<TTextReader> input;
+    OpenLines(input, Options.InputFile);
+    TTextReader& reader = *input;
+    const int loadedD = Model.D;
+    NamingLines(Options.InputFile, reader, [&] { Model.ReadMols(reader, Options.BlockSize); });
+    const int mapD = Model.ModelLoaded ? loadedD : Model.D;
+    Model.D = mapD;
+    const int K = Options.SampleCount, M = Options.TraitCount;
+    Run.SetUp(K, M, MultinomialMapBytes(K, M, mapD, Model.N),
+              [&] { Model.Init(K, M, Options.RbfWidth, Options.BlockSize); });
+    CheckMultinomialBlocks(reader, Options.InputFile, Options.BlockSize, Log);
+    TIterationLine lines(Model.W, Model.D, Model.M);
+    reader.Reset();
+    while (!reader.Eof()) {
+      ReadMultinomialBlock(Model, reader, Options.BlockSize, mapD);
+      Model.Expectation();
+      RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model));
+    }
+    Run.WriteModel(Model, Model.LogLikelyhood());
+  });
 }
 
 void Welcome(TRunLog& Log) {

@@ -11,10 +11,11 @@ namespace {
 
 // The set-up of a multinomial map for training with the options' map parameters, or for
 // projecting Count rows on a loaded one.
-void SetUpMultinomial(TuGTMMN& Model, const TRGtmOptions& Options, bool Training, int Count) {
+void SetUpMultinomial(TRun& Run, TuGTMMN& Model, const TRGtmOptions& Options, bool Training,
+                      int Count) {
   const int K = Training ? Options.SampleCount : Model.K;
   const int M = Training ? Options.TraitCount : Model.M;
-  SettingUp(K, M, MultinomialMapBytes(K, M, Model.D, Training ? Model.N : Count), [&] {
+  Run.SetUp(K, M, MultinomialMapBytes(K, M, Model.D, Training ? Model.N : Count), [&] {
     if (Training)
       Model.Init(K, M, Options.RbfWidth);
     else
@@ -23,11 +24,11 @@ void SetUpMultinomial(TuGTMMN& Model, const TRGtmOptions& Options, bool Training
 }
 
 // The EM training of a map set up by SetUpMultinomial, then its model file.
-void TrainMultinomial(TuGTMMN& Model, const TRGtmOptions& Options, TRunLog& Log) {
+void TrainMultinomial(TRun& Run, TuGTMMN& Model, const TRGtmOptions& Options, TRunLog& Log) {
   Model.Expectation();
   TIterationLine lines(Model.W, Model.D, Model.M);
   RunEMLoop(Options, Log, lines, EStopRule::Weights, EMIteration(Model));
-  TGTMXML().WriteGTMModel(Model, ModelFileName(Options.OutputBase));
+  Run.WriteModel(Model, Model.LogLikelyhood());
 }
 
 // Nothing to project: the file has no line, or every value lies beyond the model's D.
@@ -54,25 +55,25 @@ double ProjectData(TuGTMMN& Model, const TSMatrix& Rows, int RowCount, bool Proj
 }
 
 void DoMultinomialGTM(const TRGtmOptions& Options, TRunLog& Log) {
-  RequireRowsToProject(Options);
-  Log.Add("batch multinomial");
-  TuGTMMN Model;
-  TSMatrix Rows;
-  int RowCount = 0;
-  // The model, the rows and the set-up of the map come before the clean-up, so that a run
-  // refused short of the EM iterations deletes nothing.
-  if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
-  SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
-             Options.UseModel, Log);
-  const bool training = !Options.InputFile.empty();
-  if (!training && Options.UseModel && Rows.MaxRow <= 0)
-    throw NoSparseRowsToProject(Options.ProjectFile, Model.D);
-  SetUpMultinomial(Model, Options, training, RowCount);
-  FileCleanUp(Options.OutputBase, Log);
-  if (training) TrainMultinomial(Model, Options, Log);
-  ProjectData(Model, Rows, RowCount, Options.UseModel);
-  LogShown(Log, "Likelyhood of projected data: " + FloatToGeneral(Model.LogLikelyhood(), 8));
-  WriteGTMMat(Model, Options.OutputBase, Options.SaveInfo, Options.WriteRMatrix);
+  Running(Options, Log, [&](TRun& Run) {
+    RequireRowsToProject(Options);
+    Log.Add("batch multinomial");
+    TuGTMMN Model;
+    TSMatrix Rows;
+    int RowCount = 0;
+    if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
+    SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
+               Options.UseModel, Log);
+    const bool training = !Options.InputFile.empty();
+    if (!training && Options.UseModel && Rows.MaxRow <= 0)
+      throw NoSparseRowsToProject(Options.ProjectFile, Model.D);
+    SetUpMultinomial(Run, Model, Options, training, RowCount);
+    if (training) TrainMultinomial(Run, Model, Options, Log);
+    ProjectData(Model, Rows, RowCount, Options.UseModel);
+    const double LL = Model.LogLikelyhood();
+    LogShown(Log, "Likelyhood of projected data: " + FloatToGeneral(LL, 8));
+    Run.WriteResults(Model, LL, Options.UseModel ? "projection" : "training");
+  });
 }
 
 } // namespace pardel

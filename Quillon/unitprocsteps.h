@@ -1,14 +1,17 @@
-// Steps that the run drivers share: the set-up of a map with its memory refusal, the checks
-// that come before the clean-up, the log line of one EM iteration with its stopping test, the
-// EM loop around it and the reading of the run's rows.
+// Steps that the run drivers share: the run itself, whose results replace the earlier ones only
+// when it has succeeded, the set-up of a map with its memory refusal, the checks of the set-up,
+// the log line of one EM iteration with its stopping test, the EM loop around it and the
+// reading of the run's rows.
 #pragma once
 
 #include "UGTMFull.h"
 #include "UGTMSparse.h"
+#include "UGTMXML.h"
 #include "UcGTM.h"
 #include "ioSVM.h"
 #include "ufileerror.h"
 #include "ugtm_options.h"
+#include "upendingresults.h"
 #include "ustrlist.h"
 #include "utextreader.h"
 #include "utypes.h"
@@ -49,10 +52,63 @@ template <class FSetUp> void SettingUp(int K, int M, double Bytes, FSetUp SetUp)
   }
 }
 
+// One run of a driver, made by Running. Its results are written aside, each at Place(its name),
+// and replace the earlier results of its output base only when the whole run has succeeded.
+class TRun {
+public:
+  // Refuses at once an output base whose results could not be written.
+  explicit TRun(const TRGtmOptions& Options);
+
+  // SettingUp, the sizes kept: an allocation that fails later in the run is refused with them.
+  template <class FSetUp> void SetUp(int K, int M, double Bytes, FSetUp SetUp) {
+    K_ = K;
+    M_ = M;
+    Bytes_ = Bytes;
+    SettingUp(K, M, Bytes, SetUp);
+  }
+  // Where the run writes the result file of a name.
+  TResultPlace Place();
+  // The run's model file, and the result files of a model (WriteGTMMat). Values that are not
+  // numbers are refused first, LL the log-likelihood that the run gives; Step names the step
+  // that gave them ("training", "projection").
+  void WriteModel(const TGTMBase& Model, double LL);
+  void WriteResults(const TGTMBase& Model, double LL, const char* Step);
+  // The refusal of an allocation that failed during the run.
+  [[noreturn]] void OutOfMemory() const;
+  // Replaces the earlier results by the run's.
+  void Commit(TRunLog& Log) { Results_.Commit(Log); }
+
+private:
+  const TRGtmOptions& Options_;
+  TPendingResults Results_;
+  int K_ = 0, M_ = 0;
+  double Bytes_ = 0;
+};
+
+// The one shape of every driver: the output checked, then Body(Run) (reading, set-up,
+// iterations, results written through the run), then the run's results committed. A failure
+// anywhere, an allocation included, leaves every earlier file as it was.
+template <class FBody> void Running(const TRGtmOptions& Options, TRunLog& Log, FBody Body) {
+  TRun run(Options);
+  try {
+    Body(run);
+  } catch (const std::bad_alloc&) {
+    run.OutOfMemory();
+  }
+  run.Commit(Log);
+}
+
+// Refuses a model whose values are not all numbers, or a log-likelihood LL that is not one:
+// "ERROR: the <Step> gives values that are not numbers (...)".
+void RequireNumbers(const TGTMBase& Model, double LL, const char* Step);
+
+// A regularisation below 0 other than -1 (the default's marker) is refused with its value.
+void CheckRegularization(double Regularization);
+
 // The set-up of a classic map for training (Init1 with the options' map parameters), and for
 // projecting Count rows on a loaded one.
-void SetUpClassicTraining(TcGTM& Model, const TRGtmOptions& Options);
-void SetUpClassicProjection(TcGTM& Model, int Count);
+void SetUpClassicTraining(TRun& Run, TcGTM& Model, const TRGtmOptions& Options);
+void SetUpClassicProjection(TRun& Run, TcGTM& Model, int Count);
 // Refuses a classic run whose result files could not be written from the set-up model: a model
 // file (WritesModel) needs the column statistics and principal axes, the files of "Save full
 // informations" (SaveInfo) the principal axes.

@@ -88,16 +88,6 @@ TEST_F(BlockDriver, ClassicWithAnEmptyProjectionFileIsRefusedBeforeTheCleanUp) {
   EXPECT_FALSE(Exists(Path("run.xml")));
 }
 
-TEST_F(BlockDriver, ClassicWithoutProjectionFileOnlyWarns) {
-  TRGtmOptions o = BlockOptions("run", 4);
-  o.UseModel = true;
-  TStringLog log;
-  DoClassicGTMB(o, log);
-  EXPECT_EQ(log.Lines.back(), "WARNING: Projection ignored. You need to specify a datafile to "
-                              "project if using block mode.");
-  EXPECT_EQ(log.CountStarting("Likelyhood of projected data"), 0);
-}
-
 TEST(Welcome, BannerOfTwentyLines) {
   TStringLog log;
   Welcome(log);

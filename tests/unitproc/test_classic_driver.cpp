@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace pardel::test {
 namespace {
 
@@ -188,8 +190,12 @@ TEST_F(ClassicDriver, RowsOfAnotherDescriptorCountAreProjectedWithAWarning) {
     }
     ASSERT_EQ(warnings.size(), 1u) << c.Warning;
     EXPECT_THAT(warnings[0], StartsWith(c.Warning));
-    EXPECT_THAT(log.Lines[log.Lines.size() - 2], StartsWith(c.Warning));
-    EXPECT_THAT(log.Lines.back(), StartsWith("Likelyhood of projected data: "));
+    // The warning comes just before the likelihood; the clean-up's lines of a second run follow.
+    const auto likelihood = std::find_if(log.Lines.begin(), log.Lines.end(), [](const auto& l) {
+      return l.rfind("Likelyhood of projected data: ", 0) == 0;
+    });
+    ASSERT_NE(likelihood, log.Lines.begin());
+    EXPECT_THAT(*(likelihood - 1), StartsWith(c.Warning));
     EXPECT_EQ(FileLines(Path("projR.svm")).size(), c.Rows.size());
   }
 }

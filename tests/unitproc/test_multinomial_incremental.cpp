@@ -170,16 +170,6 @@ protected:
   }
 };
 
-TEST_F(IncrementalDriver, BlockSizeZeroOnlyLogsItsError) {
-  const TRGtmOptions o = Options(10, 0);
-  WriteLines(Path("incR.svm"), {"old"});
-  TStringLog log;
-  RunDriver(o, log);
-  EXPECT_THAT(log.Lines, ElementsAre("ERROR: invalid number of blocks value: 0"));
-  EXPECT_TRUE(Exists(Path("incR.svm"))); // no clean-up
-  EXPECT_FALSE(Exists(Path("inc.xml")));
-}
-
 TEST_F(IncrementalDriver, EveryPassVisitsEveryRowOnce) {
   struct Case {
     size_t Lines;

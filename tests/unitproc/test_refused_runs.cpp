@@ -183,6 +183,18 @@ TEST_F(RefusedRun, EveryDriverKeepsTheEarlierFilesWhenItsInputIsRefused) {
   incrementalBad.GtmType = INCREMENTAL;
   TRGtmOptions blockProjectBad = BlockProjection(In("classic.xml"));
   blockProjectBad.ProjectFile = In("project_bad7.svm");
+  TRGtmOptions blockNoProjectFile = BlockProjection(In("classic.xml"));
+  blockNoProjectFile.ProjectFile.clear();
+  blockNoProjectFile.InputFile = Fixture("train.svm");
+  TRGtmOptions incrementalBlock0 = Training(Fixture("train.svm"), 0);
+  incrementalBlock0.GtmType = INCREMENTAL;
+  TRGtmOptions mnBlocksNoInput = MultinomialBlocks(In("mn.xml"), "");
+  mnBlocksNoInput.ProjectFile = Fixture("counts.svm");
+  TRGtmOptions regularizationNeg = Training(Fixture("train.svm"));
+  regularizationNeg.Regularization = -5;
+  TRGtmOptions incrementalRegNeg = Training(Fixture("train.svm"), 4);
+  incrementalRegNeg.GtmType = INCREMENTAL;
+  incrementalRegNeg.Regularization = -5;
   TRGtmOptions mnAutomaticWidth = MultinomialBlocks("");
   mnAutomaticWidth.BlockSize = 0;
   mnAutomaticWidth.TraitCount = 1;
@@ -225,6 +237,16 @@ TEST_F(RefusedRun, EveryDriverKeepsTheEarlierFilesWhenItsInputIsRefused) {
        MultinomialBlocks("", In("counts_bad10.svm")), badNumber},
       {"line 7 of the third block, block classic projection", DoClassicGTMB, blockProjectBad,
        badNumber},
+      {"use model without a file to project, block classic", DoClassicGTMB, blockNoProjectFile,
+       "ERROR: no file to project. You need to specify a datafile to project if using block mode."},
+      {"no input file, block multinomial", DoMultinomialGTMB, mnBlocksNoInput,
+       "ERROR: no data to train on."},
+      {"block size 0, incremental", RunDriver, incrementalBlock0,
+       "ERROR: invalid number of blocks value: 0"},
+      {"regularization -5, classic training", DoClassicGTM, regularizationNeg,
+       "ERROR: invalid setup. The regularization coefficient (-5) must be 0 or more"},
+      {"regularization -5, incremental training", DoIncrementalGTM, incrementalRegNeg,
+       "ERROR: invalid setup. The regularization coefficient (-5) must be 0 or more"},
   };
   for (const auto& c : cases) ExpectRefused(c.Case, c.Driver, c.Options, c.Message);
 }

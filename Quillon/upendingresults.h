@@ -1,0 +1,50 @@
+// The result files of one run, written under temporary names beside the earlier results and
+// moved into place only when the run has succeeded, so that a run that fails in any way, at any
+// point, leaves every earlier file with its exact bytes.
+#pragma once
+
+#include "ugtm_options.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pardel {
+
+class TPendingResults {
+public:
+  // Earlier: the result files of an earlier run, in the order in which they are deleted; a run
+  // replaces them all, and writes Kept (its model file) over the file of that name. Refuses at
+  // once, naming the folder, a folder that is missing or cannot be written and a result name
+  // taken by a folder; a kept file that may not be written over is refused too.
+  TPendingResults(std::vector<std::string> Earlier, std::string Kept);
+  // Removes the pending files of a run that did not commit.
+  ~TPendingResults();
+  TPendingResults(const TPendingResults&) = delete;
+  TPendingResults& operator=(const TPendingResults&) = delete;
+
+  // The name under which the result file FileName is written during the run (created empty at
+  // the first call, the same at every later one).
+  const std::string& File(const std::string& FileName);
+  // Moves the earlier results aside, the pending files into their places, then deletes the
+  // earlier results, logging "WARNING: File <name> is deleted" for each once it is gone. A
+  // rename that fails is undone and raised naming the file, every earlier file kept.
+  void Commit(TRunLog& Log);
+
+private:
+  void Restore();
+  void RemovePending();
+
+  std::vector<std::string> Earlier_;
+  std::string Kept_;
+  std::string Folder_;
+  std::vector<std::pair<std::string, std::string>> Pending_; // final name, temporary name
+  std::vector<std::pair<std::string, std::string>> Aside_;   // earlier file, temporary name
+  std::vector<std::string> Placed_;                          // final names already replaced
+  bool Committed_ = false;
+};
+
+// The folder of a file name: the part before its last '/', "." when it has none.
+std::string FolderOf(const std::string& FileName);
+
+} // namespace pardel
