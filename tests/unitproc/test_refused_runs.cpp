@@ -8,6 +8,9 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include <sys/resource.h>
@@ -310,6 +313,150 @@ TEST_F(MemoryRefusal, AMapThatDoesNotFitIsRefusedWithItsSizes) {
   ExpectRefused("training", DoClassicGTM, training,
                 "ERROR: not enough memory for a map of 32767 nodes and 32767 basis functions "
                 "(about 52 GB)");
+}
+
+// A run log that fails at the first line starting with Prefix, as a run fails at that step.
+struct TFailingLog : TStringLog {
+  TFailingLog(std::string Prefix, std::function<void()> Fail)
+      : Prefix_(std::move(Prefix)), Fail_(std::move(Fail)) {}
+  void Add(const std::string& Line) override {
+    TStringLog::Add(Line);
+    if (Line.rfind(Prefix_, 0) == 0) Fail_();
+  }
+
+private:
+  std::string Prefix_;
+  std::function<void()> Fail_;
+};
+
+// Writes to regular files are refused beyond Bytes while it lives, as on a full disk.
+class TFileSizeLimit {
+public:
+  explicit TFileSizeLimit(rlim_t Bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &Saved_);
+    rlimit limit = Saved_;
+    limit.rlim_cur = Bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &Saved_); }
+
+private:
+  rlimit Saved_{};
+};
+
+class FailedRun : public RefusedRun {
+protected:
+  struct TDriverRun {
+    std::string Name;
+    TDriver Driver;
+    TRGtmOptions Options;
+    std::string Midway; // a line that the run logs after its set-up, before its last result
+    std::string Huge;   // data whose values give results that are not numbers ("": none do)
+  };
+
+  // One run of each driver, training and projection, on sound data.
+  std::vector<TDriverRun> Runs() const {
+    TRGtmOptions incremental = Training(Fixture("train.svm"), 4);
+    incremental.GtmType = INCREMENTAL;
+    TRGtmOptions mnTraining = MultinomialOptions(Fixture("counts.svm"), Out(), 2);
+    TRGtmOptions blockProjection = BlockProjection(In("classic.xml"));
+    // The batch and incremental EM of the classic map keep rows of 1e308 finite.
+    const std::string huge = In("huge.svm"), hugeCounts = In("hugecounts.svm");
+    return {
+        {"classic training", DoClassicGTM, Training(Fixture("train.svm")), "Iter.: 2", ""},
+        {"classic projection", DoClassicGTM, Projection(In("classic.xml"), true),
+         "Likelyhood of projected data", huge},
+        {"block classic training", DoClassicGTMB, Training(Fixture("train.svm"), 4), "Iter.: 2",
+         huge},
+        {"block classic projection", DoClassicGTMB, blockProjection, "End block", huge},
+        {"incremental training", DoIncrementalGTM, incremental, "Iter.: 2", ""},
+        {"multinomial training", DoMultinomialGTM, mnTraining, "Iter.: 2", hugeCounts},
+        {"multinomial projection", DoMultinomialGTM, Projection(In("mn.xml")),
+         "Likelyhood of projected data", hugeCounts},
+        {"block multinomial training", DoMultinomialGTMB, MultinomialBlocks(""), "Iter.: 2",
+         hugeCounts},
+    };
+  }
+
+  // Runs the driver with the earlier run's files in place; the run must fail with Message and
+  // leave those files as they were.
+  void ExpectFailed(
+      const std::string& Case, TDriver Driver, const TRGtmOptions& Options, TRunLog& Log,
+      const std::string& Message, const std::function<void()>& Before = [] {}) const {
+    WriteEarlierRun();
+    std::string error = "no error";
+    ::testing::internal::CaptureStdout();
+    try {
+      Before();
+      Driver(Options, Log);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(error, HasSubstr(Message)) << Case;
+    ExpectEarlierRunKept(Case);
+  }
+};
+
+TEST_F(FailedRun, EveryDriverKeepsTheEarlierFilesWhateverStopsItsRun) {
+  TrainModels();
+  std::vector<std::string> huge = FixtureLines("train.svm", 12),
+                           hugeCounts = FixtureLines("counts.svm", 12);
+  huge[4] = "0 1:1e308 2:-1e308 3:1e308";
+  hugeCounts[4] = "0 1:1e308 2:1e308";
+  WriteLines(In("huge.svm"), huge);
+  WriteLines(In("hugecounts.svm"), hugeCounts);
+  for (const TDriverRun& run : Runs()) {
+    TFailingLog stopped(run.Midway, [] { throw std::runtime_error("stopped by the window"); });
+    ExpectFailed(run.Name + ", stopped midway", run.Driver, run.Options, stopped,
+                 "stopped by the window");
+    TFailingLog noMemory(run.Midway, [] { throw std::bad_alloc(); });
+    ExpectFailed(run.Name + ", memory gone midway", run.Driver, run.Options, noMemory,
+                 "ERROR: not enough memory for a map of ");
+    TStringLog log;
+    std::optional<TFileSizeLimit> full;
+    ExpectFailed(run.Name + ", disk full", run.Driver, run.Options, log, "Unable to ",
+                 [&] { full.emplace(100); });
+    full.reset();
+    if (run.Huge.empty()) continue;
+    TRGtmOptions notNumbers = run.Options;
+    (notNumbers.InputFile.empty() ? notNumbers.ProjectFile : notNumbers.InputFile) = run.Huge;
+    ExpectFailed(run.Name + ", values not numbers", run.Driver, notNumbers, log,
+                 "gives values that are not numbers");
+  }
+  TRGtmOptions twoRows = Training(In("two.svm"));
+  twoRows.MaxIter = 100;
+  twoRows.Preprocess = 2;
+  WriteLines(In("two.svm"), FixtureLines("train.svm", 2));
+  TStringLog log;
+  ExpectFailed("two rows, classic training", DoClassicGTM, twoRows, log,
+               "ERROR Maximization: the regularised normal matrix is not positive definite");
+}
+
+TEST_F(FailedRun, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
+  std::filesystem::create_directories(Path("taken/runPrj.mat"));
+  const struct {
+    std::string Case;
+    std::string Base;
+    std::string Message;
+  } cases[] = {
+      {"folder missing", Path("missing/run"),
+       "ERROR: cannot write the results in \"" + Path("missing") + "\": no such folder"},
+      {"folder is a file", Path("out/runZ.mat") + "/run",
+       "ERROR: cannot write the results in \"" + Path("out/runZ.mat") + "\": not a folder"},
+      {"result name taken by a folder", Path("taken/run"),
+       "ERROR: cannot write the results in \"" + Path("taken") + "\": \"" +
+           Path("taken/runPrj.mat") + "\" is a folder"},
+  };
+  for (const auto& c : cases) {
+    TStringLog log;
+    TRGtmOptions o = Training(Fixture("train.svm"));
+    o.OutputBase = c.Base;
+    ExpectFailed(c.Case, DoClassicGTM, o, log, c.Message);
+    EXPECT_EQ(log.CountStarting("Iter.: "), 0) << c.Case;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("taken")), {}), 1);
 }
 
 } // namespace
