@@ -80,7 +80,9 @@ void PrepareClassicProjection(TRun& Run, TcGTM& Model, const TRGtmOptions& Optio
 // trained in this run is set up for the first block here; another one was set up before.
 void ProjectClassicBlocks(TRun& Run, TcGTM& Model, const TRGtmOptions& Options, bool Trained,
                           TRunLog& Log) {
-  TTextReader reader(Options.ProjectFile);
+  std::optional<TTextReader> opened;
+  OpenLines(opened, Options.ProjectFile);
+  TTextReader& reader = *opened;
   TMatrix rows;
   int n = 0;
   Model.ReadMols(reader, rows, n, Options.BlockSize);

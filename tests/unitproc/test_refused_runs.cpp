@@ -5,6 +5,7 @@
 #include "unitproc_test_util.h"
 
 #include "UGTMXML.h"
+#include "uparallel.h"
 
 #include <gmock/gmock.h>
 
@@ -14,6 +15,9 @@
 #include <set>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PARDEL_TEST_ASAN 1
@@ -457,6 +461,62 @@ TEST_F(FailedRun, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
     EXPECT_EQ(log.CountStarting("Iter.: "), 0) << c.Case;
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("taken")), {}), 1);
+}
+
+// The error of a classic training run made by another user (nobody) in a child process.
+std::string ErrorAsAnotherUser(const TRGtmOptions& Options) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::string error = "no error";
+    if (setuid(65534) != 0) error = "setuid failed";
+    SetThreadCount(1); // the parent's worker threads do not exist in this process
+    try {
+      TStringLog log;
+      DoClassicGTM(Options, log);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    (void)!write(fds[1], error.data(), error.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string error;
+  char buffer[512];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) error.append(buffer, n);
+  close(fds[0]);
+  waitpid(child, nullptr, 0);
+  return error;
+}
+
+// Folders whose earlier files, all writable, belong to another user: a read-only folder is
+// refused before the run; in a shared folder (sticky bit) new files may be written but not put
+// in the place of another user's, so the run goes to its end, its commit fails and is undone.
+TEST_F(FailedRun, AFolderOfAnotherUserKeepsItsFiles) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the earlier files another owner";
+  std::filesystem::copy_file(Fixture("train.svm"), In("train.svm"));
+  for (const std::string& dir : {Dir, Path("in")}) chmod(dir.c_str(), 0755);
+  const struct {
+    std::string Case;
+    mode_t Mode;
+    std::string Error;
+  } cases[] = {
+      {"read-only folder", 0555,
+       "ERROR: cannot write the results in \"" + Path("out") + "\": Permission denied"},
+      {"shared folder", 01777,
+       "ERROR: cannot replace the result file \"" + Path("out/runR.mat") +
+           "\": Operation not permitted"},
+  };
+  for (const auto& c : cases) {
+    WriteEarlierRun();
+    for (const char* name : EarlierFiles) chmod((Path("out/") + name).c_str(), 0666);
+    chmod(Path("out").c_str(), c.Mode);
+    EXPECT_EQ(ErrorAsAnotherUser(Training(In("train.svm"))), c.Error) << c.Case;
+    ExpectEarlierRunKept(c.Case);
+    chmod(Path("out").c_str(), 0755);
+  }
 }
 
 } // namespace
