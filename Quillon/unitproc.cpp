@@ -44,6 +44,11 @@ void AppendZFiles(const TcGTM& Model, const std::string& Base, const TResultPlac
   AppendLinesToFile(Place(Base + "Z3D.mat"), SL);
 }
 
+// A run writes a model file when it trains, that is when it has an input file.
+bool WritesModel(const TRGtmOptions& Options) {
+  return !Options.InputFile.empty();
+}
+
 // Whether cells First..Last of every row First..Rows of X are finite numbers.
 bool Finite(const TMatrix& X, int Rows, int First, int Last) {
   for (int r = 1; r <= Rows; ++r)
@@ -95,8 +100,8 @@ void TrainClassic(TRun& Run, TcGTM& Model, const TRGtmOptions& Options, TRunLog&
 } // namespace
 
 TRun::TRun(const TRGtmOptions& Options)
-    : Options_(Options),
-      Results_(ResultFiles(Options.OutputBase), ModelFileName(Options.OutputBase)) {}
+    : Options_(Options), Results_(ResultFiles(Options.OutputBase),
+                                  WritesModel(Options) ? ModelFileName(Options.OutputBase) : "") {}
 
 TResultPlace TRun::Place() {
   return [this](const std::string& FileName) { return Results_.File(FileName); };

@@ -76,10 +76,12 @@ std::string FolderOf(const std::string& FileName) {
 }
 
 TPendingResults::TPendingResults(std::vector<std::string> Earlier, std::string Kept)
-    : Earlier_(std::move(Earlier)), Kept_(std::move(Kept)), Folder_(FolderOf(Kept_)) {
+    : Earlier_(std::move(Earlier)), Kept_(std::move(Kept)),
+      Folder_(FolderOf(Kept_.empty() ? Earlier_.front() : Kept_)) {
   CheckFolder(Folder_);
   for (const std::string& name : Earlier_)
     if (IsFolder(name)) CannotWriteIn(Folder_, "\"" + name + "\" is a folder");
+  if (Kept_.empty()) return;
   if (IsFolder(Kept_)) CannotWriteIn(Folder_, "\"" + Kept_ + "\" is a folder");
   if (Exists(Kept_) && access(Kept_.c_str(), W_OK) != 0)
     CannotWriteIn(Folder_, "\"" + Kept_ + "\" is read-only");
@@ -128,7 +130,7 @@ void TPendingResults::Commit(TRunLog& Log) {
     if (unlink(aside.c_str()) != 0)
       throw std::runtime_error("ERROR: cannot delete the earlier result file \"" + earlier +
                                "\" (kept as \"" + aside + "\"): " + ErrnoText());
-    if (earlier != Kept_) {
+    if (std::find(Earlier_.begin(), Earlier_.end(), earlier) != Earlier_.end()) {
       Log.Add("WARNING: File " + earlier + " is deleted");
       Log.ProcessEvents();
     }

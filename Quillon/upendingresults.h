@@ -14,9 +14,10 @@ namespace pardel {
 class TPendingResults {
 public:
   // Earlier: the result files of an earlier run, in the order in which they are deleted; a run
-  // replaces them all, and writes Kept (its model file) over the file of that name. Refuses at
-  // once, naming the folder, a folder that is missing or cannot be written and a result name
-  // taken by a folder; a kept file that may not be written over is refused too.
+  // replaces them all, and writes Kept (its model file, "" for a run that writes none) over the
+  // file of that name. Refuses at once, naming the folder, a folder that is missing or cannot
+  // be written and a result name taken by a folder; a kept file that may not be written over
+  // (read-only) is refused too.
   TPendingResults(std::vector<std::string> Earlier, std::string Kept);
   // Removes the pending files of a run that did not commit.
   ~TPendingResults();

@@ -500,18 +500,22 @@ TEST_F(FailedRun, AFolderOfAnotherUserKeepsItsFiles) {
   for (const std::string& dir : {Dir, Path("in")}) chmod(dir.c_str(), 0755);
   const struct {
     std::string Case;
-    mode_t Mode;
+    mode_t Mode, ModelMode;
     std::string Error;
   } cases[] = {
-      {"read-only folder", 0555,
+      {"read-only model file", 0777, 0444,
+       "ERROR: cannot write the results in \"" + Path("out") + "\": \"" + Path("out/run.xml") +
+           "\" is read-only"},
+      {"read-only folder", 0555, 0666,
        "ERROR: cannot write the results in \"" + Path("out") + "\": Permission denied"},
-      {"shared folder", 01777,
+      {"shared folder", 01777, 0666,
        "ERROR: cannot replace the result file \"" + Path("out/runR.mat") +
            "\": Operation not permitted"},
   };
   for (const auto& c : cases) {
     WriteEarlierRun();
     for (const char* name : EarlierFiles) chmod((Path("out/") + name).c_str(), 0666);
+    chmod(Path("out/run.xml").c_str(), c.ModelMode);
     chmod(Path("out").c_str(), c.Mode);
     EXPECT_EQ(ErrorAsAnotherUser(Training(In("train.svm"))), c.Error) << c.Case;
     ExpectEarlierRunKept(c.Case);
