@@ -5,6 +5,7 @@
 //
 //   run_bench --file F --out BASE --k K --m M --iterations I [--repeats R] [--threads T]
 
+#include "UGTMXML.h"
 #include "unitproc.h"
 #include "uparallel.h"
 
