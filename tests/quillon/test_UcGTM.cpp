@@ -280,27 +280,31 @@ TEST(TcGTMMaximization, FailedFactorisationStopsTraining) {
   EXPECT_TRUE(SameBits(m.W, before)) << "no weights from a partial factor";
 }
 
+// Also when some threads cannot start (none, or two of them): their ranges go to the others.
 TEST(TcGTMTraining, SameBitsForEveryThreadCount) {
   std::vector<TMatrix> weights;
   std::vector<TVector> lln;
   std::vector<double> betas;
-  for (int threads : {1, 3, 8}) {
-    SetThreadCount(threads);
-    SetRandSeed(0); // the same start vectors for the principal components
-    TcGTM m;
-    m.ReadMols(Fixture("small.svm"), 0, -1);
-    m.Init1(49, 9, -1, -1);
-    m.Expectation();
-    m.LogLikelyhood();
-    for (int i = 0; i < 4; ++i) {
-      m.Maximization();
+  for (int starts : {0, 2, -1})
+    for (int threads : {1, 3, 8}) {
+      detail::LimitThreadStartsForTests(starts);
+      SetThreadCount(threads);
+      SetRandSeed(0); // the same start vectors for the principal components
+      TcGTM m;
+      m.ReadMols(Fixture("small.svm"), 0, -1);
+      m.Init1(49, 9, -1, -1);
       m.Expectation();
       m.LogLikelyhood();
+      for (int i = 0; i < 4; ++i) {
+        m.Maximization();
+        m.Expectation();
+        m.LogLikelyhood();
+      }
+      weights.push_back(Copy(m.W));
+      lln.push_back(m.LLn);
+      betas.push_back(m.beta);
     }
-    weights.push_back(Copy(m.W));
-    lln.push_back(m.LLn);
-    betas.push_back(m.beta);
-  }
+  detail::LimitThreadStartsForTests(-1);
   SetThreadCount(0);
   for (size_t i = 1; i < weights.size(); ++i) {
     EXPECT_TRUE(SameBits(weights[i], weights[0])) << i;
