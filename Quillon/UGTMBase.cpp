@@ -74,6 +74,19 @@ void CheckMapSizes(int K, int M) {
   if (M > MaxBound) throw OverMaximumAllowed("number of traits", M);
 }
 
+// A loaded model's weights are the start of the map: its M must be theirs, and they must
+// cover the D descriptors of the data.
+void CheckLoadedWeights(const TMatrix& W, int D, int M) {
+  if (W.ColHigh() != M)
+    throw EGTMError("ERROR: the loaded model has M = " + std::to_string(W.ColHigh()) +
+                    " basis functions, the map to train M = " + std::to_string(M) +
+                    ". Train with the model's M, or without a model.");
+  if (W.High() < D)
+    throw EGTMError("ERROR: the loaded model has D = " + std::to_string(W.High()) +
+                    " descriptors, the data D = " + std::to_string(D) +
+                    ". Train on data within the model's descriptors, or without a model.");
+}
+
 } // namespace
 
 void TGTMBase::Init(int K, int M, double sigma) {
@@ -90,6 +103,7 @@ void TGTMBase::Init(int K, int M, double sigma) {
 void TGTMBase::Init() {
   CheckMapSizes(K, M);
   if (sigma == 0) throw EGTMError("ERROR TGTMBase.Init: the RBF width sigma must not be 0.");
+  if (ModelLoaded) CheckLoadedWeights(W, D, M);
   FitMatrix(Phi, K, M);
   if (!ModelLoaded) DimW();
   MatM = CreateMMatrix(M);

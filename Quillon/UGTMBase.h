@@ -63,6 +63,8 @@ public:
   // Sets K, M and the width (0 or less: 5.64 / sqrt(K)), then runs Init().
   virtual void Init(int K, int M, double sigma);
   // Builds the lattices and the basis for the sizes set; sizes W unless the model was loaded.
+  // The weights of a loaded model start the map: a map of another M, or data of more
+  // descriptors than they cover, is refused before anything is sized.
   virtual void Init();
   virtual double LogLikelyhood();
   // Proj := the responsibility-weighted mean node position of every data row.

@@ -13,6 +13,7 @@
 #include "ugtm_options.h"
 #include "upendingresults.h"
 #include "ustrlist.h"
+#include "usysutils.h"
 #include "utextreader.h"
 #include "utypes.h"
 
@@ -42,9 +43,12 @@ bool HasLine(const std::string& FileName);
 // names both counts. Returns whether it was logged.
 bool WarnDescriptorCount(const TGTMFull& Model, int RowCount, TRunLog& Log);
 
-// Runs the set-up of a map of K nodes and M basis functions; an allocation that fails there is
-// refused with the map's sizes and Bytes, the memory that its arrays need.
+// Runs the set-up of a map of K nodes and M basis functions whose arrays need Bytes. A map
+// larger than the machine's physical memory is refused before anything is allocated (a system
+// that overcommits would let it be allocated and end the program later), and so is one whose
+// allocation fails in the set-up; the refusal names the map's sizes and Bytes.
 template <class FSetUp> void SettingUp(int K, int M, double Bytes, FSetUp SetUp) {
+  if (Bytes > PhysicalMemoryBytes()) throw NotEnoughMemory(K, M, Bytes);
   try {
     SetUp();
   } catch (const std::bad_alloc&) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -15,17 +18,12 @@ int CoreCount() {
   return n == 0 ? 1 : static_cast<int>(n);
 }
 
-// Workers sleep until a job is posted; the calling thread runs the first range itself.
+// Workers sleep until a job is posted. The job's ranges are fixed by its count and number of
+// parts; the calling thread and every worker take the next range not yet taken, so the ranges
+// of a worker that could not start are run by the others.
 class TPool {
 public:
-  ~TPool() {
-    {
-      std::lock_guard<std::mutex> lock(Mutex_);
-      Quit_ = true;
-    }
-    Wake_.notify_all();
-    for (std::thread& t : Workers_) t.join();
-  }
+  ~TPool() { StopWorkers(); }
 
   void Run(int Count, detail::TRangeFn Fn, const void* Ctx, int Threads) {
     const int parts = std::min(Threads, Count);
@@ -34,42 +32,92 @@ public:
       return;
     }
     std::unique_lock<std::mutex> lock(Mutex_);
-    while (static_cast<int>(Workers_.size()) < parts - 1) {
-      const int id = static_cast<int>(Workers_.size()) + 1;
-      Workers_.emplace_back([this, id] { Work(id); });
-    }
+    StartWorkers(parts - 1);
     Fn_ = Fn;
     Ctx_ = Ctx;
     Count_ = Count;
     Parts_ = parts;
-    Pending_ = parts - 1;
+    Next_ = 0;
     ++Generation_;
-    lock.unlock();
     Wake_.notify_all();
-    RunPart(0);
-    lock.lock();
-    Done_.wait(lock, [this] { return Pending_ == 0; });
+    RunParts(lock);
+    Done_.wait(lock, [this] { return Running_ == 0; });
+    std::exception_ptr error;
+    std::swap(error, Error_);
+    lock.unlock();
+    if (error) std::rethrow_exception(error);
+  }
+
+  void LimitStarts(int Starts) {
+    StopWorkers();
+    std::lock_guard<std::mutex> lock(Mutex_);
+    StartsLeft_ = Starts;
   }
 
 private:
-  void RunPart(int Part) const {
-    const long begin = static_cast<long>(Count_) * Part / Parts_;
-    const long end = static_cast<long>(Count_) * (Part + 1) / Parts_;
-    if (begin < end) Fn_(Ctx_, static_cast<int>(begin), static_cast<int>(end));
+  // Called with the lock held. A thread that cannot start (no room for its stack) is not
+  // retried within this job.
+  void StartWorkers(int Wanted) {
+    try {
+      Workers_.reserve(Wanted); // so that keeping a started thread cannot fail
+      while (static_cast<int>(Workers_.size()) < Wanted) Workers_.push_back(Launch());
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
   }
 
-  void Work(int Id) {
-    unsigned long seen = 0;
+  std::thread Launch() {
+    if (StartsLeft_ == 0)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    if (StartsLeft_ > 0) --StartsLeft_;
+    return std::thread([this, seen = Generation_] { Work(seen); });
+  }
+
+  void StopWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(Mutex_);
+      Quit_ = true;
+    }
+    Wake_.notify_all();
+    for (std::thread& t : Workers_) t.join();
+    Workers_.clear();
+    Quit_ = false;
+  }
+
+  // Runs the job's ranges not yet taken, with Lock held between them. The first exception
+  // is kept for the caller and leaves the ranges not yet taken undone.
+  void RunParts(std::unique_lock<std::mutex>& Lock) {
+    while (Next_ < Parts_) {
+      const int part = Next_++;
+      const long begin = static_cast<long>(Count_) * part / Parts_;
+      const long end = static_cast<long>(Count_) * (part + 1) / Parts_;
+      const detail::TRangeFn fn = Fn_;
+      const void* ctx = Ctx_;
+      ++Running_;
+      Lock.unlock();
+      std::exception_ptr error;
+      try {
+        if (begin < end) fn(ctx, static_cast<int>(begin), static_cast<int>(end));
+      } catch (...) {
+        error = std::current_exception();
+      }
+      Lock.lock();
+      --Running_;
+      if (error) {
+        if (!Error_) Error_ = error;
+        Next_ = Parts_;
+      }
+    }
+    if (Running_ == 0) Done_.notify_one();
+  }
+
+  void Work(unsigned long Seen) {
     std::unique_lock<std::mutex> lock(Mutex_);
     for (;;) {
-      Wake_.wait(lock, [&] { return Quit_ || Generation_ != seen; });
+      Wake_.wait(lock, [&] { return Quit_ || Generation_ != Seen; });
       if (Quit_) return;
-      seen = Generation_;
-      if (Id >= Parts_) continue;
-      lock.unlock();
-      RunPart(Id);
-      lock.lock();
-      if (--Pending_ == 0) Done_.notify_one();
+      Seen = Generation_;
+      RunParts(lock);
     }
   }
 
@@ -78,7 +126,9 @@ private:
   std::vector<std::thread> Workers_;
   detail::TRangeFn Fn_ = nullptr;
   const void* Ctx_ = nullptr;
-  int Count_ = 0, Parts_ = 0, Pending_ = 0;
+  int Count_ = 0, Parts_ = 0, Next_ = 0, Running_ = 0;
+  int StartsLeft_ = -1;
+  std::exception_ptr Error_;
   unsigned long Generation_ = 0;
   bool Quit_ = false;
 };
@@ -102,6 +152,10 @@ int ThreadCount() {
 
 void detail::RunParallel(int Count, TRangeFn Fn, const void* Ctx) {
   Pool().Run(Count, Fn, Ctx, ThreadCount());
+}
+
+void detail::LimitThreadStartsForTests(int Starts) {
+  Pool().LimitStarts(Starts);
 }
 
 } // namespace pardel

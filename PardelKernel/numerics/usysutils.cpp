@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <filesystem>
+#include <limits>
+#include <unistd.h>
 
 namespace pardel {
 
@@ -151,6 +153,21 @@ void ReadLn(std::istream& F, std::string& Line) {
     }
   }
   Line.append(chunk, n);
+}
+
+namespace {
+double gPhysicalMemoryForTests = 0;
+} // namespace
+
+double PhysicalMemoryBytes() {
+  if (gPhysicalMemoryForTests > 0) return gPhysicalMemoryForTests;
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return std::numeric_limits<double>::infinity();
+  return static_cast<double>(pages) * static_cast<double>(pageSize);
+}
+
+void SetPhysicalMemoryForTests(double Bytes) {
+  gPhysicalMemoryForTests = Bytes;
 }
 
 } // namespace pardel

@@ -28,4 +28,10 @@ bool FileExists(const std::string& FileName);
 // sets F's end-of-file state; read there, Line is empty.
 void ReadLn(std::istream& F, std::string& Line);
 
+// The machine's physical memory in bytes: what a map's arrays may take at most, whatever a
+// system that overcommits lets be allocated. Infinity when the system does not tell.
+double PhysicalMemoryBytes();
+// For tests: PhysicalMemoryBytes() gives Bytes from now on; 0 or less gives the machine's again.
+void SetPhysicalMemoryForTests(double Bytes);
+
 } // namespace pardel

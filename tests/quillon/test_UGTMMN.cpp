@@ -1,4 +1,5 @@
 #include "UGTMMN.h"
+#include "UGTMXML.h"
 #include "gtm2_test_util.h"
 #include "uexp.h"
 #include "ulinalg.h"
@@ -311,6 +312,57 @@ TEST(MultinomialProject, LoadedModelSetUpForProjection) {
   EXPECT_EQ(model.W[1][1], 1); // kept: no banded weights, no normalisation here
   EXPECT_EQ(model.R.ColHigh(), 5);
   EXPECT_EQ(model.P.High(), 3);
+}
+
+// A loaded model's weights start the training, in the plain and the block set-up alike: a map
+// of another M, or data beyond the model's descriptors, is refused; a map of another K trains.
+TEST(MultinomialInit, ALoadedModelStartsOnlyAMapOfItsShape) {
+  TTempDir dir;
+  const std::string model = dir.Write("mn.xml", R"(<GTM Type="MULTINOMIAL" N="2" D="3" nIter="1">
+  <Manifold K="4" M="2" D="3" sigma="0.50000">0.00000,0.25000,0.50000
+0.00000,0.75000,0.25000
+0.00000,0.50000,0.50000
+</Manifold>
+</GTM>
+)");
+  const std::string within = "1 1:3 2:1\n1 2:2 3:5\n1 3:1 1:1\n";
+  const std::string beyond = "1 1:3 2:1\n1 2:2 4:5\n";
+  const struct {
+    int K, M;
+    bool block;
+    std::string rows, message;
+  } cases[] = {
+      {9, 4, false, within,
+       "ERROR: the loaded model has M = 2 basis functions, the map to train M = 4. Train with "
+       "the model's M, or without a model."},
+      {9, 3, true, within,
+       "ERROR: the loaded model has M = 2 basis functions, the map to train M = 3. Train with "
+       "the model's M, or without a model."},
+      {9, 2, false, beyond,
+       "ERROR: the loaded model has D = 3 descriptors, the data D = 4. Train on data within the "
+       "model's descriptors, or without a model."},
+      {9, 2, false, within, "no error"},
+      {16, 2, true, within, "no error"},
+  };
+  for (const auto& c : cases) {
+    TuGTMMN m;
+    TGTMXML().ReadGTMModel(m, model);
+    m.ModelLoaded = true;
+    m.ReadMols(dir.Write("rows.svm", c.rows), 0, -1);
+    EXPECT_EQ(MessageOf<EGTMError>([&] {
+                if (c.block)
+                  m.Init(c.K, c.M, 0.8, 2);
+                else
+                  m.Init(c.K, c.M, 0.8);
+              }),
+              c.message)
+        << c.K << " " << c.M;
+    if (c.message != "no error") continue;
+    EXPECT_EQ(m.W[2][1], 0.75 / 1.5) << "the stored weights, each column scaled to sum 1, start";
+    m.Expectation();
+    m.Maximization();
+    EXPECT_TRUE(std::isfinite(m.LogLikelyhood()));
+  }
 }
 
 TEST(Multinomial, BlockHelpers) {

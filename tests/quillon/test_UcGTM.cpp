@@ -1,3 +1,4 @@
+#include "UGTMXML.h"
 #include "UcGTM.h"
 #include "quillon_test_util.h"
 #include "ucholesk.h"
@@ -280,27 +281,31 @@ TEST(TcGTMMaximization, FailedFactorisationStopsTraining) {
   EXPECT_TRUE(SameBits(m.W, before)) << "no weights from a partial factor";
 }
 
+// Also when some threads cannot start (none, or two of them): their ranges go to the others.
 TEST(TcGTMTraining, SameBitsForEveryThreadCount) {
   std::vector<TMatrix> weights;
   std::vector<TVector> lln;
   std::vector<double> betas;
-  for (int threads : {1, 3, 8}) {
-    SetThreadCount(threads);
-    SetRandSeed(0); // the same start vectors for the principal components
-    TcGTM m;
-    m.ReadMols(Fixture("small.svm"), 0, -1);
-    m.Init1(49, 9, -1, -1);
-    m.Expectation();
-    m.LogLikelyhood();
-    for (int i = 0; i < 4; ++i) {
-      m.Maximization();
+  for (int starts : {0, 2, -1})
+    for (int threads : {1, 3, 8}) {
+      detail::LimitThreadStartsForTests(starts);
+      SetThreadCount(threads);
+      SetRandSeed(0); // the same start vectors for the principal components
+      TcGTM m;
+      m.ReadMols(Fixture("small.svm"), 0, -1);
+      m.Init1(49, 9, -1, -1);
       m.Expectation();
       m.LogLikelyhood();
+      for (int i = 0; i < 4; ++i) {
+        m.Maximization();
+        m.Expectation();
+        m.LogLikelyhood();
+      }
+      weights.push_back(Copy(m.W));
+      lln.push_back(m.LLn);
+      betas.push_back(m.beta);
     }
-    weights.push_back(Copy(m.W));
-    lln.push_back(m.LLn);
-    betas.push_back(m.beta);
-  }
+  detail::LimitThreadStartsForTests(-1);
   SetThreadCount(0);
   for (size_t i = 1; i < weights.size(); ++i) {
     EXPECT_TRUE(SameBits(weights[i], weights[0])) << i;
@@ -347,4 +352,39 @@ TEST(TcGTMInitB, ANewBlockOfRows) {
   m.Expectation();
   EXPECT_TRUE(std::isfinite(m.LogLikelyhood()));
   EXPECT_EQ(m.LLn.High(), 50);
+}
+
+// A loaded model's weights start the training: a map of another M is refused before anything
+// is sized, one of another K trains from them.
+TEST(TcGTMInit1, ALoadedModelStartsOnlyAMapOfItsBasisFunctions) {
+  TTempDir dir;
+  const std::string rows = dir.Write("d2.svm", "0 1:1.2 2:-2\n0 1:1.9 2:3.5\n0 1:1.4 2:-6\n"
+                                               "0 1:1.6 2:0.5\n0 1:1.1 2:1\n");
+  const struct {
+    int K, M;
+    std::string message;
+  } cases[] = {
+      {9, 4,
+       "ERROR: the loaded model has M = 2 basis functions, the map to train M = 4. Train with "
+       "the model's M, or without a model."},
+      {4, 1,
+       "ERROR: the loaded model has M = 2 basis functions, the map to train M = 1. Train with "
+       "the model's M, or without a model."},
+      {9, 2, "no error"},
+      {4, 2, "no error"},
+  };
+  for (const auto& c : cases) {
+    TcGTM m;
+    TGTMXML().ReadGTMModel(m, Fixture("model_d2_k4_m2.xml"));
+    m.ModelLoaded = true;
+    m.ReadMols(rows, 0, -1);
+    EXPECT_EQ(MessageOf<EGTMError>([&] { m.Init1(c.K, c.M, -1, -1); }), c.message) << c.K;
+    if (c.message != "no error") continue;
+    EXPECT_EQ(m.W[1][1], 1.25) << "the stored weights are the start";
+    EXPECT_EQ(m.W[2][2], 3);
+    EXPECT_EQ(m.MatY.High(), c.K);
+    m.Expectation();
+    m.Maximization();
+    EXPECT_TRUE(std::isfinite(m.LogLikelyhood())) << c.K;
+  }
 }

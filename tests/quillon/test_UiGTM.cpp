@@ -86,6 +86,37 @@ TEST(IncrementalInit, SizesTheIncrementMatrices) {
   EXPECT_EQ(model.DistOld.High(), 5);
 }
 
+// A loaded model's weights start the training: a map of another M is refused, one of another
+// K runs its increments from them.
+TEST(IncrementalInit, ALoadedModelStartsOnlyAMapOfItsBasisFunctions) {
+  TTempDir dir;
+  const std::string rows = dir.Write("d2.svm", "0 1:1.2 2:-2\n0 1:1.9 2:3.5\n0 1:1.4 2:-6\n"
+                                               "0 1:1.6 2:0.5\n0 1:1.1 2:1\n");
+  const struct {
+    int K, M;
+    std::string message;
+  } cases[] = {
+      {16, 9,
+       "ERROR: the loaded model has M = 2 basis functions, the map to train M = 9. Train with "
+       "the model's M, or without a model."},
+      {16, 2, "no error"},
+  };
+  for (const auto& c : cases) {
+    TiGTM model;
+    TGTMXML().ReadGTMModel(model, Fixture("model_d2_k4_m2.xml"));
+    model.ModelLoaded = true;
+    model.ReadMols(rows, 0, -1);
+    EXPECT_EQ(MessageOf<EGTMError>([&] { model.Init1(c.K, c.M, 2, -1, -1); }), c.message);
+    if (c.message != "no error") continue;
+    EXPECT_EQ(model.W[1][1], 1.25) << "the stored weights are the start";
+    model.Expectation();
+    model.Maximization();
+    model.Expectation(1, 2);
+    model.Maximization(1, 2);
+    EXPECT_TRUE(std::isfinite(model.LogLikelyhood(1, 2)));
+  }
+}
+
 TEST(IncrementalSteps, StatisticsFollowTheChangeOfResponsibilities) {
   TiGTM model;
   TrainedFullStep(model, 9, 4, 60);
