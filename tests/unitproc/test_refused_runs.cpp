@@ -5,7 +5,9 @@
 #include "unitproc_test_util.h"
 
 #include "UGTMXML.h"
+#include "unumtext.h"
 #include "uparallel.h"
+#include "usysutils.h"
 
 #include <gmock/gmock.h>
 
@@ -317,6 +319,29 @@ TEST_F(MemoryRefusal, AMapThatDoesNotFitIsRefusedWithItsSizes) {
   ExpectRefused("training", DoClassicGTM, training,
                 "ERROR: not enough memory for a map of 32767 nodes and 32767 basis functions "
                 "(about 52 GB)");
+}
+
+// A machine that overcommits lets a map larger than its memory be allocated and ends the
+// program later, so the set-up compares the map's size with the physical memory first.
+TEST_F(RefusedRun, AMapLargerThanThePhysicalMemoryIsRefusedBeforeItsSetUp) {
+  const double bytes = ClassicMapBytes(9, 4, 3, 12, true);
+  const struct {
+    double Memory; // 0: the machine's
+    bool Refused;
+  } cases[] = {{bytes - 1, true}, {bytes, false}, {0, false}};
+  for (const auto& c : cases) {
+    SetPhysicalMemoryForTests(c.Memory);
+    const std::string Case = "memory " + std::to_string(c.Memory);
+    if (c.Refused) {
+      ExpectRefused(Case, DoClassicGTM, Training(Fixture("train.svm")),
+                    "ERROR: not enough memory for a map of 9 nodes and 4 basis functions (about " +
+                        FloatToGeneral(bytes / 1e9, 2) + " GB)");
+    } else {
+      TStringLog log;
+      EXPECT_NO_THROW(DoClassicGTM(Training(Fixture("train.svm")), log)) << Case;
+    }
+  }
+  SetPhysicalMemoryForTests(0);
 }
 
 // A run log that fails at the first line starting with Prefix, as a run fails at that step.
