@@ -7,7 +7,9 @@
 #include <random>
 #include <stdexcept>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,15 +40,17 @@ std::string BaseName(const std::string& FileName) {
   return slash == std::string::npos ? FileName : FileName.substr(slash + 1);
 }
 
-// A new empty file beside FileName, hidden, of a name no file had; created with the modes
-// that the umask gives a new file, so that a result moved into place reads as one written
-// there. Returns an empty name, errno set, when no file can be created.
+// A new empty file beside FileName, hidden, of a name no file had:
+// ".<name>.<process id>-<8 hex digits>"; created with the modes that the umask gives a new
+// file, so that a result moved into place reads as one written there. Returns an empty name,
+// errno set, when no file can be created.
 std::string CreateBeside(const std::string& FileName) {
-  static std::mt19937_64 random{std::random_device{}()};
+  thread_local std::mt19937 random{std::random_device{}()};
   const std::string stem = FolderOf(FileName) + "/." + BaseName(FileName) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%ld-%08x", static_cast<long>(getpid()),
+                  static_cast<unsigned>(random()));
     const std::string name = stem + suffix;
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -56,6 +60,35 @@ std::string CreateBeside(const std::string& FileName) {
     if (errno != EEXIST) return {};
   }
   return {};
+}
+
+// The process that made Entry, a name that CreateBeside gave beside one of Names, or 0.
+long MakerOf(const std::string& Entry, const std::vector<std::string>& Names) {
+  for (const std::string& name : Names) {
+    std::string stem(1, '.');
+    stem.append(BaseName(name)).push_back('.');
+    if (Entry.compare(0, stem.size(), stem) != 0) continue;
+    long pid = 0;
+    unsigned random = 0;
+    int end = 0;
+    if (std::sscanf(Entry.c_str() + stem.size(), "%ld-%8x%n", &pid, &random, &end) == 2 &&
+        stem.size() + end == Entry.size() && pid > 0)
+      return pid;
+  }
+  return 0;
+}
+
+// A run that was killed (by the kernel when memory ran out, say) leaves its pending files;
+// those of processes that no longer exist are removed.
+void RemoveLeftovers(const std::string& Folder, const std::vector<std::string>& Names) {
+  DIR* dir = opendir(Folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const long pid = MakerOf(entry->d_name, Names);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
 }
 
 void CheckFolder(const std::string& Folder) {
@@ -81,6 +114,9 @@ TPendingResults::TPendingResults(std::vector<std::string> Earlier, std::string K
   CheckFolder(Folder_);
   for (const std::string& name : Earlier_)
     if (IsFolder(name)) CannotWriteIn(Folder_, "\"" + name + "\" is a folder");
+  std::vector<std::string> names = Earlier_;
+  if (!Kept_.empty()) names.push_back(Kept_);
+  RemoveLeftovers(Folder_, names);
   if (Kept_.empty()) return;
   if (IsFolder(Kept_)) CannotWriteIn(Folder_, "\"" + Kept_ + "\" is a folder");
   if (Exists(Kept_) && access(Kept_.c_str(), W_OK) != 0)

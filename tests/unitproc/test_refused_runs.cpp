@@ -548,5 +548,25 @@ TEST_F(FailedRun, AFolderOfAnotherUserKeepsItsFiles) {
   }
 }
 
+// A run killed before its end (by the kernel when memory ran out, say) leaves its pending
+// files; the next run with that output base removes those of processes that are gone, and
+// only those.
+TEST_F(FailedRun, TheNextRunRemovesTheFilesOfAKilledRun) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(getpid());
+  const std::vector<std::string> removed = {".runR.svm." + dead + "-0123abcd",
+                                            ".run.xml." + dead + "-00000000"};
+  const std::vector<std::string> kept = {".runR.svm." + alive + "-0123abcd", ".runR.svm.notes",
+                                         ".runR.svm." + dead + "-0123abcd.txt"};
+  for (const auto& names : {removed, kept})
+    for (const std::string& name : names) WriteLines(Path("out/") + name, {"pending"});
+  TStringLog log;
+  DoClassicGTM(Training(Fixture("train.svm")), log);
+  for (const std::string& name : removed) EXPECT_FALSE(Exists(Path("out/") + name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(Exists(Path("out/") + name)) << name;
+}
+
 } // namespace
 } // namespace pardel::test
