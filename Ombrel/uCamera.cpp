@@ -51,6 +51,45 @@ TAxes Axes(const TVec3f& Position, const TVec3f& Target) {
   return {s, Cross(s, f), f};
 }
 
+// A point ahead of the camera as seen from it: its offsets along the view's right and up axes
+// and its depth along the view axis.
+struct TSeen {
+  double Across, Up, Depth;
+};
+
+// The shift of the camera along one of its axes (Offset) that centres the seen points on the
+// view axis: the tangents of the outermost points on both sides become opposite. Their sum
+// falls as the shift grows, from at least 0 at the smallest offset to at most 0 at the
+// largest, so halving that bracket finds it.
+double CentringShift(const std::vector<TSeen>& Seen, double TSeen::*Offset) {
+  double lo = std::numeric_limits<double>::max(), hi = -lo;
+  for (const TSeen& p : Seen) {
+    lo = std::min(lo, p.*Offset);
+    hi = std::max(hi, p.*Offset);
+  }
+  auto imbalance = [&](double Shift) {
+    double first = std::numeric_limits<double>::max(), last = -first;
+    for (const TSeen& p : Seen) {
+      const double tangent = (p.*Offset - Shift) / p.Depth;
+      first = std::min(first, tangent);
+      last = std::max(last, tangent);
+    }
+    return first + last;
+  };
+  for (int step = 0; step < 60 && lo < hi; ++step) {
+    const double mid = (lo + hi) / 2;
+    (imbalance(mid) > 0 ? lo : hi) = mid;
+  }
+  return (lo + hi) / 2;
+}
+
+// The largest tangent off the view axis, along the axis Offset, once shifted by Shift.
+double HalfSpan(const std::vector<TSeen>& Seen, double TSeen::*Offset, double Shift) {
+  double half = 0;
+  for (const TSeen& p : Seen) half = std::max(half, std::abs((p.*Offset - Shift) / p.Depth));
+  return half;
+}
+
 } // namespace
 
 void TCamera::MoveAroundTarget(float PitchDelta, float TurnDelta) {
@@ -83,25 +122,29 @@ void TCamera::AdjustDistanceToTarget(float Factor) {
 
 void TCamera::FrameScene(const std::vector<TVec3f>& Points, int Width, int Height) {
   const auto [s, u, f] = Axes(Position, Target);
-  const float aspect =
-      static_cast<float>(std::max(Width, 1)) / static_cast<float>(std::max(Height, 1));
-  // Where each point is seen, as tangents of its angles off the view axis: its height in the
-  // view is focal x tangent, in half heights.
-  float low = std::numeric_limits<float>::max(), high = -low, reach = 0;
+  std::vector<TSeen> seen;
   for (const TVec3f& p : Points) {
     const TVec3f d = Sub(p, Position);
     const float depth = Dot(d, f);
-    if (depth <= NearPlane) continue;
-    const float across = Dot(d, s) / depth, up = Dot(d, u) / depth;
-    low = std::min(low, up);
-    high = std::max(high, up);
-    reach = std::max({reach, std::abs(up), std::abs(across) / aspect});
+    if (depth > NearPlane) seen.push_back({Dot(d, s), Dot(d, u), depth});
   }
-  // Nothing ahead, or all of it on the view axis (up to rounding): no extent to frame.
-  if (reach < MinReach) return;
-  float focal = FramedEdge / reach;
-  if (high > low) focal = std::min(focal, 2 * FramedShare / (high - low));
-  FieldOfView = 2 * std::atan(1 / focal) / DegToRad;
+  if (seen.empty()) return;
+  // A pan keeps every depth, so the scene's centre comes onto the view axis in one move.
+  const double right = CentringShift(seen, &TSeen::Across);
+  const double up = CentringShift(seen, &TSeen::Up);
+  Pan(static_cast<float>(right), static_cast<float>(up));
+  // Half of what the centred scene spans, as tangents: the view shows focal x tangent of a half
+  // height up and focal x tangent / aspect of a half width across.
+  const double across = HalfSpan(seen, &TSeen::Across, right);
+  const double high = HalfSpan(seen, &TSeen::Up, up);
+  // All of it on the view axis (up to rounding): no extent to frame.
+  if (std::max(across, high) < MinReach) return;
+  const double aspect =
+      static_cast<double>(std::max(Width, 1)) / static_cast<double>(std::max(Height, 1));
+  double focal = std::numeric_limits<double>::max();
+  if (high >= MinReach) focal = FramedShare / high;
+  if (across >= MinReach) focal = std::min(focal, FramedWidthShare * aspect / across);
+  FieldOfView = static_cast<float>(2 * std::atan(1 / focal) / DegToRad);
 }
 
 TMat4f TCamera::ViewMatrix() const {

@@ -20,10 +20,10 @@ constexpr float VerticalFieldOfView = 35.0f;
 constexpr float DepthOfView = 100.0f;
 constexpr float NearPlane = 0.05f;
 
-// A framed scene fills this share of the view's height, unless that would bring a point closer
-// to an edge than FramedEdge of the half width or half height from the centre.
+// A framed scene is centred in the view and fills this share of its height, unless that would
+// make it wider than FramedWidthShare of the view's width, as a wide scene in a narrow window.
 constexpr float FramedShare = 0.52f;
-constexpr float FramedEdge = 0.95f;
+constexpr float FramedWidthShare = 0.8f;
 
 // A camera in the coordinates of its parent, aimed at a target; the world's up is +y.
 class TCamera {
@@ -42,9 +42,10 @@ public:
   // Scales the distance to the target: below 1 closer, above 1 farther.
   void AdjustDistanceToTarget(float Factor);
 
-  // Chooses the field of view from what Points span as seen from here, so that they fill
-  // FramedShare of the height of a view Width x Height pixels and stay inside it. Points
-  // behind the camera are not counted; without any extent ahead the lens stays as it is.
+  // Frames Points in a view Width x Height pixels: moves the camera with its target across the
+  // view until what the points span as seen from there is centred, then chooses the field of
+  // view so that they fill FramedShare of the height and at most FramedWidthShare of the width.
+  // Points behind the camera are not counted; without any extent ahead the lens stays as it is.
   void FrameScene(const std::vector<TVec3f>& Points, int Width, int Height);
 
   TMat4f ViewMatrix() const;

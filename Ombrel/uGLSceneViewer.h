@@ -25,8 +25,9 @@ public:
   pardel::TCamera& camera() { return camera_; }
   const pardel::TCamera& camera() const { return camera_; }
 
-  // Replaces every point and vertex, drawn from the next frame on, and chooses the camera's
-  // field of view so that the new scene fills about half the view's height.
+  // Replaces every point and vertex, drawn from the next frame on, and frames the new scene:
+  // the camera moves across the view to centre it and chooses its field of view so that it
+  // fills about half the view's height, and no more than most of its width.
   void setScene(pardel::TOmbrelScene Scene);
   const pardel::TOmbrelScene& scene() const { return scene_; }
 

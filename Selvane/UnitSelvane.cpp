@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
@@ -247,6 +248,9 @@ void TFormSelvane::Connect() {
   connect(ui->CBProp->model(), &QAbstractItemModel::rowsInserted, this,
           &TFormSelvane::FitFieldList);
   connect(ui->CBProp->model(), &QAbstractItemModel::rowsRemoved, this, &TFormSelvane::FitFieldList);
+  // The closed box shows a long field name from its start, as the list does, not from its end.
+  connect(ui->CBProp, &QComboBox::currentIndexChanged, this,
+          [this] { ui->CBProp->lineEdit()->setCursorPosition(0); });
 }
 
 bool TFormSelvane::eventFilter(QObject* Watched, QEvent* Event) {
@@ -261,7 +265,7 @@ void TFormSelvane::Guard(const std::function<void()>& Handler) {
     Handler();
   } catch (const std::exception& e) {
     const QString text = Q(ErrorText(e));
-    ui->MmLog->appendPlainText(text);
+    AppendLogLine(ui->MmLog, text);
     if (ShowErrorDialog(this, ProgramName, text)) QCoreApplication::exit(1);
   }
 }
@@ -335,10 +339,10 @@ void TFormSelvane::LoadFiles() {
 void TFormSelvane::LoadModel(int& K) {
   const RMapModel model = ReadMapModel(XMLFileName);
   K = model.K;
-  ui->MmLog->appendPlainText("Dimension: " + QString::number(model.D));
-  ui->MmLog->appendPlainText("Number of Nodes: " + QString::number(model.K));
-  ui->MmLog->appendPlainText("Number of RBF: " + QString::number(model.M));
-  ui->MmLog->appendPlainText("RBF Width: " + Q(FloatToShort(model.Sigma)));
+  AppendLogLine(ui->MmLog, "Dimension: " + QString::number(model.D));
+  AppendLogLine(ui->MmLog, "Number of Nodes: " + QString::number(model.K));
+  AppendLogLine(ui->MmLog, "Number of RBF: " + QString::number(model.M));
+  AppendLogLine(ui->MmLog, "RBF Width: " + Q(FloatToShort(model.Sigma)));
   for (int i = 1; i <= model.M && i <= model.MatM.High(); ++i)
     LCSTraits.push_back({model.MatM[i][1], model.MatM[i][2], 0, clBlack});
   PlotItems[0]->setEnabled(true);
@@ -371,9 +375,10 @@ void TFormSelvane::DropOtherMapsResponsibilities(int K) {
   // Responsibilities kept from an earlier "OK" stay for the same map; over another number of
   // nodes they belong to another map, and their columns would be drawn on this map's nodes.
   if (RespMatrix.Empty() || RespMatrix.ColHigh() == K) return;
-  ui->MmLog->appendPlainText("The responsibilities kept from the earlier map (" +
-                             QString::number(RespMatrix.ColHigh()) +
-                             " nodes) are dropped: this map has " + QString::number(K) + " nodes.");
+  AppendLogLine(ui->MmLog, "The responsibilities kept from the earlier map (" +
+                               QString::number(RespMatrix.ColHigh()) +
+                               " nodes) are dropped: this map has " + QString::number(K) +
+                               " nodes.");
   DimMatrix(RespMatrix, -1, -1);
 }
 
@@ -410,7 +415,7 @@ void TFormSelvane::WarnOnCountMismatch() {
   const int records = static_cast<int>(RecordStarts.size()) - 1;
   const int rows = static_cast<int>(LCSMols.size());
   if (RecordStarts.empty() || records == rows) return; // no SDF file yet, or counts agree
-  ui->MmLog->appendPlainText(Q(CountMismatchText(records, rows)));
+  AppendLogLine(ui->MmLog, Q(CountMismatchText(records, rows)));
 }
 
 void TFormSelvane::ShowFirstRecord(int Incomplete) {

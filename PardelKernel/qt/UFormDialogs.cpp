@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
@@ -20,6 +22,7 @@ QString LastChosen;
 QString FolderOf(const QString& Name) {
   if (Name.isEmpty()) return {};
   const QFileInfo named(Name);
+  if (named.isDir()) return named.absoluteFilePath(); // a folder opens as itself, not in its parent
   if (!named.exists() && !QDir::fromNativeSeparators(Name).contains('/')) return {};
   const QDir folder = named.absoluteDir();
   return folder.exists() ? folder.absolutePath() : QString();
@@ -48,6 +51,13 @@ void KeepRoomWhenHidden(QWidget* Control) {
   QSizePolicy policy = Control->sizePolicy();
   policy.setRetainSizeWhenHidden(true);
   Control->setSizePolicy(policy);
+}
+
+void AppendLogLine(QPlainTextEdit* Log, const QString& Line) {
+  Log->appendPlainText(Line);
+  // Qt follows only a log whose last line was in view; a long banner holds it at the top.
+  QScrollBar* bar = Log->verticalScrollBar();
+  bar->setValue(bar->maximum());
 }
 
 bool ShowErrorDialog(QWidget* Parent, const QString& Title, const QString& Text) {

@@ -1,13 +1,15 @@
 // What every window uses: its first showing, controls that keep their room while hidden, the
-// error dialog, and the file dialogs that tests can drive.
-// A file dialog opens in the folder of the file its field names or, failing that, of the last
-// file chosen in any of the program's dialogs.
+// run log, the error dialog, and the file dialogs that tests can drive.
+// A file dialog opens in the folder its field names (the folder itself, or that of the file
+// named) or, failing that, in the last folder chosen or that of the last file chosen in any of
+// the program's dialogs.
 #pragma once
 
 #include <QString>
 
 class QFileDialog;
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 namespace pardel {
@@ -21,6 +23,10 @@ void ShowOnScreen(QWidget& Form);
 // stay where they are, and the form's smallest size does not change, when it hides or shows.
 void KeepRoomWhenHidden(QWidget* Control);
 
+// Appends Line to a window's log and brings its last line into view, whatever part of the log
+// was shown before.
+void AppendLogLine(QPlainTextEdit* Log, const QString& Line);
+
 // Shows an error's text (ErrorText) titled Title with OK (go on) and Abort (end the program).
 // True when Abort was chosen.
 bool ShowErrorDialog(QWidget* Parent, const QString& Title, const QString& Text);
@@ -29,9 +35,10 @@ bool ShowErrorDialog(QWidget* Parent, const QString& Title, const QString& Text)
 // Qt's form "name (patterns);;...", empty for any file.
 QFileDialog* MakeOpenDialog(QWidget* Parent, const char* Name, const QString& Filter = {});
 
-// The folder a dialog for the field's text Name opens in: the folder of the file Name names when
-// that folder exists, else that of the last file or folder chosen, else empty (the working
-// folder). A bare name that is no file, such as a hint text, names no folder.
+// The folder a dialog for the field's text Name opens in: Name itself when it names a folder,
+// the folder of the file Name names when that folder exists, else the same for the last file or
+// folder chosen, else empty (the working folder). A bare name that is no file, such as a hint
+// text, names no folder.
 QString StartFolder(const QString& Name);
 
 // Runs Dialog in the start folder of Edit's text; a chosen file's name goes to Edit. False when

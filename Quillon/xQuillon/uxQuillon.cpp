@@ -44,9 +44,7 @@ const char* const Banner[] = {
 class TMemoLog : public TRunLog {
 public:
   explicit TMemoLog(QPlainTextEdit* Memo) : Memo_(Memo) {}
-  void Add(const std::string& Line) override {
-    Memo_->appendPlainText(QString::fromStdString(Line));
-  }
+  void Add(const std::string& Line) override { AppendLogLine(Memo_, QString::fromStdString(Line)); }
   void ProcessEvents() override { QCoreApplication::processEvents(); }
 
 private:
@@ -149,7 +147,7 @@ void TFQuillon::BtQuitClick() {
 }
 
 void TFQuillon::CloseAfterRun() {
-  if (!ClosePending_) ui->MLog->appendPlainText("The window closes when the run ends.");
+  if (!ClosePending_) AppendLogLine(ui->MLog, "The window closes when the run ends.");
   ClosePending_ = true;
 }
 
@@ -222,9 +220,9 @@ void TFQuillon::Run(TRGtmOptions& Options, TRunLog& Log) {
   Log.Add("***All calculations finished successfully!***");
 }
 
-void TFQuillon::ShowRunError(const std::exception& Error) {
+void TFQuillon::ShowRunError(const std::exception& Error, bool Logged) {
   const QString text = QString::fromStdString(ErrorText(Error));
-  ui->MLog->appendPlainText(text);
+  if (!Logged) AppendLogLine(ui->MLog, text);
   if (ShowErrorDialog(this, ProgramName, text)) ClosePending_ = true;
 }
 
@@ -237,10 +235,10 @@ void TFQuillon::RunPress() {
   TMemoLog log(ui->MLog);
   try {
     Run(options, log);
-  } catch (const EGTMOptionsError&) {
-    // The set-up was refused with its error line in the log; nothing ran.
+  } catch (const EGTMOptionsError& e) {
+    ShowRunError(e, true); // refused with its error line already in the log; nothing ran
   } catch (const std::exception& e) {
-    ShowRunError(e);
+    ShowRunError(e, false);
   }
 }
 

@@ -43,7 +43,8 @@ private:
   QString ReadFields(TRGtmOptions& Options) const;
   void RunPress();
   void Run(TRGtmOptions& Options, TRunLog& Log);
-  void ShowRunError(const std::exception& Error);
+  // The error dialog of a run; the error's text goes to the log first unless Logged.
+  void ShowRunError(const std::exception& Error, bool Logged);
   // Quit or close during a run: said in the log, done when the run ends.
   void CloseAfterRun();
   void CreateDialogs();

@@ -176,10 +176,12 @@ std::vector<TVec3f> Rod(TVec3f Axis, TVec3f Across) {
 
 } // namespace
 
-// Seen from the camera's first place, a flat map, a long thin box and the whole normalised cube
-// span very different heights; framed, each fills the same share of the view's height, inside
-// the view, at any window size, and camera and target stay where they were.
-TEST(TCamera, FrameSceneFillsTheSameShareOfTheHeightForEveryShape) {
+// Seen from the camera's first place, a flat map, a long thin box, the whole normalised cube, a
+// rod across the view and a small box above the target span very different extents, most of
+// them off the view's centre. Framed, each is centred in the view and fills FramedShare of its
+// height, or FramedWidthShare of its width where that is the tighter, in wide, tall and square
+// windows; the camera keeps its direction and distance to the target.
+TEST(TCamera, FrameSceneCentresAndFitsEveryShapeInEveryWindow) {
   const struct {
     const char* Name;
     std::vector<TVec3f> Points;
@@ -187,39 +189,30 @@ TEST(TCamera, FrameSceneFillsTheSameShareOfTheHeightForEveryShape) {
       {"flat", Corners({-1, -1, 0}, {1, 1, 0})},
       {"thin box", Rod({-1, 1, 1}, {1, 1, 0})},
       {"cube", Corners({-1, -1, -1}, {1, 1, 1})},
+      {"rod across", Rod({1, 0, -1}, {0, 1, 0})},
+      {"box above", Corners({-0.2f, 1.0f, -0.2f}, {0.2f, 1.6f, 0.2f})},
   };
+  const std::pair<int, int> windows[] = {{729, 640}, {1366, 569}, {441, 908},
+                                         {700, 700}, {729, 1069}, {1200, 300}};
   for (const auto& shape : shapes)
-    for (const auto& [w, h] : {std::pair{729, 640}, {1366, 569}, {800, 469}}) {
+    for (const auto& [w, h] : windows) {
       TCamera cam;
+      const TCamera before = cam;
       cam.FrameScene(shape.Points, w, h);
       const TDrawnExtent e = Extent(cam, shape.Points, w, h);
-      EXPECT_NEAR((e.Bottom - e.Top) / h, FramedShare, 1e-3) << shape.Name << " " << w << "x" << h;
-      EXPECT_GT(e.Left, 0) << shape.Name;
-      EXPECT_LT(e.Right, w) << shape.Name;
-      EXPECT_EQ(cam.Position.x, 6.0f);
-      EXPECT_EQ(cam.Position.y, 5.0f);
-      EXPECT_EQ(cam.Position.z, 4.0f);
-      EXPECT_EQ(cam.Target.x, 0.0f);
+      const std::string where =
+          std::string(shape.Name) + " in " + std::to_string(w) + "x" + std::to_string(h);
+      EXPECT_NEAR(e.Left + e.Right, w, 0.5) << where;
+      EXPECT_NEAR(e.Top + e.Bottom, h, 0.5) << where;
+      const float tall = (e.Bottom - e.Top) / h, wide = (e.Right - e.Left) / w;
+      EXPECT_LE(tall, FramedShare + 1e-3) << where;
+      EXPECT_LE(wide, FramedWidthShare + 1e-3) << where;
+      EXPECT_TRUE(std::abs(tall - FramedShare) < 1e-3 || std::abs(wide - FramedWidthShare) < 1e-3)
+          << where << ": " << tall << " of the height, " << wide << " of the width";
+      EXPECT_NEAR(cam.Position.x - cam.Target.x, before.Position.x - before.Target.x, 1e-5);
+      EXPECT_NEAR(cam.Position.y - cam.Target.y, before.Position.y - before.Target.y, 1e-5);
+      EXPECT_NEAR(cam.Position.z - cam.Target.z, before.Position.z - before.Target.z, 1e-5);
     }
-}
-
-// Where the share of the height would push the scene out of the view, across in a narrow view
-// or up for a scene off the view's centre, the farthest point stops short of the edge instead.
-TEST(TCamera, FrameSceneKeepsAWideOrOffCentreSceneInsideTheView) {
-  const std::vector<TVec3f> across = Rod({1, 0, -1}, {0, 1, 0});
-  TCamera wide;
-  wide.FrameScene(across, 729, 1069);
-  const TDrawnExtent a = Extent(wide, across, 729, 1069);
-  const float halfWidth = 729 / 2.0f;
-  EXPECT_NEAR(std::max(halfWidth - a.Left, a.Right - halfWidth) / halfWidth, FramedEdge, 1e-3);
-  EXPECT_LT((a.Bottom - a.Top) / 1069, FramedShare);
-
-  const std::vector<TVec3f> above = Corners({-0.2f, 1.0f, -0.2f}, {0.2f, 1.6f, 0.2f});
-  TCamera high;
-  high.FrameScene(above, 729, 640);
-  const TDrawnExtent u = Extent(high, above, 729, 640);
-  EXPECT_NEAR((320 - u.Top) / 320, FramedEdge, 1e-3);
-  EXPECT_GT(u.Bottom, 0);
 }
 
 // Without an extent ahead of the camera there is nothing to frame: the lens stays.
@@ -242,10 +235,11 @@ TEST(TNavigation, PanFollowsTheMouseWithTheFramedLens) {
   TCamera cam;
   cam.FrameScene(Rod({-1, 1, 1}, {1, 1, 0}), 729, 640);
   ASSERT_GT(std::abs(cam.FieldOfView - VerticalFieldOfView), 5.0f);
+  const TVec3f target = cam.Target; // seen at the view's centre
   TNavigation nav;
   nav.MouseDown(100, 100, true);
   nav.MouseMove(140, 85, true, cam, 640);
-  const TScreenPoint moved = ProjectToViewport(cam, {0, 0, 0}, 729, 640);
+  const TScreenPoint moved = ProjectToViewport(cam, target, 729, 640);
   EXPECT_NEAR(moved.x - 364.5f, 40.0f, 1e-2);
   EXPECT_NEAR(moved.y - 320.0f, -15.0f, 1e-2);
 }

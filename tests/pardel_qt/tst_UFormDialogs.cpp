@@ -77,6 +77,7 @@ private slots:
     QTest::addColumn<QString>("folder");
     // The last choice above was chosen/a.svm.
     QTest::newRow("existing file") << named << fieldDir;
+    QTest::newRow("existing folder") << fieldDir << fieldDir;
     QTest::newRow("new file in an existing folder") << fieldDir + "/new.svm" << fieldDir;
     QTest::newRow("empty field") << "" << chosenDir;
     QTest::newRow("hint text") << "File of 3D PCA coordinates of instances (.mat)" << chosenDir;
@@ -114,7 +115,11 @@ private slots:
     QVERIFY(pardel::ChooseFolder(&parent, "Choisir un nom de base", &field));
     QCOMPARE(opened, fieldDir);
     QCOMPARE(field.text(), chosenDir);
-    QCOMPARE(pardel::StartFolder(""), root.path()); // the folder holding the chosen folder
+    // The folder chosen, not the one holding it, is where the next dialog opens.
+    QCOMPARE(pardel::StartFolder(""), chosenDir);
+    QLineEdit empty;
+    QVERIFY(!ChooseThrough(empty, "", &opened));
+    QCOMPARE(opened, chosenDir);
   }
 
   // A form designed larger than the screen starts within it, title bar included; one that

@@ -195,7 +195,9 @@ private slots:
     QCOMPARE(form->MoleculeImage().size(), QSize(422, 400)); // drawn at one size, shown to fit
   }
 
-  void fieldListShowsTheLongestName() {
+  // A field name longer than the box: the open list shows it whole, the closed box from its
+  // start.
+  void longFieldNameShowsItsStart() {
     QTemporaryDir dir;
     const QString longName = "b_mmffld_Minimized_Energy_Converged-OPLS_2005";
     const QString text =
@@ -214,6 +216,14 @@ private slots:
         qPrintable(
             QString("%1 for %2").arg(list->viewport()->width()).arg(list->sizeHintForColumn(0))));
     combo->hidePopup();
+    ChooseField(longName);
+    QLineEdit* shown = combo->lineEdit();
+    QCOMPARE(shown->text(), longName);
+    QVERIFY(shown->fontMetrics().horizontalAdvance(longName) > shown->width()); // cut somewhere
+    combo->grab(); // painted: the edit has scrolled to its cursor
+    const QRect cursor = shown->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY2(cursor.left() < shown->fontMetrics().averageCharWidth() * 2,
+             qPrintable(QString("text cursor at x = %1").arg(cursor.left())));
   }
 
   // Each dialog opens in the folder of its field's file; with none, in that of the last choice.

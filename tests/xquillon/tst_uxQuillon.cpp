@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTimer>
 #include <QtTest>
 
@@ -193,6 +194,25 @@ private slots:
     }
   }
 
+  // However few lines the log shows, the last one added is in view: the banner, longer than a
+  // small window's log, does not hold the view at the top.
+  void logShowsItsLastLine_data() {
+    pardel::test::AddScreenSizes(QSize(787, 763));
+    QTest::newRow("800 x 600 less title bar and panel") << QSize(800, 540);
+  }
+
+  void logShowsItsLastLine() {
+    QFETCH(QSize, size);
+    Form->resize(size);
+    PrepareTraining(1);
+    Click("BtOK");
+    QCOMPARE(LogSinceStart().last(), QString(Success));
+    auto* log = Get<QPlainTextEdit>("MLog");
+    QTextCursor end(log->document());
+    end.movePosition(QTextCursor::End);
+    QVERIFY(log->viewport()->rect().contains(log->cursorRect(end)));
+  }
+
   // Hiding the parameters in "Use model" mode moves nothing else.
   void modeSwitchKeepsTheLayout() {
     const QRect log = Get<QWidget>("MLog")->geometry(), ok = Get<QWidget>("BtOK")->geometry();
@@ -311,8 +331,13 @@ private slots:
     PrepareTraining(preprocess);
     Set("Edk", k);
     Set("Edm", m);
-    Click("BtOK"); // no dialog: the line in the log says it
+    QString shown, title;
+    AnswerMessage(&shown, &title);
+    Click("BtOK");
+    QCOMPARE(shown, lastLine); // in the error dialog, as every refused run
+    QCOMPARE(title, QString("xQuillon"));
     QCOMPARE(LogSinceStart().last(), lastLine);
+    QCOMPARE(LogSinceStart().count(lastLine), 1); // said once in the log
     QVERIFY(!QFile::exists(Out("runR.svm")));
     QVERIFY(Form->isVisible()); // the program goes on
   }
@@ -595,6 +620,18 @@ private slots:
     QCOMPARE(opens("BtOut"), QDir(Dir->path()).absolutePath()); // where the base name points
     UseMode();
     QCOMPARE(opens("BtModel"), QDir(Dir->path()).absolutePath()); // the last file chosen
+    // A folder chosen for the output: the next dialog opens in it, not in its parent.
+    const QString maps = Out("maps");
+    QVERIFY(QDir().mkpath(maps));
+    WhenModal([&](QWidget* m) {
+      auto* dialog = qobject_cast<QFileDialog*>(m);
+      dialog->setDirectory(maps);
+      static_cast<QDialog*>(dialog)->accept(); // "Choose" in the folder
+    });
+    Click("BtOut");
+    QCOMPARE(Get<QLineEdit>("EdOut")->text(), maps);
+    QCOMPARE(opens("BtModel"), maps);
+    QCOMPARE(opens("BtOut"), maps); // the folder its field names
   }
 
   void dialogsHaveTheirTitlesAndFilters() {

@@ -194,22 +194,25 @@ private slots:
     QCOMPARE(view->camera().Position.z, target.z + (p.z - target.z) * 0.9f);
   }
 
-  // After "OK" the scene fills about half the view's height, inside the view, at any window
-  // size: a flat map, a long thin box across the normalised cube, and data at every corner.
-  void firstViewFillsAboutHalfTheHeight_data() {
+  // After "OK" the scene is centred in the view and fills about half its height, or most of its
+  // width where that is the tighter, clear of every edge, in wide, tall and square windows: a
+  // flat map, a long thin box across the normalised cube, and data at every corner.
+  void firstViewIsCentredAndFits_data() {
     QTest::addColumn<QString>("data");
     QTest::addColumn<QString>("nodes");
     QTest::addColumn<QSize>("size");
     const char* shapes[][3] = {{"flat", "Z3D.mat", "WPhi3D.mat"},
                                {"thin box", "Z3Dthin.mat", "WPhi3Dthin.mat"},
                                {"cube", "Z3Dbox.mat", "WPhi3D.mat"}};
+    const QSize sizes[] = {QSize(729, 771), QSize(1200, 600), QSize(729, 1200), QSize(441, 1040),
+                           QSize(800, 800)};
     for (const auto& shape : shapes)
-      for (const QSize size : {QSize(729, 771), QSize(1200, 600), QSize(729, 1200)})
+      for (const QSize size : sizes)
         QTest::newRow(
             qPrintable(QString("%1 %2x%3").arg(shape[0]).arg(size.width()).arg(size.height())))
             << shape[1] << shape[2] << size;
   }
-  void firstViewFillsAboutHalfTheHeight() {
+  void firstViewIsCentredAndFits() {
     QFETCH(QString, data);
     QFETCH(QString, nodes);
     QFETCH(QSize, size);
@@ -219,10 +222,20 @@ private slots:
     const QImage img = Frame();
     QCOMPARE(img.size(), view->size());
     const QRect drawn = DrawnExtent(img, Qt::black);
-    const double share = double(drawn.height()) / img.height();
-    QVERIFY2(share >= 0.45 && share <= 0.6, qPrintable(QString::number(share)));
-    QVERIFY(drawn.top() > 0 && drawn.bottom() < img.height() - 1);
-    QVERIFY(drawn.left() > 0 && drawn.right() < img.width() - 1);
+    const QString where = QString("drawn %1,%2 to %3,%4 in %5x%6")
+                              .arg(drawn.left())
+                              .arg(drawn.top())
+                              .arg(drawn.right())
+                              .arg(drawn.bottom())
+                              .arg(img.width())
+                              .arg(img.height());
+    // The same room on both sides, to a pixel or two of rounding and point size.
+    QVERIFY2(std::abs(drawn.left() - (img.width() - 1 - drawn.right())) <= 3, qPrintable(where));
+    QVERIFY2(std::abs(drawn.top() - (img.height() - 1 - drawn.bottom())) <= 3, qPrintable(where));
+    const double tall = double(drawn.height()) / img.height();
+    const double wide = double(drawn.width()) / img.width();
+    QVERIFY2(tall <= 0.6 && wide <= 0.85, qPrintable(where));
+    QVERIFY2((tall >= 0.45) || (wide >= 0.75), qPrintable(where));
   }
 
   // Shift and a 40-pixel drag move the drawn scene with the mouse and keep its size, every
