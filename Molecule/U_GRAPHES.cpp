@@ -7,7 +7,7 @@
 
 namespace pardel {
 
-void T_GRAPHE::Error(const std::string& Message) const {
+void T_GRAPHE::Error(const std::string& Message) {
   throw E_EXCEPTION_U_GRAPHES("Unite: U_GRAPHES, Message : " + Message);
 }
 
@@ -40,6 +40,7 @@ std::string T_GRAPHE::StringOf(uint8_t Count, char Ch) {
 }
 
 uint8_t T_GRAPHE::MaxCostLen(const TArcCost* W, ArcNum M) {
+  if (M > MaxArcNum) Error("MaxCostLen: trop d'arcs");
   size_t Longest = 0;
   for (ArcNum K = 1; K <= M; ++K) Longest = std::max(Longest, EdInt((*W)[K]).size());
   return static_cast<uint8_t>(Longest);
@@ -77,8 +78,10 @@ void T_GRAPHE::GetPath(Node S, Node T, const TNodeInfo& P, TNodeInfo& Path, Node
   CheckNode(S, "GetPath");
   CheckNode(T, "GetPath");
   if (P[S] != S) Error("GetPath: la derniere BFS/DFS n'est pas partie de s");
-  Len = 0;
-  if (P[T] == 0) return;
+  if (P[T] == 0) {
+    Len = 0;
+    return;
+  }
   T_PILE_FILE Set;
   // A path has at most n nodes: a longer walk is a chain that never reaches S.
   int Steps = 0;
@@ -88,6 +91,7 @@ void T_GRAPHE::GetPath(Node S, Node T, const TNodeInfo& P, TNodeInfo& Path, Node
     Set.Push(X);
   }
   Set.Push(S);
+  Len = 0;
   while (!Set.SetIsEmpty()) Set.Pop(Path[++Len]);
 }
 

@@ -71,7 +71,7 @@ public:
   Node GraphOrder() const { return static_cast<Node>(FNX + FNY); }
 
   // Raises E_EXCEPTION_U_GRAPHES with "Unite: U_GRAPHES, Message : " + Message.
-  [[noreturn]] void Error(const std::string& Message) const;
+  [[noreturn]] static void Error(const std::string& Message);
   // Raises "<Routine>: <What>" unless X is one of the nodes 1..n: a node from the caller
   // outside the graph would index past the node arrays.
   void CheckNode(Node X, const char* Routine, const char* What = "sommet hors du graphe") const;
@@ -83,7 +83,8 @@ public:
   static std::string StringOf(uint8_t Count, char Ch);
   static int32_t Max(int32_t A, int32_t B) { return A > B ? A : B; }
   static int32_t Min(int32_t A, int32_t B) { return A < B ? A : B; }
-  // The widest decimal text (sign included) among W[1..M]; 0 when M = 0.
+  // The widest decimal text (sign included) among W[1..M]; 0 when M = 0. M past the array
+  // is refused.
   static uint8_t MaxCostLen(const TArcCost* W, ArcNum M);
   // T[1..3] := W1..W3; Count := index of the last non-null one, 0 when all are null.
   static void LoadW(TPTArcCost& T, PTArcCost W1, PTArcCost W2, PTArcCost W3, CostNb& Count);

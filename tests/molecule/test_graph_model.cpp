@@ -160,6 +160,17 @@ TEST(GraphUtilities, ErrorsCarryTheUnitPrefix) {
   EXPECT_EQ(Raised([&] { G->Error("BFS: source invalide"); }), GraphError("BFS: source invalide"));
 }
 
+TEST(GraphUtilities, CountsPastTheArraysAreRefused) {
+  auto G = std::make_unique<T_GRAPHE_LISTE>();
+  auto A = NewGraphArray<TNodeCost>();
+  EXPECT_EQ(Raised([&] { G->Compare(*A, *A, MaxNode + 1); }),
+            GraphError("Compare: trop de sommets"));
+  auto W = NewGraphArray<TArcCost>();
+  EXPECT_EQ(Raised([&] { T_GRAPHE::MaxCostLen(W.get(), MaxArcNum + 1); }),
+            GraphError("MaxCostLen: trop d'arcs"));
+  EXPECT_EQ(T_GRAPHE::MaxCostLen(W.get(), MaxArcNum), 1);
+}
+
 TEST(GraphUtilities, ChronoIsTodayInDays) {
   const double Now = T_GRAPHE::Chrono();
   // Days since 1899-12-30: 2024-01-01 is day 45292.
