@@ -7,12 +7,22 @@
 
 namespace pardel {
 
-void T_GRAPHE::Error(const std::string& Message) const {
+void T_GRAPHE::Error(const std::string& Message) {
   throw E_EXCEPTION_U_GRAPHES("Unite: U_GRAPHES, Message : " + Message);
 }
 
 void T_GRAPHE::CheckNode(Node X, const char* Routine, const char* What) const {
   if (X < 1 || X > GraphOrder()) Error(std::string(Routine) + ": " + What);
+}
+
+// The sums are taken in int: NX + NY as a Node could wrap round below the capacity.
+void T_GRAPHE_LISTE::CheckSize(const char* Routine) const {
+  if (LIRE_NX() + LIRE_NY() > GraphMaxNodes) Error(std::string(Routine) + ": trop de sommets");
+  if (FM > GraphMaxArcs) Error(std::string(Routine) + ": trop d'arcs");
+}
+
+void T_GRAPHE_MATRICIEL::CheckSize(const char* Routine) const {
+  if (LIRE_NX() + LIRE_NY() > MaxNode) Error(std::string(Routine) + ": trop de sommets");
 }
 
 int32_t T_GRAPHE::Fit32(int64_t Value, const char* Routine) const {
@@ -30,6 +40,7 @@ std::string T_GRAPHE::StringOf(uint8_t Count, char Ch) {
 }
 
 uint8_t T_GRAPHE::MaxCostLen(const TArcCost* W, ArcNum M) {
+  if (M > MaxArcNum) Error("MaxCostLen: trop d'arcs");
   size_t Longest = 0;
   for (ArcNum K = 1; K <= M; ++K) Longest = std::max(Longest, EdInt((*W)[K]).size());
   return static_cast<uint8_t>(Longest);
@@ -57,40 +68,54 @@ double T_GRAPHE::Chrono() {
 }
 
 void T_GRAPHE::Compare(const TNodeCost& A, const TNodeCost& B, Node N) const {
+  if (N > MaxNode) Error("Compare: trop de sommets");
   for (Node I = 1; I <= N; ++I)
     if (A[I] != B[I]) Error("Compare: A et B different a l'indice " + EdInt(I) + "\a");
 }
 
 void T_GRAPHE::GetPath(Node S, Node T, const TNodeInfo& P, TNodeInfo& Path, Node& Len) const {
+  CheckSize("GetPath");
   CheckNode(S, "GetPath");
   CheckNode(T, "GetPath");
   if (P[S] != S) Error("GetPath: la derniere BFS/DFS n'est pas partie de s");
-  Len = 0;
-  if (P[T] == 0) return;
+  if (P[T] == 0) {
+    Len = 0;
+    return;
+  }
   T_PILE_FILE Set;
   // A path has at most n nodes: a longer walk is a chain that never reaches S.
   int Steps = 0;
   for (Node X = T; X != S; X = P[X]) {
-    if (X == 0 || ++Steps >= static_cast<int>(GraphOrder()))
+    if (X == 0 || X > GraphOrder() || ++Steps >= static_cast<int>(GraphOrder()))
       Error("GetPath: la chaine des predecesseurs n'atteint pas s");
     Set.Push(X);
   }
   Set.Push(S);
+  Len = 0;
   while (!Set.SetIsEmpty()) Set.Pop(Path[++Len]);
 }
 
+Node T_GRAPHE_LISTE::OutDeg(Node X) const {
+  CheckSize("OutDeg");
+  CheckNode(X, "OutDeg");
+  return static_cast<Node>(LIRE_HEAD(X + 1) - LIRE_HEAD(X));
+}
+
 Node T_GRAPHE_LISTE::MaxOutDeg() const {
+  CheckSize("MaxOutDeg");
   Node Best = 0;
   for (Node X = 1; X <= GraphOrder(); ++X) Best = std::max(Best, OutDeg(X));
   return Best;
 }
 
 void T_GRAPHE_LISTE::GetInDegrees(TNodeInfo& D) const {
+  CheckSize("GetInDegrees");
   for (Node X = 1; X <= GraphOrder(); ++X) D[X] = 0;
   for (ArcNum K = 1; K <= FM; ++K) ++D[LIRE_SUCC(K)];
 }
 
 void T_GRAPHE_LISTE::GetSucc(Node X, TNodeInfo& S, Node& D) const {
+  CheckSize("GetSucc");
   CheckNode(X, "GetSucc");
   for (Node I = 0; I <= GraphOrder(); ++I) S[I] = 0;
   D = 0;
@@ -98,6 +123,7 @@ void T_GRAPHE_LISTE::GetSucc(Node X, TNodeInfo& S, Node& D) const {
 }
 
 void T_GRAPHE_LISTE::GetOutArc(Node X, THead& S, Node& D) const {
+  CheckSize("GetOutArc");
   CheckNode(X, "GetOutArc");
   for (Node I = 0; I <= GraphOrder(); ++I) S[I] = 0;
   D = 0;
@@ -105,6 +131,7 @@ void T_GRAPHE_LISTE::GetOutArc(Node X, THead& S, Node& D) const {
 }
 
 Node T_GRAPHE_LISTE::GraphLoops() const {
+  CheckSize("GraphLoops");
   Node Count = 0;
   for (Node X = 1; X <= GraphOrder(); ++X)
     for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K)
@@ -116,6 +143,7 @@ Node T_GRAPHE_LISTE::GraphLoops() const {
 }
 
 Node T_GRAPHE_MATRICIEL::GraphLoops() const {
+  CheckSize("GraphLoops");
   if (LIRE_NY() > 0) return 0;
   Node Count = 0;
   for (Node I = 1; I <= LIRE_NX(); ++I)
@@ -124,6 +152,7 @@ Node T_GRAPHE_MATRICIEL::GraphLoops() const {
 }
 
 ArcNum T_GRAPHE_MATRICIEL::MatrixArcs() const {
+  CheckSize("MatrixArcs");
   ArcNum Count = 0;
   for (Node I = 1; I <= LIRE_NX(); ++I)
     for (Node J = 1; J <= LastCol(); ++J)

@@ -71,15 +71,20 @@ public:
   Node GraphOrder() const { return static_cast<Node>(FNX + FNY); }
 
   // Raises E_EXCEPTION_U_GRAPHES with "Unite: U_GRAPHES, Message : " + Message.
-  [[noreturn]] void Error(const std::string& Message) const;
+  [[noreturn]] static void Error(const std::string& Message);
   // Raises "<Routine>: <What>" unless X is one of the nodes 1..n: a node from the caller
   // outside the graph would index past the node arrays.
   void CheckNode(Node X, const char* Routine, const char* What = "sommet hors du graphe") const;
+  // Raises "<Routine>: trop de sommets" (a list graph also "<Routine>: trop d'arcs") when
+  // the graph holds more than its arrays: a graph filled through the accessors passed no
+  // builder's check, and the routines would read past its lists or its matrix.
+  virtual void CheckSize(const char* Routine) const = 0;
   static std::string EdInt(int32_t Value);
   static std::string StringOf(uint8_t Count, char Ch);
   static int32_t Max(int32_t A, int32_t B) { return A > B ? A : B; }
   static int32_t Min(int32_t A, int32_t B) { return A < B ? A : B; }
-  // The widest decimal text (sign included) among W[1..M]; 0 when M = 0.
+  // The widest decimal text (sign included) among W[1..M]; 0 when M = 0. M past the array
+  // is refused.
   static uint8_t MaxCostLen(const TArcCost* W, ArcNum M);
   // T[1..3] := W1..W3; Count := index of the last non-null one, 0 when all are null.
   static void LoadW(TPTArcCost& T, PTArcCost W1, PTArcCost W2, PTArcCost W3, CostNb& Count);
@@ -147,12 +152,14 @@ public:
   ArcNum LIRE_M() const { return FM; }
   void ECRIRE_M(ArcNum Value) { FM = Value; }
 
-  Node OutDeg(Node X) const { return static_cast<Node>(LIRE_HEAD(X + 1) - LIRE_HEAD(X)); }
+  // X in 1..n, the second side of a bipartite graph included.
+  Node OutDeg(Node X) const;
   Node MaxOutDeg() const;
   void GetInDegrees(TNodeInfo& D) const;
   void GetSucc(Node X, TNodeInfo& S, Node& D) const;
   void GetOutArc(Node X, THead& S, Node& D) const;
   Node GraphLoops() const override;
+  void CheckSize(const char* Routine) const override;
 
   // Simple form: every edge as two opposite arcs with equal costs, no loops, no multiple
   // arcs. Both keep the process-wide generator's seed across their hashing.
@@ -302,6 +309,7 @@ public:
   void ECRIRE_NOARC(int32_t Value) { FNoArc = Value; }
 
   Node GraphLoops() const override;
+  void CheckSize(const char* Routine) const override;
   Node LastCol() const { return LIRE_NY() > 0 ? LIRE_NY() : LIRE_NX(); }
   ArcNum MatrixArcs() const;
 
@@ -310,7 +318,7 @@ public:
   PTR_T_GRAPHE_LISTE Pack(PTArcCost W) const;
   bool MatrixIsSimple() const;
   void MakeMatrixSimple();
-  // Rows i with A[i, J] <> 0.
+  // Rows i with A[i, J] <> 0, J a column 1..LastCol.
   int32_t FindDegreeOfOne(int32_t J) const;
   // B x A, B indexed from 0 and A from 1.
   aiarray MultiplyWithMat1(const aiarray& B) const;

@@ -11,10 +11,28 @@
 
 namespace pardel {
 
+namespace {
+// True when K is an arc of U's list entering Y.
+bool ArcFromTo(const T_GRAPHE_LISTE& G, ArcNum K, Node U, Node Y) {
+  return K >= G.LIRE_HEAD(U) && K < G.LIRE_HEAD(U + 1) && G.LIRE_SUCC(K) == Y;
+}
+} // namespace
+
 void T_GRAPHE_LISTE::Augment(Node s, Node t, TArcCost& X, const TNodeCost& Delta,
                              const THead& ArcTo, const TNodeInfo& Pred) const {
+  CheckSize("Augment");
   CheckNode(s, "Augment", "source inconnue");
   CheckNode(t, "Augment", "puits inconnu");
+  // The caller's labels are followed once before X changes: a chain that never comes back
+  // to s, or an arc that does not join its two nodes, would write outside the flow.
+  int Steps = 0;
+  for (Node Y = t; Y != s; Y = Pred[Y]) {
+    const Node U = Pred[Y];
+    if (U < 1 || U > GraphOrder() || ++Steps >= static_cast<int>(GraphOrder()))
+      Error("Augment: la chaine des predecesseurs n'atteint pas s");
+    if (!ArcFromTo(*this, ArcTo[Y], U, Y) && !ArcFromTo(*this, ArcTo[Y], Y, U))
+      Error("Augment: arc de ArcTo hors du chemin");
+  }
   const int32_t D = Delta[t];
   for (Node Y = t; Y != s; Y = Pred[Y]) {
     const ArcNum K = ArcTo[Y];
@@ -33,6 +51,7 @@ public:
   TFlow(const T_GRAPHE_LISTE& G, const TArcCost& Cap, TArcCost& X, Node S, Node T,
         const char* Routine, int32_t& FlowVal)
       : G(G), Cap(Cap), X(X), S(S), T(T), N(G.GraphOrder()), Routine(Routine), FlowVal(FlowVal) {
+    G.CheckSize(Routine);
     G.CheckNode(S, Routine, "source inconnue");
     G.CheckNode(T, Routine, "puits inconnu");
     // From a node to itself any amount could be pushed round again and again.
@@ -303,6 +322,7 @@ void T_GRAPHE_LISTE::Busacker(const TArcCost& Cap, const TArcCost& W, Node s, No
 
 void T_GRAPHE_LISTE::CheckFlow(const TArcCost& Cap, Node s, Node t, int32_t F,
                                const TArcCost& X) const {
+  CheckSize("CheckFlow");
   CheckNode(s, "CheckFlow", "source inconnue");
   CheckNode(t, "CheckFlow", "puits inconnu");
   for (ArcNum K = 1; K <= LIRE_M(); ++K) {

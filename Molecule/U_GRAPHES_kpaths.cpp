@@ -1,6 +1,5 @@
 // K shortest loopless paths (Yen's method with arcs taken out by pricing them at 32767),
 // every loopless path of the least cost, and every shortest path from a source.
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +24,8 @@ struct TYenRules {
 
 using TNodes = std::vector<Node>;
 
-// One call of Yen or YenEq: the saved costs, the log of arcs taken out, the candidates.
+// One call of Yen or YenEq: the saved costs, the log of arcs taken out, the candidates and
+// the paths stored. The caller's rows are written only once the search has ended.
 class TYenSearch {
 public:
   TYenSearch(const T_GRAPHE_LISTE& G, TArcCost& W, const TYenRules& Rules)
@@ -37,7 +37,10 @@ public:
   // The costs are given back also when an error ends the call.
   ~TYenSearch() { GiveBack(); }
 
-  Node Run(Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len, TNodeCost& Cost);
+  // Returns the number of paths stored.
+  Node Run(Node S, Node T);
+  // Path r into row r of Paths, Len[r] and Cost[r], for the stored paths only.
+  void Write(NodeMatrix& Paths, TNodeInfo& Len, TNodeCost& Cost) const;
 
 private:
   const T_GRAPHE_LISTE& G;
@@ -50,6 +53,8 @@ private:
   T_Heap Heap;
   TNodeCost V;
   TNodeInfo P;
+  std::vector<TNodes> Stored; // nodes from entry 1, as in a row of Paths
+  std::vector<int32_t> StoredCost;
 
   ArcNum FirstArc(Node X, Node Y) const;
   void Remove(Node X, Node Y);
@@ -58,9 +63,9 @@ private:
     Remove(Y, X);
   }
   void GiveBack();
-  void Deviate(const TNodes& Q, size_t I, int64_t RootDist, Node T, const NodeMatrix& Paths,
-               const TNodeInfo& Len, Node Stored);
+  void Deviate(const TNodes& Q, size_t I, int64_t RootDist, Node T);
   void AddCandidate(TNodes Path, int64_t Cost);
+  void Store(TNodes Path, int32_t Cost);
   bool Accepted(int32_t Candidate, int32_t First) const {
     return Rules.EqualOnly ? Candidate == First : Candidate <= Rules.MaxCost;
   }
@@ -72,12 +77,10 @@ ArcNum TYenSearch::FirstArc(Node X, Node Y) const {
   return 0;
 }
 
+// Both directions of every arc are taken out: a graph that lacks one cannot be searched.
 void TYenSearch::Remove(Node X, Node Y) {
   const ArcNum K = FirstArc(X, Y);
-  if (K == 0) {
-    std::cout << "ERROR in Yen: invalid path through unconnected nodes\n";
-    return;
-  }
+  if (K == 0) G.Error(std::string(Rules.Routine) + ": invalid path through unconnected nodes");
   W[K] = NoPath;
   Removed.push_back(K);
 }
@@ -98,14 +101,18 @@ void TYenSearch::AddCandidate(TNodes Path, int64_t Cost) {
   Heap.HeapInsert(CandCost, Number);
 }
 
+void TYenSearch::Store(TNodes Path, int32_t Cost) {
+  Path.insert(Path.begin(), 0);
+  Stored.push_back(std::move(Path));
+  StoredCost.push_back(Cost);
+}
+
 // The spur search from Q[I] (from 1; Q[0] unused) with the arcs that would repeat a stored
 // path or pass through the root taken out.
-void TYenSearch::Deviate(const TNodes& Q, size_t I, int64_t RootDist, Node T,
-                         const NodeMatrix& Paths, const TNodeInfo& Len, Node Stored) {
-  for (Node R = 1; R <= Stored; ++R) {
-    if (Len[R] <= I || !std::equal(Q.begin() + 1, Q.begin() + I + 1, Paths[R].begin() + 1))
-      continue;
-    RemoveBoth(Paths[R][I], Paths[R][I + 1]);
+void TYenSearch::Deviate(const TNodes& Q, size_t I, int64_t RootDist, Node T) {
+  for (const TNodes& R : Stored) {
+    if (R.size() <= I + 1 || !std::equal(Q.begin() + 1, Q.begin() + I + 1, R.begin() + 1)) continue;
+    RemoveBoth(R[I], R[I + 1]);
   }
   for (size_t Q1 = 1; Q1 < I; ++Q1)
     for (ArcNum K = G.LIRE_HEAD(Q[Q1]); K < G.LIRE_HEAD(Q[Q1] + 1); ++K)
@@ -122,38 +129,43 @@ void TYenSearch::Deviate(const TNodes& Q, size_t I, int64_t RootDist, Node T,
   GiveBack();
 }
 
-Node TYenSearch::Run(Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len, TNodeCost& Cost) {
+Node TYenSearch::Run(Node S, Node T) {
   G.DijHeap(W, S, T, V, P, Rules.Lim);
   // An unreachable target keeps 32767: a cost limit of 32767 or more lets Yen store it as
   // path 1 with no nodes, so that the caller reads its cost; YenEq finds no path.
   if (V[T] > Rules.MaxCost || (Rules.EqualOnly && V[T] >= NoPath)) return 0;
   TNodeInfo First;
-  G.GetPath(S, T, P, First, Len[1]);
-  std::copy(First.begin() + 1, First.begin() + Len[1] + 1, Paths[1].begin() + 1);
-  Cost[1] = V[T];
-  Node Stored = 1;
-  while (Stored <= Rules.Extra) {
-    const TNodes Q(Paths[Stored].begin(), Paths[Stored].begin() + Len[Stored] + 1);
+  Node FirstLen;
+  G.GetPath(S, T, P, First, FirstLen);
+  Store(TNodes(First.begin() + 1, First.begin() + FirstLen + 1), V[T]);
+  while (Stored.size() <= Rules.Extra) {
+    const TNodes Q = Stored.back();
     int64_t RootDist = 0;
     for (size_t I = 1; I + 1 < Q.size(); ++I) {
       if (I > 1) {
         const ArcNum K = FirstArc(Q[I - 1], Q[I]);
         if (K != 0) RootDist += W[K];
       }
-      Deviate(Q, I, RootDist, T, Paths, Len, Stored);
+      Deviate(Q, I, RootDist, T);
     }
     if (Heap.HeapIsEmpty()) break;
     Node Taken;
     Heap.HeapMin(CandCost, Taken);
-    const TNodes Path = std::move(Candidates[Taken]);
+    TNodes Path = std::move(Candidates[Taken]);
     Candidates[Taken].clear();
-    if (!Accepted(CandCost[Taken], Cost[1])) break;
-    ++Stored;
-    Len[Stored] = static_cast<Node>(Path.size());
-    std::copy(Path.begin(), Path.end(), Paths[Stored].begin() + 1);
-    Cost[Stored] = CandCost[Taken];
+    if (!Accepted(CandCost[Taken], StoredCost.front())) break;
+    Store(std::move(Path), CandCost[Taken]);
   }
-  return Stored;
+  return static_cast<Node>(Stored.size());
+}
+
+void TYenSearch::Write(NodeMatrix& Paths, TNodeInfo& Len, TNodeCost& Cost) const {
+  for (size_t R = 1; R <= Stored.size(); ++R) {
+    const TNodes& Path = Stored[R - 1];
+    Len[R] = static_cast<Node>(Path.size() - 1);
+    std::copy(Path.begin() + 1, Path.end(), Paths[R].begin() + 1);
+    Cost[R] = StoredCost[R - 1];
+  }
 }
 
 // Cost 1 on every arc 1..M.
@@ -162,41 +174,60 @@ std::unique_ptr<TArcCost> UnitCosts(ArcNum M) {
   for (ArcNum K = 1; K <= M; ++K) (*W)[K] = 1;
   return W;
 }
+
+// Yen and YenP once their nodes are checked.
+Node KPaths(const T_GRAPHE_LISTE& G, TArcCost& W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len,
+            TNodeCost& Cost, Node K, int32_t MaxCost, const char* Routine) {
+  if (K > MaxRows - 1) G.Error(std::string(Routine) + ": K trop grand");
+  TYenSearch Search(G, W, {Routine, 20, K, MaxCost, false});
+  const Node Count = Search.Run(S, T);
+  Search.Write(Paths, Len, Cost);
+  return Count;
+}
+
+// YenEq and YenEqP once their nodes are checked.
+void EqualPaths(const T_GRAPHE_LISTE& G, TArcCost& W, Node S, Node T, NodeMatrix& Paths,
+                TNodeInfo& Len, TNodeCost& Cost, Node& NbPaths, int32_t Lim, const char* Routine) {
+  TYenSearch Search(G, W, {Routine, Lim, 19, Lim, true});
+  const Node Count = Search.Run(S, T);
+  for (Node X = 0; X <= G.GraphOrder(); ++X) Cost[X] = NoPath;
+  Search.Write(Paths, Len, Cost);
+  NbPaths = Count;
+}
 } // namespace
 
 Node T_GRAPHE_LISTE::Yen(TArcCost& W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len,
                          TNodeCost& Cost, Node K, int32_t MaxCost) const {
+  CheckSize("Yen");
   CheckNode(S, "Yen");
   CheckNode(T, "Yen");
-  if (K > MaxRows - 1) Error("Yen: K trop grand");
-  TYenSearch Search(*this, W, {"Yen", 20, K, MaxCost, false});
-  return Search.Run(S, T, Paths, Len, Cost);
+  return KPaths(*this, W, S, T, Paths, Len, Cost, K, MaxCost, "Yen");
 }
 
 void T_GRAPHE_LISTE::YenEq(TArcCost& W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len,
                            TNodeCost& Cost, Node& NbPaths, int32_t Lim) const {
+  CheckSize("YenEq");
   CheckNode(S, "YenEq");
   CheckNode(T, "YenEq");
-  for (Node X = 0; X <= GraphOrder(); ++X) Cost[X] = NoPath;
-  NbPaths = 0;
-  TYenSearch Search(*this, W, {"YenEq", Lim, 19, Lim, true});
-  NbPaths = Search.Run(S, T, Paths, Len, Cost);
+  EqualPaths(*this, W, S, T, Paths, Len, Cost, NbPaths, Lim, "YenEq");
 }
 
 Node T_GRAPHE_LISTE::YenP(PTArcCost W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len,
                           TNodeCost& Cost, Node K, int32_t MaxCost) const {
+  CheckSize("YenP");
   CheckNode(S, "YenP");
   CheckNode(T, "YenP");
-  if (W != nullptr) return Yen(*W, S, T, Paths, Len, Cost, K, MaxCost);
-  return Yen(*UnitCosts(LIRE_M()), S, T, Paths, Len, Cost, K, MaxCost);
+  const auto Units = W == nullptr ? UnitCosts(LIRE_M()) : nullptr;
+  return KPaths(*this, W != nullptr ? *W : *Units, S, T, Paths, Len, Cost, K, MaxCost, "YenP");
 }
 
 void T_GRAPHE_LISTE::YenEqP(PTArcCost W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len,
                             TNodeCost& Cost, Node& NbPaths, int32_t Lim) const {
+  CheckSize("YenEqP");
   CheckNode(S, "YenEqP");
   CheckNode(T, "YenEqP");
-  if (W != nullptr) return YenEq(*W, S, T, Paths, Len, Cost, NbPaths, Lim);
-  YenEq(*UnitCosts(LIRE_M()), S, T, Paths, Len, Cost, NbPaths, Lim);
+  const auto Units = W == nullptr ? UnitCosts(LIRE_M()) : nullptr;
+  EqualPaths(*this, W != nullptr ? *W : *Units, S, T, Paths, Len, Cost, NbPaths, Lim, "YenEqP");
 }
 
 namespace {
@@ -282,6 +313,7 @@ void MaximalPaths(const T_GRAPHE& L, const T_GRAPHE_MATRICIEL& G, Node S, TNodeI
 
 void T_GRAPHE_LISTE::DijHeapK(PTArcCost W, Node S, TNodeCost& V, TNodeInfo& P, TNodeInfo& Len,
                               NodeMatrix& Paths, Node& NbPaths) const {
+  CheckSize("DijHeapK");
   CheckNode(S, "DijHeapK");
   const auto G = std::make_unique<T_GRAPHE_MATRICIEL>();
   G->ECRIRE_NOARC(-1);

@@ -53,9 +53,15 @@ struct TGraphLayout {
 
 TGraphLayout LayoutGraph(const T_GRAPHE_LISTE& G, PTArcCost W1, PTArcCost W2, PTArcCost W3,
                          PTInverse Inv, const std::string& Title, uint8_t Width,
-                         const std::string& CostHeading) {
+                         const std::string& CostHeading, const char* Routine) {
+  G.CheckSize(Routine);
   TGraphLayout Lay;
   T_GRAPHE::LoadW(Lay.W, W1, W2, W3, Lay.Count);
+  // The costs are read at the arcs Inv names, which must be arcs of the graph.
+  if (Lay.Count > 0 && Inv != nullptr)
+    for (ArcNum K = 1; K <= G.LIRE_M(); ++K)
+      if ((*Inv)[K] < 1 || (*Inv)[K] > G.LIRE_M())
+        G.Error(std::string(Routine) + ": Inv hors des arcs du graphe");
   Lay.Inv = Inv;
   Lay.Lines = OpeningLines(Title, "NX=" + T_GRAPHE::EdInt(G.LIRE_NX()) +
                                       ", NY=" + T_GRAPHE::EdInt(G.LIRE_NY()) +
@@ -104,8 +110,8 @@ std::string ArcItem(const T_GRAPHE_LISTE& G, const TGraphLayout& Lay, ArcNum K, 
 void T_GRAPHE_LISTE::WriteGraph(std::ostream& F, PTArcCost W1, PTArcCost W2, PTArcCost W3,
                                 PTInverse Inv, const std::string& Title, uint8_t Width,
                                 int32_t PageSize) const {
-  const TGraphLayout Lay =
-      LayoutGraph(*this, W1, W2, W3, Inv, Title, Width, "* Noeud: Successeurs (Coûts)");
+  const TGraphLayout Lay = LayoutGraph(*this, W1, W2, W3, Inv, Title, Width,
+                                       "* Noeud: Successeurs (Coûts)", "WriteGraph");
   for (const std::string& Line : Lay.Lines) F << Line << '\n';
   if (Lay.HasNodes) {
     int32_t Counter = Title.empty() ? 3 : 4;
@@ -132,9 +138,9 @@ void T_GRAPHE_LISTE::WriteGraph(std::ostream& F, PTArcCost W1, PTArcCost W2, PTA
 
 void T_GRAPHE_LISTE::AffGraphs(TStringList& Lines, PTArcCost W1, PTArcCost W2, PTArcCost W3,
                                PTInverse Inv, const std::string& Title, uint8_t Width) const {
+  const TGraphLayout Lay = LayoutGraph(*this, W1, W2, W3, Inv, Title, Width,
+                                       "* Noeud: Successeurs (Couts)", "AffGraphs");
   Lines.Clear();
-  const TGraphLayout Lay =
-      LayoutGraph(*this, W1, W2, W3, Inv, Title, Width, "* Noeud: Successeurs (Couts)");
   for (const std::string& Line : Lay.Lines) Lines.Add(Line);
   if (!Lay.HasNodes) return;
   for (Node X = 1; X <= GraphOrder(); ++X) {
@@ -200,6 +206,7 @@ std::string MatrixDashes(const TMatrixColumns& C) {
 
 void T_GRAPHE_MATRICIEL::WriteMatrix(std::ostream& F, const std::string& Title, uint8_t Width,
                                      int32_t PageSize) const {
+  CheckSize("WriteMatrix");
   bool HasRows = false;
   for (const std::string& Line : MatrixOpening(*this, Title, HasRows)) F << Line << '\n';
   if (HasRows) {
@@ -222,6 +229,7 @@ void T_GRAPHE_MATRICIEL::WriteMatrix(std::ostream& F, const std::string& Title, 
 
 void T_GRAPHE_MATRICIEL::AffMatrixs(TStringList& Lines, const std::string& Title,
                                     uint8_t Width) const {
+  CheckSize("AffMatrixs");
   Lines.Clear();
   bool HasRows = false;
   for (const std::string& Line : MatrixOpening(*this, Title, HasRows)) Lines.Add(Line);

@@ -28,6 +28,7 @@ void CheckTarget(const T_GRAPHE& G, Node T, const char* Routine) {
 } // namespace
 
 int64_t SimplePathFloor(const T_GRAPHE_LISTE& G, const TArcCost& W) {
+  G.CheckSize("SimplePathFloor");
   int32_t Cheapest = 0;
   for (ArcNum K = 1; K <= G.LIRE_M(); ++K) Cheapest = std::min(Cheapest, W[K]);
   return static_cast<int64_t>(std::max(G.GraphOrder() - 1, 0)) * Cheapest;
@@ -35,6 +36,7 @@ int64_t SimplePathFloor(const T_GRAPHE_LISTE& G, const TArcCost& W) {
 
 void T_GRAPHE_LISTE::DijHeap(const TArcCost& W, Node S, Node T, TNodeCost& V, TNodeInfo& P,
                              int32_t Lim) const {
+  CheckSize("DijHeap");
   CheckNode(S, "DijHeap");
   CheckTarget(*this, T, "DijHeap");
   const int64_t Floor = SimplePathFloor(*this, W);
@@ -61,12 +63,14 @@ void T_GRAPHE_LISTE::DijHeap(const TArcCost& W, Node S, Node T, TNodeCost& V, TN
 }
 
 void T_GRAPHE_LISTE::DijHeapFrom(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P) const {
+  CheckSize("DijHeapFrom");
   CheckNode(S, "DijHeapFrom");
   const auto Copy = std::make_unique<TArcCost>(W);
   DijHeap(*Copy, S, 0, V, P, 20);
 }
 
 void T_GRAPHE_LISTE::Dijkstra(const TArcCost& W, Node S, Node T, TNodeCost& V, TNodeInfo& P) const {
+  CheckSize("Dijkstra");
   CheckNode(S, "Dijkstra");
   CheckTarget(*this, T, "Dijkstra");
   InitLabels(S, V, P);
@@ -94,6 +98,7 @@ void T_GRAPHE_LISTE::Dijkstra(const TArcCost& W, Node S, Node T, TNodeCost& V, T
 }
 
 void T_GRAPHE_LISTE::Bucket(const TArcCost& W, Node S, Node T, TNodeCost& V, TNodeInfo& P) const {
+  CheckSize("Bucket");
   CheckNode(S, "Bucket");
   CheckTarget(*this, T, "Bucket");
   // A cost outside the ring of buckets would put a node into the wrong bucket.
@@ -128,6 +133,7 @@ void T_GRAPHE_LISTE::Bucket(const TArcCost& W, Node S, Node T, TNodeCost& V, TNo
 
 void T_GRAPHE_LISTE::Bellman(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P,
                              bool& NegCircuit) const {
+  CheckSize("Bellman");
   CheckNode(S, "Bellman");
   const auto R = std::make_unique<T_GRAPHE_LISTE>();
   const auto Inv = std::make_unique<TInverse>();
@@ -177,12 +183,14 @@ void CorrectLabels(const T_GRAPHE_LISTE& G, const char* Routine, const TArcCost&
 } // namespace
 
 void T_GRAPHE_LISTE::Fifo(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P) const {
+  CheckSize("Fifo");
   CheckNode(S, "Fifo");
   InitLabels(S, V, P);
   CorrectLabels(*this, "Fifo", W, S, V, P, [](T_PILE_FILE& Set, Node Y, bool) { Set.EnQueue(Y); });
 }
 
 void T_GRAPHE_LISTE::Esopo(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P) const {
+  CheckSize("Esopo");
   CheckNode(S, "Esopo");
   InitLabels(S, V, P);
   CorrectLabels(*this, "Esopo", W, S, V, P, [](T_PILE_FILE& Set, Node Y, bool Labelled) {
@@ -219,6 +227,7 @@ bool FloydArcs(const T_GRAPHE_LISTE& G, const TArcCost& W, CostMatrix& V, NodeMa
 
 void T_GRAPHE_LISTE::Floyd(const TArcCost& W, CostMatrix& V, NodeMatrix& P,
                            bool& NegCircuit) const {
+  CheckSize("Floyd");
   NegCircuit = true;
   if (!FloydArcs(*this, W, V, P)) return;
   const Node N = GraphOrder();
@@ -241,6 +250,7 @@ void T_GRAPHE_LISTE::Floyd(const TArcCost& W, CostMatrix& V, NodeMatrix& P,
 
 void T_GRAPHE_LISTE::Schedule(const TArcCost& W, Node Alpha, Node Omega, TNodeCost& V,
                               TNodeInfo& P) const {
+  CheckSize("Schedule");
   CheckNode(Alpha, "Schedule");
   CheckNode(Omega, "Schedule");
   if (LIRE_SIMPLE()) Error("Schedule: graphe simple interdit");

@@ -66,8 +66,8 @@ void CheckFlags(const T_GRAPHE& G, const TRandomTexts& T, Node NY, bool Simple, 
 
 // Capacity is the most nodes the graph holds: a list graph keeps Head[n + 1] within the index
 // range, so 999; a cost matrix has rows and columns 1..1000, so 1000.
-void CheckSize(const T_GRAPHE& G, const TRandomTexts& T, int32_t CMin, int32_t CMax, Node NX,
-               Node NY, int Capacity) {
+void CheckRequest(const T_GRAPHE& G, const TRandomTexts& T, int32_t CMin, int32_t CMax, Node NX,
+                  Node NY, int Capacity) {
   if (CMin > CMax) G.Error(T.Interval);
   if (NX + NY > Capacity) G.Error(T.Nodes);
 }
@@ -213,7 +213,7 @@ void T_GRAPHE_LISTE::RandGraph(Node NX, Node NY, bool Simple, bool NoLoops, bool
                                bool UseClock) {
   CheckFlags(*this, GraphTexts, NY, Simple, NoLoops, Layered);
   if (Prob <= 0 || Prob > 1) Error(GraphTexts.Probability);
-  CheckSize(*this, GraphTexts, CMin, CMax, NX, NY, GraphMaxNodes);
+  CheckRequest(*this, GraphTexts, CMin, CMax, NX, NY, GraphMaxNodes);
   SeedGraphRandom(Seed, UseClock);
   ECRIRE_NX(NX);
   ECRIRE_NY(NY);
@@ -236,7 +236,7 @@ void T_GRAPHE_MATRICIEL::RandMatrix(Node NX, Node NY, bool Simple, bool NoLoops,
   CheckFlags(*this, MatrixTexts, NY, Simple, NoLoops, Layered);
   if (CMin <= RNoArc && RNoArc <= CMax) Error("RandMatrix: RNoArc dans [CMin,CMax]");
   if (Prob < 0 || Prob > 1) Error(MatrixTexts.Probability);
-  CheckSize(*this, MatrixTexts, CMin, CMax, NX, NY, MaxNode);
+  CheckRequest(*this, MatrixTexts, CMin, CMax, NX, NY, MaxNode);
   SeedGraphRandom(Seed, UseClock);
   ECRIRE_NX(NX);
   ECRIRE_NY(NY);

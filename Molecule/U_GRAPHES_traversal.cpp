@@ -66,6 +66,7 @@ void T_GRAPHE_LISTE::ResetCursors(THead& Cursor) const {
 }
 
 void T_GRAPHE_LISTE::BFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
+  CheckSize("BFS");
   CheckNode(S, "BFS");
   for (Node X = 1; X <= GraphOrder(); ++X) Num[X] = P[X] = 0;
   Node Count = 1;
@@ -80,6 +81,7 @@ void T_GRAPHE_LISTE::BFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
 }
 
 void T_GRAPHE_LISTE::DFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
+  CheckSize("DFS");
   CheckNode(S, "DFS");
   for (Node X = 1; X <= GraphOrder(); ++X) Num[X] = P[X] = 0;
   THead Cursor;
@@ -100,6 +102,7 @@ void T_GRAPHE_LISTE::DFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
 
 void T_GRAPHE_LISTE::BFSPath(Node S, Node& NbArcs, TNodeInfo& From, TNodeInfo& To,
                              TNodeCost& Dist) const {
+  CheckSize("BFSPath");
   CheckNode(S, "BFSPath");
   const TSeedKeeper Keeper;
   T_HashTable Table;
@@ -144,6 +147,7 @@ void T_GRAPHE_LISTE::BFSPath(Node S, Node& NbArcs, TNodeInfo& From, TNodeInfo& T
 
 void T_GRAPHE_LISTE::DFSAllPath(Node S, Node T, Node& NbPaths, TNodeInfo& Len, NodeMatrix& Paths,
                                 Node MaxLen) const {
+  CheckSize("DFSAllPath");
   CheckNode(S, "DFSAllPath");
   CheckNode(T, "DFSAllPath");
   TNodeInfo Depth{}, Pred{};
@@ -181,6 +185,7 @@ void T_GRAPHE_LISTE::DFSAllPath(Node S, Node T, Node& NbPaths, TNodeInfo& Len, N
 }
 
 void T_GRAPHE_LISTE::GetCircuit(TNodeInfo& Circuit, Node& Len) const {
+  CheckSize("GetCircuit");
   if (LIRE_SIMPLE()) Error("GetCircuit: graphe non oriente");
   TNodeBool Seen{};
   THead Cursor;
@@ -216,6 +221,7 @@ void T_GRAPHE_LISTE::GetCircuit(TNodeInfo& Circuit, Node& Len) const {
 }
 
 void T_GRAPHE_LISTE::AllCC(Node& NbComp, TNodeInfo& CC) const {
+  CheckSize("AllCC");
   if (!LIRE_SIMPLE()) Error("AllCC: graphe non simple");
   NbComp = 0;
   for (Node X = 1; X <= GraphOrder(); ++X) CC[X] = 0;
@@ -228,6 +234,7 @@ void T_GRAPHE_LISTE::AllCC(Node& NbComp, TNodeInfo& CC) const {
 }
 
 void T_GRAPHE_LISTE::AllSCC(Node& NbComp, TNodeInfo& SCC) const {
+  CheckSize("AllSCC");
   TNodeInfo Number{}, Low{};
   THead Cursor;
   T_PILE_FILE Components, Search;
@@ -271,6 +278,7 @@ void T_GRAPHE_LISTE::AllSCC(Node& NbComp, TNodeInfo& SCC) const {
 }
 
 void T_GRAPHE_LISTE::Bipartite(bool& IsBip, TNodeInfo& Side) const {
+  CheckSize("Bipartite");
   if (!LIRE_SIMPLE()) Error("Bipartite: graphe non simple");
   IsBip = true;
   for (Node X = 1; X <= GraphOrder(); ++X) Side[X] = 0;
@@ -296,6 +304,7 @@ void T_GRAPHE_LISTE::Bipartite(bool& IsBip, TNodeInfo& Side) const {
 }
 
 void T_GRAPHE_LISTE::GetLayers(Node& NL, TNodeInfo& Layer, TNodeInfo& Order) const {
+  CheckSize("GetLayers");
   if (LIRE_SIMPLE()) Error("GetLayers: graphe simple");
   TNodeInfo InDeg{};
   GetInDegrees(InDeg);
@@ -321,6 +330,7 @@ void T_GRAPHE_LISTE::GetLayers(Node& NL, TNodeInfo& Layer, TNodeInfo& Order) con
 }
 
 void T_GRAPHE_LISTE::BuildPreds(T_GRAPHE_LISTE& R, PTInverse Inv) const {
+  CheckSize("BuildPreds");
   if (LIRE_SIMPLE()) Error("BuildPreds: graphe simple");
   const Node N = GraphOrder();
   R.ECRIRE_NX(LIRE_NX());

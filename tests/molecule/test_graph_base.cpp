@@ -279,6 +279,23 @@ TEST(GraphPath, BrokenChainsRaiseInsteadOfLooping) {
             GraphError("GetPath: la derniere BFS/DFS n'est pas partie de s"));
 }
 
+TEST(GraphPath, AChainLeavingTheGraphIsBroken) {
+  auto G = NewGraph({{2}, {3}, {}});
+  auto P = NewGraphArray<TNodeInfo>();
+  auto Path = NewGraphArray<TNodeInfo>();
+  Path->fill(7);
+  Node Len = 7;
+  (*P)[1] = 1;
+  (*P)[3] = MaxNode + 1; // past the arrays, not a node
+  EXPECT_EQ(Raised([&] { G->GetPath(1, 3, *P, *Path, Len); }),
+            GraphError("GetPath: la chaine des predecesseurs n'atteint pas s"));
+  (*P)[3] = 4; // beyond n
+  EXPECT_EQ(Raised([&] { G->GetPath(1, 3, *P, *Path, Len); }),
+            GraphError("GetPath: la chaine des predecesseurs n'atteint pas s"));
+  EXPECT_EQ(Len, 7);
+  EXPECT_EQ((*Path)[1], 7);
+}
+
 TEST(GraphBase, EmptyStructureMessages) {
   auto Key = std::make_unique<TNodeCost>();
   T_Heap H;

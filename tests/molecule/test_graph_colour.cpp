@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -127,6 +128,28 @@ TEST(GraphColour, OrdersBoundsAndColouringsOfAPath) {
   TColouring T;
   G.TabuCol(7, 100, T.Color, T.NC, T.Count);
   EXPECT_EQ(T.Count, 1); // one colour leaves no other colour to move to
+}
+
+TEST(GraphColour, SeqColorRefusesAnOrderThatIsNoPermutation) {
+  T_GRAPHE_LISTE G;
+  BuildEdges(G, 3, {{1, 2}, {2, 3}});
+  // Node 2 twice would leave node 3 without a colour.
+  for (const std::vector<Node>& Given : {std::vector<Node>{1, 2, 2}, {2, 2, 1}, {3, 1, 3}}) {
+    TNodeInfo Order{}, Color;
+    Color.fill(7);
+    Node NC = 7;
+    std::copy(Given.begin(), Given.end(), Order.begin() + 1);
+    EXPECT_EQ(Raised([&] { G.SeqColor(Order, Color, NC); }),
+              GraphError("SeqColor: l'ordre n'est pas une permutation des sommets"));
+    EXPECT_EQ(Entries(Color, 3), (std::vector<Node>{7, 7, 7}));
+    EXPECT_EQ(NC, 7);
+  }
+  TNodeInfo Order{}, Color{};
+  Node NC = 0;
+  std::copy_n(std::vector<Node>{3, 1, 2}.begin(), 3, Order.begin() + 1);
+  G.SeqColor(Order, Color, NC);
+  EXPECT_EQ(Entries(Color, 3), (std::vector<Node>{1, 2, 1}));
+  EXPECT_EQ(NC, 2);
 }
 
 TEST(GraphColour, HeapDecidesTheLargestFirstOrderAmongEqualDegrees) {

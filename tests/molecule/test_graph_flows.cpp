@@ -190,6 +190,42 @@ TEST(GraphFlows, RefusalsNameTheRoutine) {
   EXPECT_EQ((*Net.X)[1], 7);
 }
 
+TEST(GraphFlows, AugmentFollowsOnlyAChainOfTheGraphBackToS) {
+  // 1 -> 2 (arc 1) and 3 -> 2 (arc 2): the path 1, 2, 3 uses arc 2 backwards.
+  auto G = NewGraph({{2}, {}, {2}});
+  auto Delta = NewGraphArray<TNodeCost>();
+  auto ArcTo = NewGraphArray<THead>();
+  auto Pred = NewGraphArray<TNodeInfo>();
+  auto X = ArcCosts({5, 5});
+  const struct {
+    Node Pred2;
+    ArcNum Arc2, Arc3;
+    std::string Message;
+  } Cases[] = {
+      {0, 1, 2, "Augment: la chaine des predecesseurs n'atteint pas s"},
+      {3, 2, 2, "Augment: la chaine des predecesseurs n'atteint pas s"}, // 3, 2, 3, ...
+      {MaxNode + 1, 1, 2, "Augment: la chaine des predecesseurs n'atteint pas s"},
+      {1, 1, MaxArcNum + 1, "Augment: arc de ArcTo hors du chemin"},
+      {1, 1, 1, "Augment: arc de ArcTo hors du chemin"}, // 1 -> 2 does not join 2 and 3
+      {1, 0, 2, "Augment: arc de ArcTo hors du chemin"},
+  };
+  for (const auto& C : Cases) {
+    (*Pred)[2] = C.Pred2;
+    (*Pred)[3] = 2;
+    (*ArcTo)[2] = C.Arc2;
+    (*ArcTo)[3] = C.Arc3;
+    (*Delta)[3] = 1;
+    EXPECT_EQ(Raised([&] { G->Augment(1, 3, *X, *Delta, *ArcTo, *Pred); }), GraphError(C.Message))
+        << C.Pred2 << " " << C.Arc2 << " " << C.Arc3;
+    EXPECT_EQ(CostsOf(*X, 2), (std::vector<int32_t>{5, 5}));
+  }
+  (*Pred)[2] = 1;
+  (*ArcTo)[2] = 1;
+  (*ArcTo)[3] = 2;
+  G->Augment(1, 3, *X, *Delta, *ArcTo, *Pred);
+  EXPECT_EQ(CostsOf(*X, 2), (std::vector<int32_t>{6, 4}));
+}
+
 TEST(GraphFlows, BusackerStopsOnANegativeCircuitAndOnOverflow) {
   TNetwork Net;
   int32_t Flow, Cost;

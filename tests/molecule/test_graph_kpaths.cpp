@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GraphTestUtil.h"
@@ -129,17 +131,42 @@ TEST(GraphKPaths, YenWithoutAPath) {
   EXPECT_EQ(NbPaths, 0);
 }
 
-TEST(GraphKPaths, YenReportsMissingReverseArcs) {
+TEST(GraphKPaths, YenRefusesAGraphWithoutTheReverseArcs) {
+  // 1 -> 2 -> 3 only: the first spur search cannot take out the arc 2 -> 1.
   auto G = NewGraph({{2}, {3}, {}});
   auto W = Ones(2);
-  auto Paths = std::make_unique<NodeMatrix>();
-  TNodeInfo Len;
-  TNodeCost Costs;
-  const TCaptureStdout Out;
-  EXPECT_EQ(G->Yen(*W, 1, 3, *Paths, Len, Costs, 1, 10), 1);
-  // 2->1 for the first spur; 3->2 and 2->1 for the second.
-  const std::string Line = "ERROR in Yen: invalid path through unconnected nodes\n";
-  EXPECT_EQ(Out.Text(), Line + Line + Line);
+  const Node K = G->GraphOrder() + 1;
+  using TCall = std::function<void(NodeMatrix&, TNodeInfo&, TNodeCost&)>;
+  const std::pair<std::string, TCall> Calls[] = {
+      {"Yen", [&](auto& P, auto& L, auto& C) { G->Yen(*W, 1, 3, P, L, C, K, 10); }},
+      {"YenP", [&](auto& P, auto& L, auto& C) { G->YenP(nullptr, 1, 3, P, L, C, K, 10); }},
+      {"YenEq",
+       [&](auto& P, auto& L, auto& C) {
+         Node NbPaths = 7;
+         G->YenEq(*W, 1, 3, P, L, C, NbPaths, 20);
+       }},
+      {"YenEqP",
+       [&](auto& P, auto& L, auto& C) {
+         Node NbPaths = 7;
+         G->YenEqP(W.get(), 1, 3, P, L, C, NbPaths, 20);
+       }},
+  };
+  for (const auto& [Name, Call] : Calls) {
+    auto Paths = std::make_unique<NodeMatrix>();
+    (*Paths)[1].fill(7);
+    TNodeInfo Len;
+    TNodeCost Costs;
+    Len.fill(7);
+    Costs.fill(7);
+    const TCaptureStdout Out;
+    EXPECT_EQ(Raised([&] { Call(*Paths, Len, Costs); }),
+              GraphError(Name + ": invalid path through unconnected nodes"));
+    EXPECT_EQ(Out.Text(), "") << Name;
+    EXPECT_EQ(Entries((*Paths)[1], 3), (TNodes{7, 7, 7})) << Name;
+    EXPECT_EQ(Entries(Len, 3), (TNodes{7, 7, 7})) << Name;
+    EXPECT_EQ(Entries(Costs, 3), (std::vector<int32_t>{7, 7, 7})) << Name;
+    EXPECT_EQ(CostsOf(*W, 2), CostsOf(*Ones(2), 2)) << Name;
+  }
 }
 
 TEST(GraphKPaths, YenAgainstEveryPath) {

@@ -98,6 +98,31 @@ TEST(GraphListing, ArcMapChoosesTheCosts) {
   EXPECT_EQ(Lines[4], "1 :2(4),3(7)");
 }
 
+TEST(GraphListing, AnArcMapOutsideTheArcsIsRefused) {
+  TCostGraph C;
+  auto Inv = std::make_unique<TInverse>();
+  for (ArcNum K = 1; K <= 4; ++K) (*Inv)[K] = 5 - K;
+  TStringList Lines;
+  Lines.Add("kept");
+  for (ArcNum Bad : {ArcNum(0), ArcNum(5), ArcNum(MaxArcNum + 1), ArcNum(-1)}) {
+    (*Inv)[3] = Bad;
+    EXPECT_EQ(
+        Raised([&] { C.G->AffGraphs(Lines, C.W1.get(), nullptr, nullptr, Inv.get(), "", 80); }),
+        GraphError("AffGraphs: Inv hors des arcs du graphe"))
+        << Bad;
+    std::ostringstream Out;
+    EXPECT_EQ(
+        Raised([&] { C.G->WriteGraph(Out, C.W1.get(), nullptr, nullptr, Inv.get(), "", 80, 0); }),
+        GraphError("WriteGraph: Inv hors des arcs du graphe"))
+        << Bad;
+    EXPECT_EQ(Out.str(), "");
+    EXPECT_EQ(Lines.Lines, std::vector<std::string>{"kept"});
+  }
+  // Without costs the map is not read.
+  C.G->AffGraphs(Lines, nullptr, nullptr, nullptr, Inv.get(), "", 80);
+  EXPECT_EQ(Lines[4], "1 :2,3");
+}
+
 TEST(GraphListing, HeadersAndDegenerateGraphs) {
   const struct {
     Node NX, NY;

@@ -58,6 +58,17 @@ TEST(GraphList, QueriesFollowArcOrder) {
   EXPECT_EQ(Arcs[2], 8);
 }
 
+TEST(GraphList, OutDegOfEveryNodeAndOfNoOther) {
+  // Bipartite: the listings and colourings ask for the degrees of the second side too.
+  auto G = std::make_unique<T_GRAPHE_LISTE>();
+  BuildGraph(*G, {{3, 4}, {4}, {1}, {1, 2}}, 2);
+  EXPECT_EQ((std::vector<Node>{G->OutDeg(1), G->OutDeg(2), G->OutDeg(3), G->OutDeg(4)}),
+            (std::vector<Node>{2, 1, 1, 2}));
+  EXPECT_EQ(G->MaxOutDeg(), 2);
+  for (Node X : {Node(0), Node(5), Node(MaxNode), Node(MaxNode + 1)})
+    EXPECT_EQ(Raised([&] { G->OutDeg(X); }), GraphError("OutDeg: sommet hors du graphe")) << X;
+}
+
 TEST(GraphList, InDegreesCountEveryArc) {
   auto G = std::make_unique<T_GRAPHE_LISTE>();
   BuildGraph(*G, {{3, 3}, {3}, {3}, {}});
@@ -147,6 +158,17 @@ TEST(GraphUtilities, ErrorsCarryTheUnitPrefix) {
   EXPECT_NO_THROW(G->Compare(*A, *A, 1000));
   EXPECT_NO_THROW(G->Compare(*A, *B, 3));
   EXPECT_EQ(Raised([&] { G->Error("BFS: source invalide"); }), GraphError("BFS: source invalide"));
+}
+
+TEST(GraphUtilities, CountsPastTheArraysAreRefused) {
+  auto G = std::make_unique<T_GRAPHE_LISTE>();
+  auto A = NewGraphArray<TNodeCost>();
+  EXPECT_EQ(Raised([&] { G->Compare(*A, *A, MaxNode + 1); }),
+            GraphError("Compare: trop de sommets"));
+  auto W = NewGraphArray<TArcCost>();
+  EXPECT_EQ(Raised([&] { T_GRAPHE::MaxCostLen(W.get(), MaxArcNum + 1); }),
+            GraphError("MaxCostLen: trop d'arcs"));
+  EXPECT_EQ(T_GRAPHE::MaxCostLen(W.get(), MaxArcNum), 1);
 }
 
 TEST(GraphUtilities, ChronoIsTodayInDays) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "GraphOutputsTestUtil.h"
 #include "GraphTestUtil.h"
 #include "U_GRAPHES.h"
 
@@ -16,34 +17,8 @@ namespace {
 
 // 1 -> 2, 1 -> 3, 2 -> 3: one node per layer, so 1 and 3 are also the scheduling ends.
 const TLists Three = {{2, 3}, {3}, {}};
-
-// The caller's arrays the routines write into, each entry marked beforehand.
-struct TOutputs {
-  TNodeCost V, Cost;
-  TNodeInfo P, Len;
-  THead Arcs;
-  std::unique_ptr<TArcCost> X = NewGraphArray<TArcCost>();
-  std::unique_ptr<NodeMatrix> Paths = NewGraphArray<NodeMatrix>();
-  Node Count = 7;
-  int32_t Value = 7, Value2 = 7;
-  bool Flag = false;
-
-  TOutputs() {
-    V.fill(7);
-    Cost.fill(7);
-    P.fill(7);
-    Len.fill(7);
-    Arcs.fill(7);
-    X->fill(7);
-    for (auto& Row : *Paths) Row.fill(7);
-  }
-  bool Untouched() const {
-    const TOutputs Fresh;
-    return V == Fresh.V && Cost == Fresh.Cost && P == Fresh.P && Len == Fresh.Len &&
-           Arcs == Fresh.Arcs && *X == *Fresh.X && *Paths == *Fresh.Paths && Count == Fresh.Count &&
-           Value == Fresh.Value && Value2 == Fresh.Value2;
-  }
-};
+// The same edges in both directions, for the searches that take out both.
+const TLists BothWays = {{2, 3}, {1, 3}, {1, 2}};
 
 using TRun = std::function<void(const T_GRAPHE_LISTE&, TArcCost&, Node S, Node T, TOutputs&)>;
 
@@ -107,22 +82,6 @@ std::vector<TRoutine> Routines() {
        [](auto& G, auto& W, Node S, Node, TOutputs& O) { G.Esopo(W, S, O.V, O.P); }},
       {"Schedule", E::SourceTarget,
        [](auto& G, auto& W, Node S, Node T, TOutputs& O) { G.Schedule(W, S, T, O.V, O.P); }},
-      {"Yen", E::SourceTarget,
-       [](auto& G, auto& W, Node S, Node T, TOutputs& O) {
-         G.Yen(W, S, T, *O.Paths, O.Len, O.Cost, 1, 10);
-       }},
-      {"YenEq", E::SourceTarget,
-       [](auto& G, auto& W, Node S, Node T, TOutputs& O) {
-         G.YenEq(W, S, T, *O.Paths, O.Len, O.Cost, O.Count, 20);
-       }},
-      {"YenP", E::SourceTarget,
-       [](auto& G, auto&, Node S, Node T, TOutputs& O) {
-         G.YenP(nullptr, S, T, *O.Paths, O.Len, O.Cost, 1, 10);
-       }},
-      {"YenEqP", E::SourceTarget,
-       [](auto& G, auto&, Node S, Node T, TOutputs& O) {
-         G.YenEqP(nullptr, S, T, *O.Paths, O.Len, O.Cost, O.Count, 20);
-       }},
       {"DijHeapK", E::Source,
        [](auto& G, auto& W, Node S, Node, TOutputs& O) {
          G.DijHeapK(&W, S, O.V, O.P, O.Len, *O.Paths, O.Count);
@@ -162,16 +121,35 @@ std::vector<TRoutine> Routines() {
   };
 }
 
-} // namespace
+// Yen's searches take out each arc in both directions.
+std::vector<TRoutine> BothWaysRoutines() {
+  using E = TEnds;
+  return {
+      {"Yen", E::SourceTarget,
+       [](auto& G, auto& W, Node S, Node T, TOutputs& O) {
+         G.Yen(W, S, T, *O.Paths, O.Len, O.Cost, 1, 10);
+       }},
+      {"YenEq", E::SourceTarget,
+       [](auto& G, auto& W, Node S, Node T, TOutputs& O) {
+         G.YenEq(W, S, T, *O.Paths, O.Len, O.Cost, O.Count, 20);
+       }},
+      {"YenP", E::SourceTarget,
+       [](auto& G, auto&, Node S, Node T, TOutputs& O) {
+         G.YenP(nullptr, S, T, *O.Paths, O.Len, O.Cost, 1, 10);
+       }},
+      {"YenEqP", E::SourceTarget,
+       [](auto& G, auto&, Node S, Node T, TOutputs& O) {
+         G.YenEqP(nullptr, S, T, *O.Paths, O.Len, O.Cost, O.Count, 20);
+       }},
+  };
+}
 
-TEST(GraphNodes, EveryRoutineRefusesANodeOutsideTheGraph) {
-  // Yen's spur searches report the missing reverse arcs of this directed graph.
-  const TCaptureStdout Quiet;
-  auto G = NewGraph(Three);
-  auto W = ArcCosts({1, 1, 1});
+void ExpectNodesRefused(const std::vector<TRoutine>& Table, const TLists& Lists) {
+  auto G = NewGraph(Lists);
+  auto W = ArcCosts(std::vector<int32_t>(G->LIRE_M(), 1));
   // Below the first node, just after the last one, and past the node arrays.
   const Node Outside[] = {0, 4, MaxNode + 1};
-  for (const TRoutine& R : Routines()) {
+  for (const TRoutine& R : Table) {
     const std::string Name = R.Name;
     auto Outcome = [&](Node S, Node T, bool Refused) {
       TOutputs O;
@@ -195,4 +173,11 @@ TEST(GraphNodes, EveryRoutineRefusesANodeOutsideTheGraph) {
       EXPECT_EQ(Entries(O.V, 3), (std::vector<int32_t>{0, 1, 1})) << Name;
     }
   }
+}
+
+} // namespace
+
+TEST(GraphNodes, EveryRoutineRefusesANodeOutsideTheGraph) {
+  ExpectNodesRefused(Routines(), Three);
+  ExpectNodesRefused(BothWaysRoutines(), BothWays);
 }

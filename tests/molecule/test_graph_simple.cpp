@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GraphAlgoTestUtil.h"
@@ -143,6 +145,27 @@ TEST(GraphSubGraph, InducedByDistinctSortedNodes) {
       GraphError("SubGraph: sommet hors du graphe"));
 }
 
+TEST(GraphSubGraph, RefusesMoreNodesThanItsListHolds) {
+  auto G = NewGraph({{2}, {1}});
+  auto L = std::make_unique<TNodeInfo>();
+  L->fill(1);
+  auto W = Costs({4, 5});
+  auto U = Costs({7, 7});
+  // Past the list's positions 1..1000; -1 and INT_MAX arrive as the largest Node.
+  for (Node N : {Node(MaxNode + 1), static_cast<Node>(-1), static_cast<Node>(INT_MAX)}) {
+    EXPECT_EQ(
+        Raised([&] { G->SubGraph(*L, N, W.get(), nullptr, nullptr, U.get(), nullptr, nullptr); }),
+        GraphError("SubGraph: trop de sommets"))
+        << N;
+    EXPECT_EQ(CostsOf(*U, 2), (std::vector<int32_t>{7, 7}));
+  }
+  // The whole list, node 1 in every position.
+  const PTR_T_GRAPHE_LISTE S =
+      G->SubGraph(*L, MaxNode, W.get(), nullptr, nullptr, U.get(), nullptr, nullptr);
+  EXPECT_EQ(S->LIRE_NX(), 1);
+  EXPECT_EQ(S->LIRE_M(), 0);
+}
+
 TEST(GraphConversions, UnPackToACostMatrix) {
   auto G = std::make_unique<T_GRAPHE_LISTE>();
   BuildGraph(*G, {{2, 3, 2}, {}, {3}});
@@ -170,6 +193,13 @@ TEST(GraphConversions, UnPackToACostMatrix) {
   EXPECT_EQ(C->LIRE_A(2, 2), 1);
   EXPECT_EQ(C->LIRE_A(1, 2), 0);
   EXPECT_EQ(C->MatrixArcs(), 2);
+}
+
+TEST(GraphConversions, UnPackRefusesAnArcInsideTheFirstSide) {
+  // Node 1 of the first side has an arc to node 2 of the same side: no column holds it.
+  auto H = std::make_unique<T_GRAPHE_LISTE>();
+  BuildGraph(*H, {{3, 2}, {4}, {1}, {2}}, 2);
+  EXPECT_EQ(Raised([&] { H->UnPack(0, nullptr); }), GraphError("UnPack: graphe non biparti"));
 }
 
 TEST(GraphConversions, PackToAForwardStar) {
@@ -242,4 +272,23 @@ TEST(GraphMatrixForms, ZeroOneHelpers) {
   EXPECT_EQ(A->CompareWithMat({{1, 0, -1}, {2, -1, 0}, {0, 3, -1, 9}}), 1);
   EXPECT_EQ(A->CompareWithMat({{1, 0, -1}, {2, 5, 0}, {0, 3, -1}}), 0);
   EXPECT_EQ(A->CompareWithMat({{1, 0, -1}, {2, -1}}), 0); // B lacks entries
+}
+
+TEST(GraphMatrixForms, FindDegreeOfOneRefusesAColumnOutsideTheMatrix) {
+  // A full matrix: column 1001 lies past its last row.
+  auto Full = std::make_unique<T_GRAPHE_MATRICIEL>();
+  Full->ECRIRE_NX(MaxNode);
+  for (Node I = 1; I <= MaxNode; ++I) Full->ECRIRE_A(I, 1, 1);
+  EXPECT_EQ(Full->FindDegreeOfOne(1), MaxNode);
+  // Bipartite: the columns are 1..NY.
+  auto Bip = MatrixOf({{1, 0}, {1, 1}, {0, 1}}, 2);
+  EXPECT_EQ(Bip->FindDegreeOfOne(2), 2);
+  // 65 537 would become column 1 as a Node.
+  const std::pair<const T_GRAPHE_MATRICIEL*, int32_t> Cases[] = {
+      {Full.get(), MaxNode + 1}, {Full.get(), 0},     {Full.get(), -1},
+      {Full.get(), INT32_MAX},   {Full.get(), 65537}, {Bip.get(), 3}};
+  for (const auto& [A, J] : Cases)
+    EXPECT_EQ(Raised([&] { A->FindDegreeOfOne(J); }),
+              GraphError("FindDegreeOfOne: sommet hors du graphe"))
+        << J;
 }
