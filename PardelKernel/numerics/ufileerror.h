@@ -45,6 +45,53 @@ template <class TRead> void ReadingLine(const std::string& FileName, int LineNo,
   }
 }
 
+// Where a reader is in a file: the file's name and the line of the file (from 1) that it read
+// last, 0 before the first. Only what returns the file's lines moves it (the line reader across
+// blocks, restarts and skipped lines; ReadEachLine over lines loaded whole), so that an error met
+// while a line is read names the file's own line, once, in EFileError::Line.
+class TFileLine {
+public:
+  explicit TFileLine(std::string FileName, int LineNo = 0)
+      : File_(std::move(FileName)), Line_(LineNo) {}
+  const std::string& File() const { return File_; }
+  int Line() const { return Line_; }
+  void MoveTo(int LineNo) { Line_ = LineNo; }
+  // Runs Read; an error that leaves it goes on as ReadingLine makes it, at the line the place is
+  // at then. CauseOf(error), when given, says in words what the reader's error means for the
+  // line (empty where it adds nothing).
+  template <class TRead> void Reading(TRead&& Read) const {
+    Reading(Read, [](const std::exception&) { return std::string(); });
+  }
+  template <class TRead, class TCause> void Reading(TRead&& Read, TCause&& CauseOf) const {
+    try {
+      Read();
+    } catch (const std::runtime_error& e) {
+      ThrowInFile(File_, Line_, CauseOf(e));
+    }
+  }
+
+private:
+  std::string File_;
+  int Line_;
+};
+
+// Runs Read(i) for the indices i = From .. To - 1 of the lines of FileName, loaded whole from its
+// first line (index i is line i + 1 of the file); an error of the input met at one goes on as
+// ThrowInFile makes it, at that line. Lines of no file (FileName empty) raise their errors as
+// they are.
+template <class TRead>
+void ReadEachLine(const std::string& FileName, int From, int To, TRead&& Read) {
+  TFileLine at(FileName);
+  for (int i = From; i < To; ++i) {
+    if (FileName.empty()) {
+      Read(i);
+      continue;
+    }
+    at.MoveTo(i + 1);
+    at.Reading([&] { Read(i); });
+  }
+}
+
 // As ReadingLine, for a read where no line is known.
 template <class TRead> void ReadingFile(const std::string& FileName, TRead&& Read) {
   ReadingLine(FileName, 0, Read);
