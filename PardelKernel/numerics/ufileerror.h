@@ -77,10 +77,10 @@ private:
 
 // Runs Read(i) for the indices i = From .. To - 1 of the lines of FileName, loaded whole from its
 // first line (index i is line i + 1 of the file); an error of the input met at one goes on as
-// ThrowInFile makes it, at that line. Lines of no file (FileName empty) raise their errors as
-// they are.
-template <class TRead>
-void ReadEachLine(const std::string& FileName, int From, int To, TRead&& Read) {
+// ThrowInFile makes it, at that line, with CauseOf(error, i) when given. Lines of no file
+// (FileName empty) raise their errors as they are.
+template <class TRead, class TCause>
+void ReadEachLine(const std::string& FileName, int From, int To, TRead&& Read, TCause&& CauseOf) {
   TFileLine at(FileName);
   for (int i = From; i < To; ++i) {
     if (FileName.empty()) {
@@ -88,8 +88,12 @@ void ReadEachLine(const std::string& FileName, int From, int To, TRead&& Read) {
       continue;
     }
     at.MoveTo(i + 1);
-    at.Reading([&] { Read(i); });
+    at.Reading([&] { Read(i); }, [&](const std::exception& e) { return CauseOf(e, i); });
   }
+}
+template <class TRead>
+void ReadEachLine(const std::string& FileName, int From, int To, TRead&& Read) {
+  ReadEachLine(FileName, From, To, Read, [](const std::exception&, int) { return std::string(); });
 }
 
 // As ReadingLine, for a read where no line is known.
