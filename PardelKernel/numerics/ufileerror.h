@@ -12,8 +12,8 @@ namespace pardel {
 // An error met while a file was read: what() is the reader's own text, File the file's name,
 // Line the line being read (0 where the reader does not know it) and Cause, when not empty,
 // what went wrong in words, for a reader's text that does not say it (a bare list index).
-// Raised by ThrowInFile, ReadingLine and ReadingFile, it carries the reader's own error nested
-// (std::rethrow_if_nested), so its kind can still be told.
+// Raised by ThrowInFile (through ReadingLine, ReadingFile, TFileLine and ReadEachLine), it carries
+// the reader's own error nested (std::rethrow_if_nested), so its kind can still be told.
 struct EFileError : std::runtime_error {
   EFileError(const std::string& Message, const std::string& FileName, int LineNo = 0,
              std::string CauseText = {})
@@ -53,7 +53,6 @@ class TFileLine {
 public:
   explicit TFileLine(std::string FileName, int LineNo = 0)
       : File_(std::move(FileName)), Line_(LineNo) {}
-  const std::string& File() const { return File_; }
   int Line() const { return Line_; }
   void MoveTo(int LineNo) { Line_ = LineNo; }
   // Runs Read; an error that leaves it goes on as ReadingLine makes it, at the line the place is
