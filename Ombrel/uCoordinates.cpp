@@ -31,17 +31,13 @@ std::vector<T3DPoint> ReadCoordinateRows(const std::string& FileName) {
   ReadingFile(FileName, [&] {
     TStringList lines;
     lines.LoadFromFile(FileName);
-    for (int i = 1; i <= lines.Count() - 2; ++i) {
-      try {
-        rows.push_back(RowOfLine(lines[i]));
-      } catch (const EListError&) {
-        ThrowInFile(FileName, i + 1,
-                    "A row needs three values (x, y and z); this one has " +
-                        std::to_string(SplitFields(lines[i]).size()) + ".");
-      } catch (const std::runtime_error&) {
-        ThrowInFile(FileName, i + 1);
-      }
-    }
+    ReadEachLine(
+        FileName, 1, lines.Count() - 1, [&](int i) { rows.push_back(RowOfLine(lines[i])); },
+        [&](const std::exception& e, int i) {
+          if (!dynamic_cast<const EListError*>(&e)) return std::string();
+          return "A row needs three values (x, y and z); this one has " +
+                 std::to_string(SplitFields(lines[i]).size()) + ".";
+        });
     // Rows are read first: a file with one line too many fails on its footer as a number.
     RequireBlockFooter(lines, FileName);
   });

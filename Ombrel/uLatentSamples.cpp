@@ -34,8 +34,7 @@ std::vector<TLatentSample> ScanLatentSamples(const TStringList& Lines,
   }
   std::vector<TLatentSample> samples;
   if (s < 0) return samples;
-  for (int t = s; t <= i - 1; ++t)
-    ReadingLine(FileName, t + 1, [&] { samples.push_back(SampleOfLine(Lines[t])); });
+  ReadEachLine(FileName, s, i, [&](int t) { samples.push_back(SampleOfLine(Lines[t])); });
   return samples;
 }
 

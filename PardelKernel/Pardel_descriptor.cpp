@@ -407,17 +407,11 @@ auto ListName(const TStringList& Names) {
 std::unique_ptr<LRDsc> HdrOfLines(const TStringList& Lines, const std::string& FileName) {
   auto hdr = std::make_unique<LRDsc>();
   TStringList words;
-  for (int i = 0; i < Lines.Count(); ++i) {
-    const auto read = [&] {
-      words.SetDelimitedText(Lines[i], '.');
-      const int32_t idx = StrToInt(words.Get(0));
-      hdr->Add({idx, 0, words.Get(1)});
-    };
-    if (FileName.empty())
-      read();
-    else
-      ReadingLine(FileName, i + 1, read);
-  }
+  ReadEachLine(FileName, 0, Lines.Count(), [&](int i) {
+    words.SetDelimitedText(Lines[i], '.');
+    const int32_t idx = StrToInt(words.Get(0));
+    hdr->Add({idx, 0, words.Get(1)});
+  });
   return hdr;
 }
 
@@ -465,12 +459,11 @@ template <class Fill> void LRSMFv2::ReadSMF(const std::string& DataFile, Fill Fi
     RequireFile(DataFile);
     TStringList lines, words;
     lines.LoadFromFile(DataFile);
-    for (int i = 0; i < lines.Count(); ++i)
-      ReadingLine(DataFile, i + 1, [&] {
-        LRDsc& item = Items(Add(std::make_unique<LRDsc>()));
-        words.SetDelimitedText(lines[i], ' ');
-        FillItem(words, item);
-      });
+    ReadEachLine(DataFile, 0, lines.Count(), [&](int i) {
+      LRDsc& item = Items(Add(std::make_unique<LRDsc>()));
+      words.SetDelimitedText(lines[i], ' ');
+      FillItem(words, item);
+    });
   });
 }
 
@@ -499,13 +492,12 @@ void LRSMFv2::ReadSVMWithHeader(const std::string& DataFile, const LRDsc& Hdr,
     TStringList lines;
     lines.LoadFromFile(DataFile);
     const auto nameOf = HeaderName(Hdr, MissingText);
-    for (int i = 0; i < lines.Count(); ++i)
-      ReadingLine(DataFile, i + 1, [&] {
-        auto item = std::make_unique<LRDsc>();
-        item->ReadLnSVM(lines[i]);
-        LRDsc& added = Items(Add(std::move(item)));
-        for (int k = 0; k < added.Count(); ++k) added.Items(k)->Nme = nameOf(added.Items(k)->Idx);
-      });
+    ReadEachLine(DataFile, 0, lines.Count(), [&](int i) {
+      auto item = std::make_unique<LRDsc>();
+      item->ReadLnSVM(lines[i]);
+      LRDsc& added = Items(Add(std::move(item)));
+      for (int k = 0; k < added.Count(); ++k) added.Items(k)->Nme = nameOf(added.Items(k)->Idx);
+    });
   });
 }
 

@@ -15,8 +15,10 @@ namespace pardel {
 
 namespace {
 
-// The entries of the lines read, kept compactly until the data matrix is sized, in large
-// blocks that go back to the system as soon as the read is done.
+// The entries of the lines read, kept compactly until the data matrix is sized, in blocks that
+// go back to the system as soon as the read is done. Each block doubles the one before, from a
+// small first one up to a large one, so that a short read (a block of a block run, a small
+// file) takes little memory and a long one few blocks.
 class TRowStore {
 public:
   struct TEntry {
@@ -32,7 +34,7 @@ public:
   void Add(const LRDsc& V) {
     const size_t need = static_cast<size_t>(V.Count());
     if (Blocks_.empty() || Used_ + need > Size_) {
-      Size_ = std::max<size_t>(BlockEntries, need);
+      Size_ = std::max(need, std::clamp(2 * Size_, FirstBlockEntries, LargestBlockEntries));
       Blocks_.push_back(std::make_unique_for_overwrite<TEntry[]>(Size_)); // written before read
       Used_ = 0;
     }
@@ -43,7 +45,8 @@ public:
   }
 
 private:
-  static constexpr size_t BlockEntries = size_t{1} << 20;
+  static constexpr size_t FirstBlockEntries = size_t{1} << 10;
+  static constexpr size_t LargestBlockEntries = size_t{1} << 20;
   std::vector<std::unique_ptr<TEntry[]>> Blocks_;
   size_t Used_ = 0, Size_ = 0;
 };

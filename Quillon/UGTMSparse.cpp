@@ -14,27 +14,28 @@ namespace {
 
 // A negative index has no column in the model's matrices. Index 0 names column 0, which no
 // computation uses: it is accepted, as in the dense readers, and keeps no cell.
-void CheckIndex(const RDsc& Entry, int Line) {
+void CheckIndex(const RDsc& Entry) {
   if (Entry.Idx < 0)
-    throw EGTMError("ERROR: descriptor index (" + std::to_string(Entry.Idx) + ") in line " +
-                    std::to_string(Line) + " is negative");
+    throw EGTMError("ERROR: descriptor index (" + std::to_string(Entry.Idx) + ") is negative");
 }
 
 void CheckLineCount(int Lines) {
   if (Lines > MaxBound) throw OverMaximumAllowed("dataset size", Lines);
 }
 
-// Reads lines until the reader is at its end, or once nMax lines (counted in Lines) have
-// been read when nMax >= 0. Lines beyond the size limit are only counted; Add takes the
-// others with their number.
+// Reads lines until the reader is at its end, or once nMax lines have been read when nMax >= 0.
+// Lines beyond the size limit are only counted; Add takes the others with their row (from 1 in
+// this read), and an error it raises names the file's line.
 template <class F> int ReadLines(TTextReader& Reader, int nMax, const F& Add) {
   int lines = 0;
   while (!Reader.Eof()) {
     ++lines;
-    if (lines <= MaxBound)
-      Add(*ReadLnSVM(Reader), lines);
-    else
+    if (lines <= MaxBound) {
+      const std::unique_ptr<LRDsc> v = ReadLnSVM(Reader);
+      Reader.Place().Reading([&] { Add(*v, lines); });
+    } else {
       Reader.ReadLine();
+    }
     if (nMax < 0 ? Reader.Eof() : lines >= nMax) break;
   }
   return lines;
@@ -77,14 +78,14 @@ void TGTMSparse::Project(const TSMatrix&) {
 void TGTMSparse::ReadMols(TTextReader& Reader, int nMax) {
   N = 0;
   D = 0;
-  N = ReadLines(Reader, nMax, [&](const LRDsc& V, int Line) {
-    N = Line;
+  N = ReadLines(Reader, nMax, [&](const LRDsc& V, int Row) {
+    N = Row;
     for (const RDsc& e : V) {
-      CheckIndex(e, Line);
+      CheckIndex(e);
       if (e.Idx > MaxBound) throw OverMaximumAllowed("number of attributes", e.Idx);
     }
     for (const RDsc& e : V)
-      if (e.Idx > 0) S.AddElement(Line, e.Idx, e.Val);
+      if (e.Idx > 0) S.AddElement(Row, e.Idx, e.Val);
   });
   CheckLineCount(N);
   D = S.MaxCol;
@@ -101,12 +102,12 @@ void TGTMSparse::ReadMols(const std::string& FileName, int First, int Last) {
 }
 
 void TGTMSparse::ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int nMax) {
-  const int lines = ReadLines(Reader, nMax, [&](const LRDsc& V, int Line) {
-    for (const RDsc& e : V) CheckIndex(e, Line);
+  const int lines = ReadLines(Reader, nMax, [&](const LRDsc& V, int Row) {
+    for (const RDsc& e : V) CheckIndex(e);
     for (const RDsc& e : V) {
       if (e.Idx == 0) continue;
       if (e.Idx <= D)
-        Rows.AddElement(Line, e.Idx, e.Val);
+        Rows.AddElement(Row, e.Idx, e.Val);
       else
         std::cout << "WARNING: Found a value for a new descriptor (" << e.Idx << ':' << e.Nme
                   << "). Ignoring this value.\n";

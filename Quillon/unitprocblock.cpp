@@ -47,7 +47,7 @@ void CheckClassicBlocks(TcGTM& Model, TTextReader& Reader, const std::string& Fi
                         int BlockSize, TRunLog& Log) {
   TMatrix rows;
   int n = 0;
-  NamingLines(FileName, Reader, [&] {
+  ReadingFile(FileName, [&] {
     while (!Reader.Eof()) Model.ReadMols(Reader, rows, n, BlockSize);
   });
   WarnNotNumbers(FileName, Reader, Log);
@@ -56,7 +56,7 @@ void CheckClassicBlocks(TcGTM& Model, TTextReader& Reader, const std::string& Fi
 void CheckMultinomialBlocks(TTextReader& Reader, const std::string& FileName, int BlockSize,
                             TRunLog& Log) {
   Reader.Reset();
-  NamingLines(FileName, Reader, [&] {
+  ReadingFile(FileName, [&] {
     while (!Reader.Eof()) TGTMSparse().ReadMols(Reader, BlockSize);
   });
   WarnNotNumbers(FileName, Reader, Log);
@@ -70,8 +70,7 @@ void PrepareClassicProjection(TRun& Run, TcGTM& Model, const TRGtmOptions& Optio
   OpenLines(reader, Options.ProjectFile);
   TMatrix rows;
   int n = 0;
-  NamingLines(Options.ProjectFile, *reader,
-              [&] { Model.ReadMols(*reader, rows, n, Options.BlockSize); });
+  ReadingFile(Options.ProjectFile, [&] { Model.ReadMols(*reader, rows, n, Options.BlockSize); });
   if (!Trained) SetUpClassicProjection(Run, Model, n);
   CheckClassicBlocks(Model, *reader, Options.ProjectFile, Options.BlockSize, Log);
 }
@@ -173,7 +172,7 @@ void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log) {
     std::optional<TTextReader> input;
     if (training) {
       OpenLines(input, Options.InputFile);
-      NamingLines(Options.InputFile, *input, [&] { Model.ReadMols(*input, Options.BlockSize); });
+      ReadingFile(Options.InputFile, [&] { Model.ReadMols(*input, Options.BlockSize); });
       SetUpClassicTraining(Run, Model, Options);
       input->Reset();
       CheckClassicBlocks(Model, *input, Options.InputFile, Options.BlockSize, Log);
@@ -230,7 +229,7 @@ void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log) {
     OpenLines(input, Options.InputFile);
     TTextReader& reader = *input;
     const int loadedD = Model.D;
-    NamingLines(Options.InputFile, reader, [&] { Model.ReadMols(reader, Options.BlockSize); });
+    ReadingFile(Options.InputFile, [&] { Model.ReadMols(reader, Options.BlockSize); });
     const int mapD = Model.ModelLoaded ? loadedD : Model.D;
     Model.D = mapD;
     const int K = Options.SampleCount, M = Options.TraitCount;

@@ -164,27 +164,12 @@ void RunEMLoop(const TRGtmOptions& Options, TRunLog& Log, TIterationLine& Lines,
 // One warning line for the values of FileName that Reader read as 0, not being numbers.
 void WarnNotNumbers(const std::string& FileName, const TTextReader& Reader, TRunLog& Log);
 
-// Runs Read on the open Reader of FileName; an error names the file, and one that the SVM line
-// reader raised for a line also names that line.
-template <class TRead>
-void NamingLines(const std::string& FileName, const TTextReader& Reader, TRead&& Read) {
-  ReadingFile(FileName, [&] {
-    try {
-      Read();
-    } catch (const EConvertError&) {
-      ThrowInFile(FileName, Reader.LinesRead());
-    } catch (const EListError& e) {
-      ThrowInFile(FileName, Reader.LinesRead(), SVMListErrorCause(e));
-    }
-  });
-}
-
-// Read(Reader) on the lines of FileName, its errors named as by NamingLines. Values that were
-// not numbers are logged.
+// Read(Reader) on the lines of FileName: an error names the file, and one met while a line was
+// read also names that line. Values that were not numbers are logged.
 template <class TRead> void ReadingLines(const std::string& FileName, TRunLog& Log, TRead&& Read) {
   ReadingFile(FileName, [&] {
     TTextReader reader(FileName);
-    NamingLines(FileName, reader, [&] { Read(reader); });
+    Read(reader);
     WarnNotNumbers(FileName, reader, Log);
   });
 }
@@ -195,11 +180,11 @@ inline void ReadRowsToProject(TGTMFull& Model, TTextReader& Reader, TMatrix& Row
 }
 inline void ReadRowsToProject(TGTMSparse& Model, TTextReader& Reader, TSMatrix& Rows,
                               int& RowCount) {
-  const int before = Reader.LinesRead();
+  const int before = Reader.Line();
   Model.ReadMols(Reader, Rows, RowCount, -1);
   // The sparse reader counts up to the last row that holds a cell; a line whose values all lie
   // beyond the model's D, or that has none, is a row all the same.
-  RowCount = std::max(RowCount, Reader.LinesRead() - before);
+  RowCount = std::max(RowCount, Reader.Line() - before);
 }
 
 // The training rows of InputFile into the model (its first TrainLines lines when TrainLines

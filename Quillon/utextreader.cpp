@@ -6,7 +6,8 @@
 
 namespace pardel {
 
-TTextReader::TTextReader(const std::string& FileName) : Buffer_(1 << 16) {
+TTextReader::TTextReader(const std::string& FileName)
+    : Buffer_(std::make_unique_for_overwrite<char[]>(BufferSize)), Place_(FileName) {
   File_ = std::fopen(FileName.c_str(), "rb");
   if (!File_) throw OpenFileError(FileName);
 }
@@ -17,7 +18,7 @@ TTextReader::~TTextReader() {
 
 bool TTextReader::Fill() {
   Pos_ = 0;
-  Len_ = std::fread(Buffer_.data(), 1, Buffer_.size(), File_);
+  Len_ = std::fread(Buffer_.get(), 1, BufferSize, File_);
   return Len_ > 0;
 }
 
@@ -32,9 +33,9 @@ bool TTextReader::Eof() {
 
 std::string TTextReader::ReadLine() {
   std::string line;
-  if (Peek() != EOF) ++LinesRead_;
+  if (Peek() != EOF) Place_.MoveTo(Place_.Line() + 1);
   while (Peek() != EOF) {
-    const char* start = Buffer_.data() + Pos_;
+    const char* start = Buffer_.get() + Pos_;
     const size_t avail = Len_ - Pos_;
     size_t n = 0;
     while (n < avail && start[n] != '\n' && start[n] != '\r') ++n;
@@ -51,19 +52,21 @@ std::string TTextReader::ReadLine() {
 void TTextReader::Reset() {
   std::rewind(File_);
   Pos_ = Len_ = 0;
-  LinesRead_ = 0;
+  Place_.MoveTo(0);
   NotNumbers_ = FirstNotNumberLine_ = 0;
 }
 
 void TTextReader::CountNotNumbers(int Values) {
   if (Values <= 0) return;
-  if (NotNumbers_ == 0) FirstNotNumberLine_ = LinesRead_;
+  if (NotNumbers_ == 0) FirstNotNumberLine_ = Line();
   NotNumbers_ += Values;
 }
 
 std::unique_ptr<LRDsc> ReadLnSVM(TTextReader& Reader) {
+  const std::string line = Reader.ReadLine();
   int notNumbers = 0;
-  std::unique_ptr<LRDsc> v = ReadLnSVM(Reader.ReadLine(), notNumbers);
+  std::unique_ptr<LRDsc> v;
+  Reader.Place().Reading([&] { v = ReadLnSVM(line, notNumbers); }, SVMListErrorCause);
   Reader.CountNotNumbers(notNumbers);
   return v;
 }

@@ -1,13 +1,14 @@
 // A buffered line reader over a text file: a line ends at LF, CR or CR LF, a last line
-// without line end is returned, and the reader can start again from the first line.
+// without line end is returned, and the reader can start again from the first line. It knows
+// which line of the file it returned last, so that the readers of its lines name that line.
 #pragma once
 
 #include "ioSVM.h"
+#include "ufileerror.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace pardel {
 
@@ -25,8 +26,11 @@ public:
   std::string ReadLine();
   // Starts again from the first line.
   void Reset();
-  // How many lines ReadLine has returned since the first line.
-  int LinesRead() const { return LinesRead_; }
+  // The line of the file (from 1) that ReadLine returned last, 0 before the first: the lines
+  // read since the first one, across every read call and the lines skipped.
+  int Line() const { return Place_.Line(); }
+  // The file and that line, for an error met while the line is read to name them.
+  const TFileLine& Place() const { return Place_; }
   // Values of the lines read that were not numbers and read as 0, and the first line that
   // held one (0 while none did); counted by ReadLnSVM below.
   int NotNumbers() const { return NotNumbers_; }
@@ -38,16 +42,17 @@ private:
   int Peek();
 
   std::FILE* File_ = nullptr;
-  std::vector<char> Buffer_;
+  static constexpr size_t BufferSize = size_t{1} << 16;
+  std::unique_ptr<char[]> Buffer_; // only the Len_ characters that fread wrote are read
   size_t Pos_ = 0;
   size_t Len_ = 0;
-  int LinesRead_ = 0;
+  TFileLine Place_;
   int NotNumbers_ = 0;
   int FirstNotNumberLine_ = 0;
 };
 
 // The next line of Reader as an SVM line (ReadLnSVM of ioSVM), its values that are not numbers
-// counted on Reader.
+// counted on Reader; an error names the file and that line.
 std::unique_ptr<LRDsc> ReadLnSVM(TTextReader& Reader);
 
 // Reads and drops lines until First lines are dropped or the end is reached.

@@ -12,7 +12,7 @@ const char* const ENonExistingNodes =
     "ERROR: the responsibility file provided refers to non-existing nodes";
 
 void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums,
-                          int* Line) {
+                          const std::string& FileName) {
   // Sizing keeps the cells that fit, and a line names only some nodes: emptied first, the
   // arrays hold nothing of an earlier file.
   DimVector(NodeSums, -1);
@@ -24,8 +24,7 @@ void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, 
   // Beyond the array bounds (more than 32767 nodes) the matrix and the sums stay empty and
   // take no value.
   const bool store = !RespMatrix.Empty();
-  for (int i = 0; i < Lines.Count(); ++i) {
-    if (Line) *Line = i + 1;
+  ReadEachLine(FileName, 0, Lines.Count(), [&](int i) {
     const std::vector<std::string_view> fields = SplitFields(Lines[i]);
     for (size_t f = 1; f < fields.size(); ++f) {
       const size_t colon = fields[f].find(':');
@@ -39,7 +38,7 @@ void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, 
       RespMatrix[i + 1][node] = value;
       NodeSums[node] += value;
     }
-  }
+  });
 }
 
 void ScaleNodeSums(TVector& NodeSums) {
@@ -53,19 +52,19 @@ void ScaleNodeSums(TVector& NodeSums) {
 }
 
 void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points,
-                     int* Line) {
+                     const std::string& FileName) {
   // The footer is the only sign that the writer finished: without it the last line would be
   // skipped as the footer, a row lost, and a file cut short shown as whole.
-  if (Line) *Line = Lines.Count();
   if (Lines.Count() == 0 || !IsBlockFooter(Lines[Lines.Count() - 1]))
-    throw ECutShort(
-        "The projection file looks cut short: its last line is not the footer of a named block.");
-  for (int i = 1; i + 1 < Lines.Count(); ++i) {
-    if (Line) *Line = i + 1;
+    ReadEachLine(FileName, Lines.Count() - 1, Lines.Count(), [](int) {
+      throw ECutShort(
+          "The projection file looks cut short: its last line is not the footer of a named block.");
+    });
+  ReadEachLine(FileName, 1, Lines.Count() - 1, [&](int i) {
     const std::vector<std::string_view> fields = SplitFields(Lines[i]);
     if (fields.size() < 2) throw ListIndexError(static_cast<int>(fields.size()));
     Points.push_back({StrToFloat(fields[0]), StrToFloat(fields[1]), Radius, 0x000000});
-  }
+  });
 }
 
 std::vector<int32_t> FindRecordStarts(const TStringList& SDFLines) {

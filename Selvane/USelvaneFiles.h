@@ -22,26 +22,15 @@ struct ENodeError : std::runtime_error {
 };
 extern const char* const ENonExistingNodes;
 
-// Runs Read(Line), where Read sets Line to the number (from 1) of the line it reads; an error of
-// the input that leaves it goes on as ThrowInFile makes it, at that line (none while Line is 0).
-template <class TRead> void ReadingFileLines(const std::string& FileName, TRead&& Read) {
-  int line = 0;
-  try {
-    Read(line);
-  } catch (const std::runtime_error&) {
-    ThrowInFile(FileName, line);
-  }
-}
-
 // Reads the lines of a responsibility file into RespMatrix (row i + 1 = line i, column k =
 // node k, sized lines x K, zero where a line names no node, whatever it held before) and
 // adds every value to NodeSums[k] (sized to K, zeroed). The first field of each line (its
 // log-likelihood or "?") is skipped; the others are node:value pairs. A node outside 1..K
 // throws ENonExistingNodes before anything of that field is stored. More lines than a matrix
-// holds are refused before anything is stored. Line, when given, is set to the line being read
-// (from 1), so that an error can name it.
+// holds are refused before anything is stored. Lines being the lines of FileName, an error met
+// in one names the file and its line (as ReadEachLine does).
 void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums,
-                          int* Line = nullptr);
+                          const std::string& FileName = {});
 
 // Scales the sums 1..High into [0, 1]: (s - lo) / (hi - lo) with lo = min(0, smallest) and
 // hi = max(0, largest). All sums 0 (no range) stay 0.
@@ -57,9 +46,9 @@ struct RBubble {
 // Appends the data rows of a named matrix block (every line but the first and the last) to
 // Points: field 0 is x, field 1 is y; each point gets Radius and the colour black. On a bad
 // row the rows before it stay. A file whose last line is not a block footer is refused
-// (ECutShort) before any row is taken. Line as for ReadResponsibilities.
+// (ECutShort), at its last line, before any row is taken. FileName as for ReadResponsibilities.
 void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points,
-                     int* Line = nullptr);
+                     const std::string& FileName = {});
 
 // Index of the first line of each record, plus one entry past every "$$$$" line: [0, ...].
 std::vector<int32_t> FindRecordStarts(const TStringList& SDFLines);

@@ -361,10 +361,10 @@ void TFormSelvane::LoadModel(int& K) {
 void TFormSelvane::LoadResponsibilities(int K) {
   NodeRadius = SampleRadius(K);
   TVector sums;
-  ReadingFileLines(RespFileName, [&](int& Line) {
+  ReadingFile(RespFileName, [&] {
     TStringList lines;
     lines.LoadFromFile(RespFileName);
-    ReadResponsibilities(lines, K, RespMatrix, sums, &Line);
+    ReadResponsibilities(lines, K, RespMatrix, sums, RespFileName);
   });
   ScaleNodeSums(sums);
   LCSSamples = ResponsibilityBubbles(LatentGrid, sums, NodeRadius);
@@ -384,10 +384,10 @@ void TFormSelvane::DropOtherMapsResponsibilities(int K) {
 
 void TFormSelvane::LoadProjections() {
   ShownPrjFile = PrjFileName;
-  ReadingFileLines(PrjFileName, [&](int& Line) {
+  ReadingFile(PrjFileName, [&] {
     TStringList lines;
     lines.LoadFromFile(PrjFileName);
-    ReadProjections(lines, ProjectionRadius(NodeRadius, ui->TBSize->value()), LCSMols, &Line);
+    ReadProjections(lines, ProjectionRadius(NodeRadius, ui->TBSize->value()), LCSMols, PrjFileName);
   });
   PlotItems[2]->setEnabled(true);
 }

@@ -23,14 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TMatrix resp;
   TVector sums;
   int line = 0;
+  const auto read = [&] {
+    try {
+      ReadResponsibilities(lines, K, resp, sums, "mapR.svm");
+    } catch (const EFileError& e) {
+      line = e.Line;
+      throw;
+    }
+  };
   if (lines.Count() > MaxBound) { // more rows than a matrix holds: refused, nothing stored
-    FUZZ_CHECK(
-        !ReadsOrRefuses<EGTMError>([&] { ReadResponsibilities(lines, K, resp, sums, &line); }));
+    FUZZ_CHECK(!ReadsOrRefuses<EGTMError>(read));
     FUZZ_CHECK(resp.Empty() && sums.Empty() && line == 0);
     return 0;
   }
-  if (!ReadsOrRefuses<ENodeError, EListError, EConvertError>(
-          [&] { ReadResponsibilities(lines, K, resp, sums, &line); })) {
+  if (!ReadsOrRefuses<ENodeError, EListError, EConvertError>(read)) {
     FUZZ_CHECK(line >= 1 && line <= lines.Count()); // a refusal names the line at fault
     return 0;
   }

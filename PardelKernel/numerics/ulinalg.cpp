@@ -72,7 +72,7 @@ bool IsBlockFooter(const std::string& Line) {
 
 void RequireBlockFooter(const TStringList& Lines, const std::string& FileName) {
   if (Lines.Count() > 0 && IsBlockFooter(Lines[Lines.Count() - 1])) return;
-  ReadingLine(FileName, Lines.Count(), [&] {
+  TFileLine(FileName, Lines.Count()).Reading([&] {
     throw ECutShort("The file \"" + FileName +
                     "\" looks cut short: its last line is not the footer of a named block.");
   });

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <new>
+#include <vector>
 
 using namespace pardel;
 
@@ -64,6 +65,26 @@ TEST(ErrorText, NamesTheFileOnceAndTheLineWhereKnown) {
        "ERROR: GTM type not recognized"},
   };
   for (const auto& c : cases) EXPECT_EQ(ShownError(c.read), c.shown) << c.what;
+}
+
+// Over lines loaded whole, index i is line i + 1 of the file, wherever the walk starts; lines of
+// no file raise their errors as they are.
+TEST(ReadEachLine, NamesTheFilesLineOfTheIndexAndItsCause) {
+  std::vector<int> seen;
+  const auto read = [&](int i) {
+    seen.push_back(i);
+    if (i == 4) throw ListIndexError(1);
+  };
+  const auto cause = [](const std::exception&, int i) { return "Row " + std::to_string(i) + "."; };
+  try {
+    ReadEachLine("m.prj", 2, 9, read, cause);
+    ADD_FAILURE();
+  } catch (const EFileError& e) {
+    EXPECT_EQ(e.Line, 5);
+    EXPECT_EQ(ErrorText(e), "List index (1) out of bounds\nRow 4.\nFile: m.prj, line 5");
+  }
+  EXPECT_EQ(seen, (std::vector<int>{2, 3, 4}));
+  EXPECT_THROW(ReadEachLine("", 0, 9, read), EListError);
 }
 
 TEST(ReadingFile, KeepsTheReadersOwnKindNested) {

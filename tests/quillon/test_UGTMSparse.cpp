@@ -73,25 +73,38 @@ TEST(SparseTrainingReader, ParserErrorKeepsEarlierCells) {
   TTempDir dir;
   const std::string file = dir.Write("bad.svm", "1 1:1 2:2\n1 3\n1 4:4\n");
   TGTMSparse model;
-  EXPECT_EQ(MessageOf<EListError>([&] { model.ReadMols(file, 0, -1); }),
-            "List index (1) out of bounds");
+  try {
+    model.ReadMols(file, 0, -1);
+    ADD_FAILURE();
+  } catch (const EFileError& e) {
+    EXPECT_STREQ(e.what(), "List index (1) out of bounds");
+    EXPECT_EQ(e.Line, 2);
+    EXPECT_TRUE(CarriesError<EListError>(e));
+  }
   EXPECT_EQ(model.S.Count(), 2);
 }
 
+// A refusal of a line names the file's own line (none for one of the whole read), counted from
+// the file's first line also when lines are skipped before the read.
 TEST(SparseReaders, RefuseWhatTheDenseMatricesCannotHold) {
   struct TCase {
     std::string Text;
     bool Projection;
+    int First; // the lines skipped before the read
     std::string Message;
+    int Line;
   };
   const TCase cases[] = {
-      {"1 -3:2\n", false, "ERROR: descriptor index (-3) in line 1 is negative"},
-      {"1 1:1 -1:2\n", true, "ERROR: descriptor index (-1) in line 1 is negative"},
-      {"1 32768:1\n", false,
-       "ERROR: number of attributes (32768) over the maximum allowed (32767)"},
-      {Lines(32768, "1 1:1"), false,
-       "ERROR: dataset size (32768) over the maximum allowed (32767)"},
-      {Lines(32770, "1 1:1"), true, "ERROR: dataset size (32770) over the maximum allowed (32767)"},
+      {"1 -3:2\n", false, 0, "ERROR: descriptor index (-3) is negative", 1},
+      {"1 1:1 -1:2\n", true, 0, "ERROR: descriptor index (-1) is negative", 1},
+      {Lines(3, "1 1:1") + "1 2:1 -4:1\n", false, 2, "ERROR: descriptor index (-4) is negative", 4},
+      {Lines(3, "1 1:1") + "1 -4:1\n", true, 1, "ERROR: descriptor index (-4) is negative", 4},
+      {"1 1:1\n1 32768:1\n", false, 0,
+       "ERROR: number of attributes (32768) over the maximum allowed (32767)", 2},
+      {Lines(32768, "1 1:1"), false, 0,
+       "ERROR: dataset size (32768) over the maximum allowed (32767)", 0},
+      {Lines(32770, "1 1:1"), true, 0,
+       "ERROR: dataset size (32770) over the maximum allowed (32767)", 0},
   };
   TTempDir dir;
   for (const TCase& c : cases) {
@@ -100,13 +113,21 @@ TEST(SparseReaders, RefuseWhatTheDenseMatricesCannotHold) {
     model.D = 4;
     TSMatrix rows;
     int n = 0;
-    const std::string message = MessageOf<EGTMError>([&] {
+    try {
       if (c.Projection)
-        model.ReadMols(file, rows, n, 0, -1);
+        model.ReadMols(file, rows, n, c.First, -1);
       else
-        model.ReadMols(file, 0, -1);
-    });
-    EXPECT_EQ(message, c.Message) << c.Text.substr(0, 20);
+        model.ReadMols(file, c.First, -1);
+      ADD_FAILURE() << c.Message;
+    } catch (const EFileError& e) {
+      EXPECT_EQ(e.what(), c.Message);
+      EXPECT_EQ(e.Line, c.Line) << c.Message;
+      EXPECT_EQ(ErrorText(e), c.Message + "\nFile: " + file + ", line " + std::to_string(c.Line));
+      EXPECT_TRUE(CarriesError<EGTMError>(e));
+    } catch (const EGTMError& e) {
+      EXPECT_EQ(e.what(), c.Message);
+      EXPECT_EQ(c.Line, 0) << c.Message;
+    }
   }
   // A size just within the limits is read whole.
   TGTMSparse model;

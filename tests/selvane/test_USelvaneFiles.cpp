@@ -23,6 +23,18 @@ std::string ErrorOf(const std::function<void()>& f) {
   return "";
 }
 
+// The reader's text of the error that leaves f and the line of the file it names (0 for none).
+std::pair<std::string, int> RefusalOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EFileError& e) {
+    return {e.what(), e.Line};
+  } catch (const std::exception& e) {
+    return {e.what(), 0};
+  }
+  return {"", -1};
+}
+
 std::string ReadFile(const std::string& Name) {
   TStringList lines;
   lines.LoadFromFile(Name);
@@ -141,9 +153,9 @@ TEST(Responsibilities, BadLinesStopWithTheirErrorAndLine) {
   for (const auto& c : cases) {
     TMatrix R;
     TVector sums;
-    int line = 0;
-    EXPECT_EQ(ErrorOf([&] { ReadResponsibilities(Lines(c.text), 4, R, sums, &line); }), c.error)
-        << c.text;
+    const auto [error, line] =
+        RefusalOf([&] { ReadResponsibilities(Lines(c.text), 4, R, sums, "mapR.svm"); });
+    EXPECT_EQ(error, c.error) << c.text;
     EXPECT_EQ(line, c.line) << c.text;
   }
   // Nothing of the bad pair is stored; what came before it stays.
@@ -154,15 +166,14 @@ TEST(Responsibilities, BadLinesStopWithTheirErrorAndLine) {
   EXPECT_EQ(sums[1], 0.5);
 }
 
-// Through the window's wrapper the same fault names the file and the line, and still says what
+// Within the window's wrapper the same fault names the file and the line, and still says what
 // kind of fault the reader met.
 TEST(Responsibilities, AFaultNamesItsFileAndLineAndKeepsItsKind) {
   TMatrix R;
   TVector sums;
   try {
-    ReadingFileLines("mapR.svm", [&](int& Line) {
-      ReadResponsibilities(Lines("-1 1:1\n-1 5:1"), 4, R, sums, &Line);
-    });
+    ReadingFile("mapR.svm",
+                [&] { ReadResponsibilities(Lines("-1 1:1\n-1 5:1"), 4, R, sums, "mapR.svm"); });
     ADD_FAILURE() << "no error";
   } catch (const EFileError& e) {
     EXPECT_EQ(ErrorText(e), std::string(ENonExistingNodes) + "\nFile: mapR.svm, line 2");
@@ -258,9 +269,9 @@ TEST(Projections, DamagedFilesSayWhatAndWhere) {
   };
   for (const auto& c : cases) {
     std::vector<RBubble> points;
-    int line = -1;
-    EXPECT_EQ(ErrorOf([&] { ReadProjections(Lines(c.text), 0.03, points, &line); }), c.error)
-        << c.text;
+    const auto [error, line] =
+        RefusalOf([&] { ReadProjections(Lines(c.text), 0.03, points, "map.prj"); });
+    EXPECT_EQ(error, c.error) << c.text;
     EXPECT_EQ(line, c.line) << c.text;
     EXPECT_EQ(points.size(), c.points) << c.text;
   }

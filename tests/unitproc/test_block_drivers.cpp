@@ -2,6 +2,7 @@
 #include "unitproc.h"
 #include "unitproc_test_util.h"
 
+#include "ufileerror.h"
 #include "ustrlist.h"
 
 #include <gmock/gmock.h>
@@ -163,7 +164,13 @@ TEST_F(RowReaders, LimitsOfTheRead) {
 TEST_F(RowReaders, EmptyFileFailsOnItsEmptyFirstLine) {
   WriteLines(Path("empty.svm"), {});
   TSMatrix rows;
-  EXPECT_THROW(ReadMols(Path("empty.svm"), rows, 0, -1), EListError);
+  try {
+    ReadMols(Path("empty.svm"), rows, 0, -1);
+    ADD_FAILURE();
+  } catch (const EFileError& e) {
+    EXPECT_EQ(e.File, Path("empty.svm"));
+    EXPECT_TRUE(CarriesError<EListError>(e));
+  }
   EXPECT_THROW(ReadMols(Path("none.svm"), rows, 0, -1), EFOpenError);
 }
 

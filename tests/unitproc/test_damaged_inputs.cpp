@@ -230,5 +230,55 @@ TEST_F(DamagedInputs, BlockRunsNameTheLineAndWarnOncePerFile) {
   }
 }
 
+// A refusal names the line of the file it met, whichever block, read call or training part of
+// the file the line fell in, once: in the error's line, not in its text.
+TEST_F(DamagedInputs, RefusalsNameTheFilesOwnLineAcrossBlocksAndParts) {
+  const auto blocks = [](TRGtmOptions o) {
+    o.MaxIter = 2;
+    o.BlockSize = 50;
+    return o;
+  };
+  const auto trainLines = [](TRGtmOptions o) {
+    o.TrainLines = 6;
+    o.UseModel = true;
+    return o;
+  };
+  const struct {
+    const char* what;
+    TRGtmOptions options;
+    void (*run)(const TRGtmOptions&, TRunLog&);
+    size_t at;
+    std::string line, first, cause;
+  } cases[] = {
+      {"multinomial blocks of 50", blocks(MultinomialOptions(Path("f.svm"), Path("run"), 2)),
+       DoMultinomialGTMB, 51, "1 1:2 -4:1", "ERROR: descriptor index (-4) is negative", ""},
+      {"multinomial, the first 6 lines trained",
+       trainLines(MultinomialOptions(Path("f.svm"), Path("run"), 2)), DoMultinomialGTM, 10,
+       "1 -4:1", "ERROR: descriptor index (-4) is negative", ""},
+      {"classic blocks of 50", blocks(TrainingOptions(Path("f.svm"), Path("run"), 9, 4)),
+       DoClassicGTMB, 51, "1 1:3.3 2", "List index (1) out of bounds",
+       "\nAn entry has no \":\" between its descriptor index and its value."},
+  };
+  std::vector<std::string> lines;
+  for (int copy = 0; copy < 5; ++copy)
+    for (const std::string& l : FileLines(Fixture("train.svm"))) lines.push_back(l);
+  for (const auto& c : cases) {
+    std::vector<std::string> damaged = lines;
+    damaged[c.at - 1] = c.line;
+    WriteLines(Path("f.svm"), damaged);
+    TStringLog log;
+    try {
+      c.run(c.options, log);
+      ADD_FAILURE() << c.what;
+    } catch (const EFileError& e) {
+      EXPECT_EQ(e.what(), c.first) << c.what;
+      EXPECT_EQ(e.Line, static_cast<int>(c.at)) << c.what;
+      EXPECT_EQ(ErrorText(e),
+                c.first + c.cause + "\nFile: " + Path("f.svm") + ", line " + std::to_string(c.at))
+          << c.what;
+    }
+  }
+}
+
 } // namespace
 } // namespace pardel::test
