@@ -39,8 +39,9 @@ template <class TError>
 
 // The whole file as bytes; a file that cannot be read is refused as one that cannot be opened.
 std::string FileBytes(const std::string& FileName) {
+  if (!FileExists(FileName)) throw OpenFileError(FileName);
   std::ifstream file(FileName, std::ios::binary);
-  if (!FileExists(FileName) || !file) throw OpenFileError(FileName);
+  if (!file) throw OpenFileError(FileName);
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (file.bad()) throw OpenFileError(FileName);
   return text;
