@@ -14,14 +14,20 @@ float NormalizeAxis(double V, double Min, double Max) {
   return static_cast<float>((V - Min) * 2 / range - 1);
 }
 
-// Fields 0, 1 and 2 of a row, taken in order: "x" fails as a number before it fails as short.
+// Fields 0, 1 and 2 of a row, taken in order: "x" fails as a number before it fails as short
+// or as long.
 T3DPoint RowOfLine(const std::string& Line) {
   const std::vector<std::string_view> fields = SplitFields(Line);
   const auto coordinate = [&fields](size_t k) {
     if (k >= fields.size()) throw ListIndexError(static_cast<long long>(k));
     return StrToFloat(fields[k]);
   };
-  return {coordinate(0), coordinate(1), coordinate(2)};
+  const T3DPoint point{coordinate(0), coordinate(1), coordinate(2)};
+  // A row of more values is no 3D point (a row of WPhi.mat, for one).
+  if (fields.size() > 3)
+    throw EBlockLayout("A row holds three values (x, y and z); this one has " +
+                       std::to_string(fields.size()) + ".");
+  return point;
 }
 
 } // namespace
@@ -31,6 +37,8 @@ std::vector<T3DPoint> ReadCoordinateRows(const std::string& FileName) {
   ReadingFile(FileName, [&] {
     TStringList lines;
     lines.LoadFromFile(FileName);
+    // Taken unread as the header, a first row would be lost.
+    RequireBlockHeader(lines, FileName);
     ReadEachLine(
         FileName, 1, lines.Count() - 1, [&](int i) { rows.push_back(RowOfLine(lines[i])); },
         [&](const std::exception& e, int i) {

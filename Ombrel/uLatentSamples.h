@@ -5,6 +5,7 @@
 
 #include "ustrlist.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,18 @@ struct TLatentSample {
   double x = 0, y = 0;
 };
 
-// Samples from the last line holding "<LatentSamples>" before the first line holding
-// "</LatentSamples>" up to the line before the latter. A line that does not split into exactly
-// two fields gives (0, 0). No start tag before the end tag gives no samples. Errors are
-// EFileErrors of FileName carrying the run-time error: no end tag, the list error for the line
-// after the last one; a sample that is not a number, the conversion error at its line.
+// A model file whose latent samples are not one LatentSamples element of rows of two values.
+struct ESampleLayout : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Samples from the text after "<LatentSamples>" up to the first "</LatentSamples>" after it,
+// one row a line, each of exactly two fields (split at commas and blanks), comments and
+// processing instructions taken out: a line that held nothing else is no row, and blank lines
+// before the end tag are its indentation. Errors are EFileErrors of FileName carrying the
+// run-time error: no end tag, the list error for the line after the last one; no start tag
+// before it, or a second start tag, ESampleLayout; a row of fewer values the list error, of
+// more ESampleLayout, and a value that is not a number the conversion error, at its line.
 std::vector<TLatentSample> ScanLatentSamples(const TStringList& Lines, const std::string& FileName);
 
 std::vector<TLatentSample> ReadLatentSamples(const std::string& FileName);

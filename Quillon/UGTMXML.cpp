@@ -12,6 +12,9 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <limits>
+#include <set>
 
 namespace pardel {
 
@@ -23,53 +26,45 @@ double Lenient(std::string_view S) {
   return TryStrToFloat(S, v) ? v : 0.0;
 }
 
-// The text of the current element, refused when it carries none.
-std::string Values(const pugi::xml_node& Node) {
-  const char* text = Node.child_value();
-  if (!*text)
-    throw EXMLError(std::string("ERROR: the XML element ") + Node.name() + " holds no values.");
+// Raises Error as an EFileError of FileName at Line with Cause, carrying Error.
+template <class TError>
+[[noreturn]] void RefuseAt(const std::string& FileName, int Line, const TError& Error,
+                           const std::string& Cause = {}) {
+  try {
+    throw Error;
+  } catch (const std::exception&) {
+    ThrowInFile(FileName, Line, Cause);
+  }
+}
+
+// The whole file as bytes; a file that cannot be read is refused as one that cannot be opened.
+std::string FileBytes(const std::string& FileName) {
+  if (!FileExists(FileName)) throw OpenFileError(FileName);
+  std::ifstream file(FileName, std::ios::binary);
+  if (!file) throw OpenFileError(FileName);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) throw OpenFileError(FileName);
   return text;
 }
 
-// The line and column (both from 1, the column in bytes) of a byte offset of FileName; LF, CR
-// and CR LF end a line.
-std::pair<int, int> LineAndColumnOf(const std::string& FileName, ptrdiff_t Offset) {
-  std::ifstream file(FileName, std::ios::binary);
-  std::string text(static_cast<size_t>(std::max<ptrdiff_t>(Offset, 0)), '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(file.gcount()));
-  int line = 1, column = 1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
-      ++line;
-      column = 1;
-    } else if (text[i] != '\r') {
-      ++column;
-    }
-  }
-  return {line, column};
+// The byte offset of each line of Text; LF, CR and CR LF end a line.
+std::vector<size_t> LineStartsOf(const std::string& Text) {
+  std::vector<size_t> starts{0};
+  for (size_t i = 0; i < Text.size(); ++i)
+    if (Text[i] == '\n' || (Text[i] == '\r' && (i + 1 == Text.size() || Text[i + 1] != '\n')))
+      starts.push_back(i + 1);
+  return starts;
 }
 
-std::string LineAndColumn(const std::string& FileName, ptrdiff_t Offset) {
-  const auto [line, column] = LineAndColumnOf(FileName, Offset);
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+bool Blank(const std::string& Text) {
+  return std::all_of(Text.begin(), Text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
 TStringList CommaItems(std::string_view Line) {
   TStringList items;
   items.SetDelimitedText(Line, ',');
   return items;
-}
-
-TStringList TextLines(const pugi::xml_node& Node) {
-  TStringList lines;
-  lines.SetText(Values(Node));
-  return lines;
-}
-
-void ReadRowVector(const pugi::xml_node& Node, TVector& V, int D) {
-  const TStringList items = CommaItems(Values(Node));
-  for (int i = 0; i < D; ++i) V[i + 1] = Lenient(items.Get(i));
 }
 
 void SetInt(pugi::xml_node& Node, const char* Name, int Value) {
@@ -93,15 +88,46 @@ int SizeAttribute(const pugi::xml_node& Node, const char* Name, const char* What
   return size;
 }
 
+// A real of the file, converted strictly or leniently; the writer's texts of the values that
+// are not finite ("Nan", "+Inf", "-Inf") read as those values, so that they can be refused.
+double RealOf(const char* Text, bool Strict) {
+  if (std::strcmp(Text, "Nan") == 0) return std::numeric_limits<double>::quiet_NaN();
+  if (std::strcmp(Text, "+Inf") == 0) return std::numeric_limits<double>::infinity();
+  if (std::strcmp(Text, "-Inf") == 0) return -std::numeric_limits<double>::infinity();
+  return Strict ? StrToFloat(Text) : Lenient(Text);
+}
+
 // The RBF width of the Manifold element: the basis divides by its square, so 0 and a width
 // that is not finite are refused.
 double WidthAttribute(const pugi::xml_node& Node, bool Strict) {
   const char* text = Node.attribute("sigma").value();
-  const double sigma = Strict ? StrToFloat(text) : Lenient(text);
+  const double sigma = RealOf(text, Strict);
   if (sigma == 0 || !std::isfinite(sigma))
     throw EGTMError(std::string("ERROR: RBF width sigma (") + text +
                     ") is not allowed (it must be finite and not 0)");
   return sigma;
+}
+
+// The inverse noise variance of the Manifold element, 0 when it has none (a plain dense or a
+// multinomial model). The responsibilities scale the distances by it: 0 would put every row
+// on the map's centre, a negative value on its farthest node.
+double NoiseAttribute(const pugi::xml_node& Node, bool Strict) {
+  const pugi::xml_attribute beta = Node.attribute("beta");
+  if (!beta) return 0;
+  const double value = RealOf(beta.value(), Strict);
+  if (!(value > 0) || !std::isfinite(value))
+    throw EGTMError(std::string("ERROR: inverse noise variance beta (") + beta.value() +
+                    ") is not allowed (it must be finite and above 0)");
+  return value;
+}
+
+// The regularisation coefficient, when the Manifold element has one: the model readers do not
+// keep it, but a value that is not finite is a damaged model.
+void CheckRegularization(const pugi::xml_node& Node, bool Strict) {
+  const pugi::xml_attribute alpha = Node.attribute("alpha");
+  if (alpha && !std::isfinite(RealOf(alpha.value(), Strict)))
+    throw EGTMError(std::string("ERROR: regularization coefficient alpha (") + alpha.value() +
+                    ") is not allowed (it must be finite)");
 }
 
 // K and M of the Manifold element.
@@ -216,18 +242,42 @@ void TGTMXML::WriteGTMModel(const TGTMBase& Model, const std::string& FileName) 
 }
 
 void TGTMXML::Load(const std::string& FileName) {
-  auto document = std::make_unique<pugi::xml_document>();
-  const pugi::xml_parse_result result = document->load_file(
-      FileName.c_str(), pugi::parse_default | pugi::parse_comments | pugi::parse_pi);
-  if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error)
-    throw OpenFileError(FileName);
-  if (!result)
-    throw EXMLError("XML error in \"" + FileName + "\" at " +
-                    LineAndColumn(FileName, result.offset) + ": " + result.description());
+  const std::string text = FileBytes(FileName);
   FileName_ = FileName;
+  LineStarts_ = LineStartsOf(text);
+  auto document = std::make_unique<pugi::xml_document>();
+  const pugi::xml_parse_result result = document->load_buffer(
+      text.data(), text.size(), pugi::parse_default | pugi::parse_comments | pugi::parse_pi);
+  if (!result) {
+    const int line = LineOf(result.offset);
+    const size_t column = static_cast<size_t>(result.offset) - LineStarts_[line - 1] + 1;
+    RefuseAt(FileName, line,
+             EXMLError("XML error in \"" + FileName + "\": " + result.description() + " (column " +
+                       std::to_string(column) + ")"));
+  }
   Document_ = std::move(document);
   Root_ = Document_->document_element();
   Current_ = pugi::xml_node();
+  if (std::strcmp(Root_.name(), "GTM") != 0)
+    RefuseAt(FileName, LineOf(Root_),
+             EXMLError("The root element of the model file is " + std::string(Root_.name()) +
+                       ", not GTM."));
+  RefuseRepeatedElements();
+}
+
+int TGTMXML::LineOf(ptrdiff_t Offset) const {
+  const size_t at = static_cast<size_t>(std::max<ptrdiff_t>(Offset, 0));
+  return static_cast<int>(std::upper_bound(LineStarts_.begin(), LineStarts_.end(), at) -
+                          LineStarts_.begin());
+}
+
+// Each element is read into the model once: a second one would silently replace the first.
+void TGTMXML::RefuseRepeatedElements() const {
+  std::set<std::string, std::less<>> seen;
+  for (const pugi::xml_node& e : Root_.children())
+    if (e.type() == pugi::node_element && !seen.insert(e.name()).second)
+      RefuseAt(FileName_, LineOf(e),
+               EXMLError("The model file holds a second " + std::string(e.name()) + " element."));
 }
 
 void TGTMXML::ReadCounts(TGTMBase& Model) {
@@ -238,37 +288,117 @@ void TGTMXML::ReadCounts(TGTMBase& Model) {
 
 template <class TModel> void TGTMXML::ReadChildren(TModel& Model) {
   for (Current_ = Root_.first_child(); Current_; Current_ = Current_.next_sibling()) {
-    if (Current_.type() != pugi::node_element) throw EInvalidCast();
+    const pugi::xml_node_type type = Current_.type();
+    if (type == pugi::node_comment || type == pugi::node_pi) continue; // notes of a user
+    if (type != pugi::node_element) throw EInvalidCast();
     ReadNode(Model);
   }
 }
 
-// Rows 1..Count of X from the lines of the current element, columns First..Last from items
-// 0..Last - First, converted strictly or leniently. A fault names the row's line of the file,
-// and a row or a value that is missing says so.
-void TGTMXML::ReadRows(const TMatrix& X, int Count, int First, int Last, bool Strict) const {
-  const TStringList lines = TextLines(Current_);
-  const int firstLine = LineAndColumnOf(FileName_, Current_.first_child().offset_debug()).first;
-  const int values = Last - First + 1;
-  for (int r = 1; r <= Count; ++r) {
-    try {
-      const TStringList items = CommaItems(lines.Get(r - 1));
-      for (int j = First; j <= Last; ++j)
-        X[r][j] = Strict ? StrToFloat(items.Get(j - First)) : Lenient(items.Get(j - First));
-    } catch (const EListError&) {
-      const std::string name = Current_.name();
-      if (r > lines.Count())
-        ThrowInFile(FileName_, firstLine + lines.Count(),
-                    "The element " + name + " holds " + std::to_string(lines.Count()) + " of its " +
-                        std::to_string(Count) + " rows.");
-      ThrowInFile(FileName_, firstLine + r - 1,
-                  "Row " + std::to_string(r) + " of the element " + name + " holds " +
-                      std::to_string(CommaItems(lines.Get(r - 1)).Count()) + " of its " +
-                      std::to_string(values) + " values.");
-    } catch (const EConvertError&) {
-      ThrowInFile(FileName_, firstLine + r - 1);
+// The D of the current element, when it has one, must be the model's: it counts the rows (or
+// values) that the element holds.
+void TGTMXML::CheckElementD(int D) const {
+  const pugi::xml_attribute d = Current_.attribute("D");
+  int32_t value = 0;
+  if (!d || (TryStrToInt(d.value(), value) && value == D)) return;
+  RefuseAt(FileName_, LineOf(Current_),
+           EXMLError("The element " + std::string(Current_.name()) + " says D=\"" + d.value() +
+                     "\" but the root says D=\"" + std::to_string(D) + "\"."));
+}
+
+// The lines of Node's text, comments and processing instructions taken out: a line that held
+// nothing else is no row, and blank lines before the end tag are its indentation. An element
+// without rows is refused.
+std::vector<TGTMXML::TTextRow> TGTMXML::TextRows(const pugi::xml_node& Node) const {
+  std::vector<TTextRow> rows;
+  TTextRow row;
+  bool started = false, annotated = false;
+  const auto finish = [&] {
+    if (!(annotated && Blank(row.Text))) rows.push_back(std::move(row));
+    row = TTextRow();
+    started = annotated = false;
+  };
+  for (const pugi::xml_node& part : Node.children()) {
+    const pugi::xml_node_type type = part.type();
+    if (type == pugi::node_comment || type == pugi::node_pi) {
+      annotated = true;
+    } else if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+      int line = LineOf(part);
+      for (const char* c = part.value(); *c; ++c) {
+        if (!started) row.Line = line;
+        started = true;
+        if (*c != '\n') {
+          row.Text += *c;
+          continue;
+        }
+        finish();
+        ++line;
+      }
+    } else {
+      RefuseAt(FileName_, LineOf(part),
+               EXMLError("The element " + std::string(Node.name()) + " holds the element " +
+                         part.name() + " among its rows."));
     }
   }
+  if (started || annotated) finish();
+  while (!rows.empty() && Blank(rows.back().Text)) rows.pop_back();
+  if (rows.empty())
+    RefuseAt(FileName_, LineOf(Node),
+             EXMLError("ERROR: the XML element " + std::string(Node.name()) + " holds no values."));
+  return rows;
+}
+
+// Entries 1..D of V from the comma items of the current element's text (line ends and blanks
+// around items are skipped), converted leniently; D items and no other number are refused.
+void TGTMXML::ReadRowVector(TVector& V, int D) const {
+  const std::vector<TTextRow> rows = TextRows(Current_);
+  std::string text;
+  for (const TTextRow& row : rows) text += row.Text + '\n';
+  const TStringList items = CommaItems(text);
+  const std::string name = Current_.name(), held = std::to_string(items.Count());
+  if (items.Count() < D)
+    RefuseAt(FileName_, rows.front().Line, ListIndexError(items.Count()),
+             "The element " + name + " holds " + held + " of its " + std::to_string(D) +
+                 " values.");
+  if (items.Count() > D)
+    RefuseAt(FileName_, rows.front().Line,
+             EXMLError("The element " + name + " holds " + held + " values, more than its " +
+                       std::to_string(D) + "."));
+  for (int i = 0; i < D; ++i) V[i + 1] = Lenient(items.Get(i));
+}
+
+// Rows 1..Count of X from the rows of the current element, columns First..Last from items
+// 0..Last - First, converted strictly or leniently. The element must hold exactly Count rows
+// of exactly that many values. Faults are refused in reading order, each naming its line: a
+// value that is no number, then a value or a row missing or too many, with both counts.
+void TGTMXML::ReadRows(const TMatrix& X, int Count, int First, int Last, bool Strict) const {
+  const std::vector<TTextRow> rows = TextRows(Current_);
+  const std::string name = Current_.name();
+  const int present = static_cast<int>(rows.size()), values = Last - First + 1;
+  for (int r = 1; r <= std::min(present, Count); ++r) {
+    const TTextRow& row = rows[r - 1];
+    const TStringList items = CommaItems(row.Text);
+    ReadingLine(FileName_, row.Line, [&] {
+      for (int i = 0; i < std::min(items.Count(), values); ++i)
+        X[r][First + i] = Strict ? StrToFloat(items.Get(i)) : Lenient(items.Get(i));
+    });
+    const std::string which = "Row " + std::to_string(r) + " of the element " + name + " holds " +
+                              std::to_string(items.Count());
+    if (items.Count() < values)
+      RefuseAt(FileName_, row.Line, ListIndexError(items.Count()),
+               which + " of its " + std::to_string(values) + " values.");
+    if (items.Count() > values)
+      RefuseAt(FileName_, row.Line,
+               EXMLError(which + " values, more than its " + std::to_string(values) + "."));
+  }
+  if (present < Count)
+    RefuseAt(FileName_, rows.back().Line + 1, ListIndexError(present),
+             "The element " + name + " holds " + std::to_string(present) + " of its " +
+                 std::to_string(Count) + " rows.");
+  if (present > Count)
+    RefuseAt(FileName_, rows[Count].Line,
+             EXMLError("The element " + name + " holds " + std::to_string(present) +
+                       " rows, more than its " + std::to_string(Count) + "."));
 }
 
 // The latent samples or the RBF centres, when the current element holds them.
@@ -302,8 +432,11 @@ void TGTMXML::ReadGTMModel(TGTMSparse& Model, const std::string& FileName) {
 void TGTMXML::ReadNode(TGTMSparse& Model) {
   if (std::strcmp(Current_.name(), "Manifold") == 0) {
     ReadMapSizes(Current_, Model);
-    IntAttribute(Current_, "D"); // must be an integer; the root's D stays
+    IntAttribute(Current_, "D"); // must be an integer, and the root's D
+    CheckElementD(Model.D);
     Model.sigma = WidthAttribute(Current_, true);
+    NoiseAttribute(Current_, true); // a sparse model has no noise variance to keep
+    CheckRegularization(Current_, true);
     Model.DimW(Model.D, Model.M);
     ReadRows(Model.W, Model.D, 0, Model.M, true);
   } else {
@@ -314,18 +447,23 @@ void TGTMXML::ReadNode(TGTMSparse& Model) {
 void TGTMXML::ReadNode(TGTMFull& Model) {
   const std::string name = Current_.name();
   if (name == "Mean") {
+    CheckElementD(Model.D);
     Model.DimMean();
-    ReadRowVector(Current_, Model.Mean, Model.D);
+    ReadRowVector(Model.Mean, Model.D);
   } else if (name == "SD") {
+    CheckElementD(Model.D);
     Model.DimSD();
-    ReadRowVector(Current_, Model.SD, Model.D);
+    ReadRowVector(Model.SD, Model.D);
   } else if (name == "PC123") {
+    CheckElementD(Model.D);
     Model.DimPC123();
     ReadRows(Model.PC123, Model.D, 1, 3, false);
   } else if (name == "Manifold") {
     ReadMapSizes(Current_, Model);
+    CheckElementD(Model.D);
     Model.sigma = WidthAttribute(Current_, false);
-    Model.beta = Lenient(Current_.attribute("beta").value());
+    Model.beta = NoiseAttribute(Current_, false);
+    CheckRegularization(Current_, false);
     Model.DimW();
     ReadRows(Model.W, Model.D, 0, Model.M, false);
   } else if (!ReadLattice(Model)) {
@@ -345,8 +483,8 @@ void TGTMXML::ReadGTMModel(TRGtmOptions& Options, const std::string& FileName) {
   const bool bishop = Options.GtmType == BISHOP;
   const char* preprocess = Root_.attribute("Preprocess").value();
   if (bishop && *preprocess) Options.Preprocess = StrToInt(preprocess);
-  const pugi::xml_node manifold = Root_.find_node(
-      [](const pugi::xml_node& n) { return std::strcmp(n.name(), "Manifold") == 0; });
+  // The model readers read only the root's own Manifold, so the options come from it too.
+  const pugi::xml_node manifold = Root_.child("Manifold");
   if (!manifold) return;
   Options.SampleCount = IntAttribute(manifold, "K");
   Options.TraitCount = IntAttribute(manifold, "M");

@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace pardel {
 
@@ -21,7 +22,8 @@ class TcGTM;
 struct EXMLError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-// "Invalid type cast": a child of the model file's root that is not an element.
+// "Invalid type cast": a child of the model file's root that is text, not an element (comments
+// and processing instructions are skipped).
 struct EInvalidCast : std::runtime_error {
   EInvalidCast() : std::runtime_error("Invalid type cast") {}
 };
@@ -41,6 +43,9 @@ public:
   // A second write on the same object is refused (the document already has its root), and so
   // is a classic model without its column statistics and principal axes.
   void WriteGTMModel(const TGTMBase& Model, const std::string& FileName);
+  // The model readers refuse a root other than GTM, an element given twice and a count (K, M,
+  // D) that disagrees with the rows or values of an element, naming the element, both counts
+  // and the line.
   // Counts, parameters and matrices of a classic, incremental or plain dense model.
   void ReadGTMModel(TGTMFull& Model, const std::string& FileName);
   // Counts, width, weights and lattices of a sparse (multinomial) model, every number
@@ -55,14 +60,27 @@ public:
   void ReadNode(TGTMSparse& Model);
 
 private:
+  // A line of an element's text, without its comments, and its line in the file.
+  struct TTextRow {
+    std::string Text;
+    int Line = 0;
+  };
+
   void Load(const std::string& FileName);
+  void RefuseRepeatedElements() const;
   void ReadCounts(TGTMBase& Model);
   template <class TModel> void ReadChildren(TModel& Model);
   bool ReadLattice(TGTMBase& Model);
+  void CheckElementD(int D) const;
+  std::vector<TTextRow> TextRows(const pugi::xml_node& Node) const;
+  void ReadRowVector(TVector& V, int D) const;
   void ReadRows(const TMatrix& X, int Count, int First, int Last, bool Strict) const;
+  int LineOf(ptrdiff_t Offset) const;
+  int LineOf(const pugi::xml_node& Node) const { return LineOf(Node.offset_debug()); }
   void AppendElement(const char* Name, const TStringList& Text);
 
-  std::string FileName_; // of the document read
+  std::string FileName_;           // of the document read
+  std::vector<size_t> LineStarts_; // byte offset of each line of that file
   std::unique_ptr<pugi::xml_document> Document_;
   pugi::xml_node Root_;
   pugi::xml_node Current_;

@@ -60,10 +60,20 @@ void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubbl
       throw ECutShort(
           "The projection file looks cut short: its last line is not the footer of a named block.");
     });
+  // Taken unread as the header, a first row would be lost.
+  ReadEachLine(FileName, 0, 1, [&](int) {
+    if (!IsBlockHeader(Lines[0]))
+      throw EBlockLayout("The projection file does not start with the header of a named block.");
+  });
   ReadEachLine(FileName, 1, Lines.Count() - 1, [&](int i) {
     const std::vector<std::string_view> fields = SplitFields(Lines[i]);
     if (fields.size() < 2) throw ListIndexError(static_cast<int>(fields.size()));
-    Points.push_back({StrToFloat(fields[0]), StrToFloat(fields[1]), Radius, 0x000000});
+    const double x = StrToFloat(fields[0]), y = StrToFloat(fields[1]);
+    // A row of more values is no projection (a row of 3D coordinates, for one).
+    if (fields.size() > 2)
+      throw EBlockLayout("A projection row holds two values (x and y); this one has " +
+                         std::to_string(fields.size()) + ".");
+    Points.push_back({x, y, Radius, 0x000000});
   });
 }
 

@@ -45,8 +45,10 @@ struct RBubble {
 
 // Appends the data rows of a named matrix block (every line but the first and the last) to
 // Points: field 0 is x, field 1 is y; each point gets Radius and the colour black. On a bad
-// row the rows before it stay. A file whose last line is not a block footer is refused
-// (ECutShort), at its last line, before any row is taken. FileName as for ReadResponsibilities.
+// row (a value that is no number, fewer than two values, or more: EBlockLayout) the rows
+// before it stay. A file whose last line is not a block footer is refused (ECutShort), at its
+// last line, then one whose first line is not a block header (EBlockLayout), before any row is
+// taken. FileName as for ReadResponsibilities.
 void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points,
                      const std::string& FileName = {});
 

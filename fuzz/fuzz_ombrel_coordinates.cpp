@@ -1,6 +1,7 @@
 // The manifold viewer's coordinate file reader, with the normalisation of what it read.
 #include "FuzzSupport.h"
 #include "uCoordinates.h"
+#include "ulinalg.h"
 
 #include <cmath>
 
@@ -10,7 +11,7 @@ using namespace pardel::fuzz;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string file = ScratchFile("coordinates.mat", AsText(Data, Size));
   std::vector<T3DPoint> rows;
-  if (!ReadsOrRefuses<EListError, EConvertError, ECutShort>(
+  if (!ReadsOrRefuses<EListError, EConvertError, ECutShort, EBlockLayout>(
           [&] { rows = ReadCoordinateRows(file); }))
     return 0;
   TBoundingBox box;

@@ -10,7 +10,8 @@ using namespace pardel::fuzz;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string file = ScratchFile("model.xml", AsText(Data, Size));
   std::vector<TLatentSample> samples;
-  if (!ReadsOrRefuses<EListError, EConvertError>([&] { samples = ReadLatentSamples(file); }))
+  if (!ReadsOrRefuses<EListError, EConvertError, ESampleLayout>(
+          [&] { samples = ReadLatentSamples(file); }))
     return 0;
   // One node row per sample but the last, so that a missing corner is met as well.
   std::vector<T3DPointF> nodes;

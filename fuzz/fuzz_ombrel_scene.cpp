@@ -1,8 +1,10 @@
 // The manifold viewer's "OK": both coordinate files and the model file (the three parts of
 // the input) into one scene.
 #include "FuzzSupport.h"
+#include "uLatentSamples.h"
 #include "uOmbrelScene.h"
 #include "ufileerror.h"
+#include "ulinalg.h"
 
 using namespace pardel;
 using namespace pardel::fuzz;
@@ -23,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       throw;
     }
   };
-  if (!ReadsOrRefuses<EListError, EConvertError, ECutShort, EMapMismatch>(load)) {
+  if (!ReadsOrRefuses<EListError, EConvertError, ECutShort, EBlockLayout, ESampleLayout,
+                      EMapMismatch>(load)) {
     FUZZ_CHECK(named.empty() || named == data || named == wphi || named == xml);
     return 0;
   }

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   lines.SetText(std::string(AsText(Data, Size)));
   std::vector<RBubble> points;
   int line = -1;
-  const bool read = ReadsOrRefuses<ECutShort, EListError, EConvertError>([&] {
+  const bool read = ReadsOrRefuses<ECutShort, EBlockLayout, EListError, EConvertError>([&] {
     try {
       ReadProjections(lines, 0.05, points, "map.prj");
     } catch (const EFileError& e) {
@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (!read) FUZZ_CHECK(line >= (lines.Count() > 0 ? 1 : 0) && line <= lines.Count());
   if (read) {
     FUZZ_CHECK(IsBlockFooter(lines[lines.Count() - 1])); // a file cut short is never taken
+    FUZZ_CHECK(IsBlockHeader(lines[0]));                 // nor one without its header
     FUZZ_CHECK(points.size() == static_cast<size_t>(std::max(lines.Count() - 2, 0)));
   }
   return 0;

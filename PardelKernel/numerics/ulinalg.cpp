@@ -64,6 +64,20 @@ void DivideBySums(double* Row, const double* Sums, int Count) {
 
 } // namespace
 
+bool IsBlockHeader(const std::string& Line) {
+  const size_t open = sizeof kHeaderOpen - 1, close = sizeof kHeaderClose - 1;
+  return Line.size() >= open + close && Line.compare(0, open, kHeaderOpen) == 0 &&
+         Line.compare(Line.size() - close, close, kHeaderClose) == 0;
+}
+
+void RequireBlockHeader(const TStringList& Lines, const std::string& FileName) {
+  if (Lines.Count() == 0 || IsBlockHeader(Lines[0])) return;
+  TFileLine(FileName, 1).Reading([&] {
+    throw EBlockLayout("The file \"" + FileName +
+                       "\" does not start with the header of a named block.");
+  });
+}
+
 bool IsBlockFooter(const std::string& Line) {
   const size_t open = sizeof kFooterOpen - 1, close = sizeof kFooterClose - 1;
   return Line.size() >= open + close && Line.compare(0, open, kFooterOpen) == 0 &&

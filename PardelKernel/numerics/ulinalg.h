@@ -5,6 +5,7 @@
 #include "ustrlist.h"
 #include "utypes.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace pardel {
@@ -22,6 +23,19 @@ void PrintMatT(const TMatrix& M, const std::string& Name, int Lb1, int Ub1, int 
 void PrintVec(const TVector& V, int Lb, int Ub, TStringList& SL);
 void PrintVec(const TVector& V, const std::string& Name, int Lb, int Ub, TStringList& SL);
 
+// A named-block file whose lines are not laid out as the writer lays them out: a first line
+// that is no header (taken as one, it would lose a row), or a row of more values than the
+// block has columns.
+struct EBlockLayout : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Whether Line is the header of a named block (of any name).
+bool IsBlockHeader(const std::string& Line);
+// Refuses the lines of a named-block file whose first line is no header: raises an EFileError
+// of FileName at line 1 carrying EBlockLayout "The file "<name>" does not start with the header
+// of a named block." An empty file passes, for RequireBlockFooter to refuse as cut short.
+void RequireBlockHeader(const TStringList& Lines, const std::string& FileName);
 // Whether Line is the footer of a named block (of any name), so that readers of such files
 // can tell a whole file from one cut short.
 bool IsBlockFooter(const std::string& Line);

@@ -1,6 +1,7 @@
 #include "uCoordinates.h"
 
 #include "OmbrelTestFiles.h"
+#include "ulinalg.h"
 #include "ustrlist.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@ using namespace pardel;
 
 namespace {
 
+const std::string Header = "*.*.*.*.*/ Z3D \\*.*.*.*.*\n";
 const std::string Footer = ".*.*.*.*.\\ Z3D /.*.*.*.*.";
 
 } // namespace
@@ -19,56 +21,62 @@ TEST(ReadCoordinateRows, RowsBetweenHeaderAndFooter) {
   EXPECT_EQ(rows[0].x, -3.0);
   EXPECT_EQ(rows[1].y, 2.0);
   EXPECT_EQ(rows[2].x, 3.0);
-  // The header is skipped unread, whatever it says; the footer may carry any name; fields
-  // after z are ignored.
-  const std::vector<T3DPoint> plain = ReadCoordinateRows(
-      ScratchFile("plain.mat", "header\n1 2 3 4\r\n4,5,6\n.*.*.*.*.\\ P /.*.*.*.*."));
+  // Header and footer may carry any name.
+  const std::vector<T3DPoint> plain = ReadCoordinateRows(ScratchFile(
+      "plain.mat", "*.*.*.*.*/ P \\*.*.*.*.*\n1 2 3\r\n4,5,6\n.*.*.*.*.\\ Q /.*.*.*.*."));
   ASSERT_EQ(plain.size(), 2u);
   EXPECT_EQ(plain[1].z, 6.0);
-  EXPECT_TRUE(ReadCoordinateRows(ScratchFile("none.mat", "header\n" + Footer + "\n")).empty());
+  EXPECT_TRUE(ReadCoordinateRows(ScratchFile("none.mat", Header + Footer + "\n")).empty());
 }
 
 // Every refusal names the file, the line where it is known and keeps the run-time error's
 // kind; a bare list index gets its cause in words.
 TEST(ReadCoordinateRows, DamagedFilesNameTheirFileLineAndKind) {
-  const std::string cutShort = "looks cut short";
+  const std::string cutShort = "looks cut short", noHeader = "does not start";
   const struct {
     const char* name;
     std::string text;
-    std::string error; // cutShort: the file named as cut short
+    std::string error; // cutShort, noHeader: the file named as cut short, as without a header
     const char* cause;
     int line;
     bool (*kind)(const EFileError&);
   } cases[] = {
-      {"short.mat", "h\n1.0,2.0\n" + Footer, "List index (2) out of bounds",
+      {"short.mat", Header + "1.0,2.0\n" + Footer, "List index (2) out of bounds",
        "A row needs three values (x, y and z); this one has 2.", 2, CarriesError<EListError>},
-      {"empty_line.mat", "h\n1,2,3\n\n" + Footer, "List index (0) out of bounds",
+      {"empty_line.mat", Header + "1,2,3\n\n" + Footer, "List index (0) out of bounds",
        "A row needs three values (x, y and z); this one has 0.", 3, CarriesError<EListError>},
-      {"letters.mat", "h\n1,2,3\n1.0,two,3.0\n" + Footer, "\"two\" is an invalid float", "", 3,
-       CarriesError<EConvertError>},
+      {"letters.mat", Header + "1,2,3\n1.0,two,3.0\n" + Footer, "\"two\" is an invalid float", "",
+       3, CarriesError<EConvertError>},
       // Two commas bound an empty field: no column shifts into the place of a lost one.
-      {"two_commas.mat", "h\n1,,2,3\n" + Footer, "\"\" is an invalid float", "", 2,
+      {"two_commas.mat", Header + "1,,2,3\n" + Footer, "\"\" is an invalid float", "", 2,
        CarriesError<EConvertError>},
       // An empty last line makes the footer a data line.
-      {"trailing.mat", "h\n1,2,3\n" + Footer + "\n\n", "\".*.*.*.*.\\\" is an invalid float", "", 3,
-       CarriesError<EConvertError>},
+      {"trailing.mat", Header + "1,2,3\n" + Footer + "\n\n", "\".*.*.*.*.\\\" is an invalid float",
+       "", 3, CarriesError<EConvertError>},
       // Cut short: the last line, taken unread as the footer, hid the rows lost.
-      {"cut_in_row.mat", "h\n1,2,3\n4,5", cutShort, "", 3, CarriesError<ECutShort>},
-      {"cut_in_value.mat", "h\n1,2,3\n4,5,6.1", cutShort, "", 3, CarriesError<ECutShort>},
-      {"cut_after_row.mat", "h\n1,2,3\n4,5,6\n", cutShort, "", 3, CarriesError<ECutShort>},
-      {"cut_in_footer.mat", "h\n1,2,3\n" + Footer.substr(0, 14), cutShort, "", 3,
+      {"cut_in_row.mat", Header + "1,2,3\n4,5", cutShort, "", 3, CarriesError<ECutShort>},
+      {"cut_in_value.mat", Header + "1,2,3\n4,5,6.1", cutShort, "", 3, CarriesError<ECutShort>},
+      {"cut_after_row.mat", Header + "1,2,3\n4,5,6\n", cutShort, "", 3, CarriesError<ECutShort>},
+      {"cut_in_footer.mat", Header + "1,2,3\n" + Footer.substr(0, 14), cutShort, "", 3,
        CarriesError<ECutShort>},
-      {"header_only.mat", "h\n", cutShort, "", 1, CarriesError<ECutShort>},
+      {"header_only.mat", Header, cutShort, "", 1, CarriesError<ECutShort>},
+      // Without its header the first row was taken as one, unread: 2 rows gave 1 point.
+      {"no_header.mat", "1,2,3\n4,5,6\n" + Footer, noHeader, "", 1, CarriesError<EBlockLayout>},
+      {"footer_only.mat", Footer, noHeader, "", 1, CarriesError<EBlockLayout>},
+      // A row of more values is no 3D point: a file of another block (WPhi.mat) picked.
+      {"four_values.mat", Header + "1,2,3\n1,2,3,4\n" + Footer,
+       "A row holds three values (x, y and z); this one has 4.", "", 3, CarriesError<EBlockLayout>},
       {"empty.mat", "", cutShort, "", 0, CarriesError<ECutShort>},
   };
   for (const auto& c : cases) {
     const std::string file = ScratchFile(c.name, c.text);
     const TReadError e = ReadErrorOf([&] { ReadCoordinateRows(file); }, c.kind);
-    EXPECT_EQ(e.Text, c.error != cutShort ? c.error
-                                          : "The file \"" + file +
-                                                "\" looks cut short: its last line is not the "
-                                                "footer of a named block.")
-        << c.name;
+    const std::string named =
+        c.error == cutShort
+            ? "The file \"" + file +
+                  "\" looks cut short: its last line is not the footer of a named block."
+            : "The file \"" + file + "\" does not start with the header of a named block.";
+    EXPECT_EQ(e.Text, c.error == cutShort || c.error == noHeader ? named : c.error) << c.name;
     EXPECT_EQ(e.Cause, c.cause) << c.name;
     EXPECT_EQ(e.File, file) << c.name;
     EXPECT_EQ(e.Line, c.line) << c.name;

@@ -1,6 +1,8 @@
 #include "UGTMXML.h"
 #include "UcGTM.h"
+#include "UiGTM.h"
 #include "quillon_test_util.h"
+#include "ufileerror.h"
 #include "usysutils.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,12 @@ void SmallModel(TcGTM& m) {
 
 std::string Replace(std::string Text, const std::string& From, const std::string& To) {
   Text.replace(Text.find(From), From.size(), To);
+  return Text;
+}
+
+std::string ReplaceAll(std::string Text, const std::string& From, const std::string& To) {
+  for (size_t at = Text.find(From); at != std::string::npos; at = Text.find(From, at + To.size()))
+    Text.replace(at, From.size(), To);
   return Text;
 }
 
@@ -123,7 +131,6 @@ TEST(ReadGTMModel, LenientStrictAndMissingValues) {
   };
   const TCase cases[] = {
       {"1.50000,-2.25000", "abc,-2.25000", ""}, // lenient: reads as 0
-      {" beta=\"2.50000\"", " beta=\"x\"", ""}, // lenient
       {" beta=\"2.50000\"", "", ""},            // absent beta reads as 0
       // a malformed width reads as 0, which leaves the basis without a width
       {"sigma=\"1.12800\"", "sigma=\"x\"",
@@ -135,14 +142,16 @@ TEST(ReadGTMModel, LenientStrictAndMissingValues) {
       {"0.10000,0.20000,0.30000", "0.10000,0.20000", "List index (2) out of bounds"},
       {"<SD D=\"2\">0.50000,4.00000\n</SD>", "<SD D=\"2\"></SD>",
        "ERROR: the XML element SD holds no values."},
-      {"<Mean", "<!-- note --><Mean", "Invalid type cast"},
+      {"<Mean", "a note<Mean", "Invalid type cast"}, // text, not an element
       {"</GTM>", "<GTM/></GTM>", "ERROR TGTMBase.DimMatX: number of samples K not set."},
   };
   for (const TCase& c : cases) {
     std::string text = ModelText();
-    if (c.to == "<GTM/></GTM>") // latent samples before the manifold
-      text = Replace(text, "  <Mean", "  <LatentSamples>0,0\n</LatentSamples>\n  <Mean");
-    else
+    if (c.to == "<GTM/></GTM>") { // latent samples before the manifold
+      const size_t from = text.find("  <LatentSamples>"), to = text.find("  <LatentTraits>");
+      const std::string samples = text.substr(from, to - from);
+      text = Replace(text.erase(from, to - from), "  <Mean", samples + "  <Mean");
+    } else
       text = Replace(text, c.from, c.to);
     const auto file = dir.Write("case.xml", text);
     TcGTM m;
@@ -151,8 +160,152 @@ TEST(ReadGTMModel, LenientStrictAndMissingValues) {
     if (c.error.empty()) {
       EXPECT_EQ(m.Mean[1], c.to.starts_with("abc") ? 0.0 : 1.5);
       EXPECT_EQ(m.sigma, 1.128);
-      EXPECT_EQ(m.beta, c.to.empty() || c.to == " beta=\"x\"" ? 0.0 : 2.5);
+      EXPECT_EQ(m.beta, c.to.empty() ? 0.0 : 2.5);
     }
+  }
+}
+
+// A count that disagrees with the rows or values of its element was read as another map: a K
+// one below the latent rows projected on a lattice rebuilt from K, ending in success. Every
+// count is held against what is there, an element given twice or under another root is
+// refused, and the notes a user adds as comments or processing instructions are passed over.
+// Line numbers refer to the fixture (the Manifold element starts on line 10, the latent
+// samples on lines 13 to 16).
+TEST(ReadGTMModel, CountsRepeatsAndRootsThatDisagreeWithTheRowsAreRefused) {
+  TTempDir dir;
+  const std::string samples = "-0.33333,-1.00000\n", traits = "1.00000,-1.00000\n";
+  const std::string anotherManifold =
+      "  <Manifold K=\"9\" M=\"2\" D=\"2\" sigma=\"1.12800\">0,0,0\n0,0,0\n</Manifold>\n";
+  struct TCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> edits; // each From replaced by To
+    std::string error, cause;                               // "": read as the fixture
+    int line;
+    bool sparse; // the sparse reader meets the fault too
+  };
+  const TCase cases[] = {
+      {"K one below the latent rows",
+       {{"K=\"4\"", "K=\"3\""}},
+       "The element LatentSamples holds 4 rows, more than its 3.",
+       "",
+       16,
+       true},
+      {"the same after a comment line",
+       {{"K=\"4\"", "K=\"3\""}, {samples, samples + "<!-- -->\n"}},
+       "The element LatentSamples holds 4 rows, more than its 3.",
+       "",
+       17,
+       true},
+      {"M below the weight columns",
+       {{"M=\"2\"", "M=\"1\""}},
+       "Row 1 of the element Manifold holds 3 values, more than its 2.",
+       "",
+       10,
+       true},
+      {"a weight row more than D",
+       {{"3.00000\n", "3.00000\n0,0,0\n"}},
+       "The element Manifold holds 3 rows, more than its 2.",
+       "",
+       12,
+       true},
+      {"a latent trait more than M",
+       {{traits, traits + "0,0\n"}},
+       "The element LatentTraits holds 3 rows, more than its 2.",
+       "",
+       20,
+       true},
+      {"a latent sample of three values",
+       {{samples, "-0.33333,-1.00000,0\n"}},
+       "Row 2 of the element LatentSamples holds 3 values, more than its 2.",
+       "",
+       14,
+       true},
+      {"a principal axis row more than D",
+       {{"-0.60000\n", "-0.60000\n0,0,0\n"}},
+       "The element PC123 holds 3 rows, more than its 2.",
+       "",
+       9,
+       false},
+      {"a column mean more than D",
+       {{"1.50000,-2.25000", "1.50000,-2.25000,7"}},
+       "The element Mean holds 3 values, more than its 2.",
+       "",
+       3,
+       false},
+      {"a column mean less than D",
+       {{"1.50000,-2.25000", "1.50000"}},
+       "List index (1) out of bounds",
+       "The element Mean holds 1 of its 2 values.",
+       3,
+       false},
+      {"an element's D other than the root's",
+       {{"M=\"2\" D=\"2\"", "M=\"2\" D=\"3\""}},
+       "The element Manifold says D=\"3\" but the root says D=\"2\".",
+       "",
+       10,
+       true},
+      {"a column scale's D other than the root's",
+       {{"<SD D=\"2\"", "<SD D=\"x\""}},
+       "The element SD says D=\"x\" but the root says D=\"2\".",
+       "",
+       5,
+       false},
+      {"a second manifold",
+       {{"  <LatentSamples>", anotherManifold + "  <LatentSamples>"}},
+       "The model file holds a second Manifold element.",
+       "",
+       13,
+       true},
+      {"a second element of another name",
+       {{"</GTM>", "  <Note/>\n  <Note/>\n</GTM>"}},
+       "The model file holds a second Note element.",
+       "",
+       22,
+       true},
+      {"another root",
+       {{"GTM", "Map"}},
+       "The root element of the model file is Map, not GTM.",
+       "",
+       2,
+       true},
+      {"comments and instructions between the elements",
+       {{"  <Manifold", "  <!-- trained on set A -->\n  <?editor keep?>\n  <Manifold"}},
+       "",
+       "",
+       0,
+       true},
+      {"a comment line, a comment inside a row and a comment over two lines",
+       {{samples, samples + "  <!-- the third node -->\n"},
+        {"0.33333,1.00000", "0.33333,<!-- y -->1.00000"},
+        {"3.00000\n", "3.00000\n<!-- checked\n by hand -->\n"}},
+       "",
+       "",
+       0,
+       true},
+  };
+  for (const TCase& c : cases) {
+    std::string text = ModelText();
+    for (const auto& [from, to] : c.edits) text = ReplaceAll(text, from, to);
+    const std::string file = dir.Write("counts.xml", text);
+    const auto check = [&](auto& Model, const char* Kind) {
+      try {
+        TGTMXML().ReadGTMModel(Model, file);
+        EXPECT_EQ(c.error, "") << c.what << Kind;
+        EXPECT_EQ(Model.K, 4);
+        EXPECT_EQ(Model.MatX[3][1], 0.33333) << c.what << Kind;
+        EXPECT_EQ(Model.MatX[3][2], 1.0) << c.what << Kind;
+        EXPECT_EQ(Model.W[2][2], 3.0) << c.what << Kind;
+      } catch (const EFileError& e) {
+        EXPECT_EQ(e.what(), c.error) << c.what << Kind;
+        EXPECT_EQ(e.Cause, c.cause) << c.what << Kind;
+        EXPECT_EQ(e.File, file) << c.what << Kind;
+        EXPECT_EQ(e.Line, c.line) << c.what << Kind;
+      }
+    };
+    TcGTM dense;
+    check(dense, " (dense)");
+    TGTMSparse sparse;
+    if (c.sparse) check(sparse, " (sparse)");
   }
 }
 
@@ -204,6 +357,63 @@ TEST(ReadGTMModel, SizesOutsideTheirRangeAndWidthsWithoutABasisAreRefused) {
   EXPECT_EQ(dense.sigma, -1.128);
 }
 
+// The responsibilities scale every distance by beta: a beta of 0 put every row on the map's
+// centre and a negative one on its farthest node, without a word. Both readers refuse a beta
+// that is not finite and above 0, and an alpha that is not finite, where the file has them;
+// every kind of model the writer writes still reads back.
+TEST(ReadGTMModel, NoiseVarianceAndRegularizationOutsideTheirRangeAreRefused) {
+  TTempDir dir;
+  const std::string beta = "beta=\"2.50000\"", alpha = "alpha=\"0.00000\"";
+  const auto betaText = [](const std::string& Value) {
+    return "ERROR: inverse noise variance beta (" + Value +
+           ") is not allowed (it must be finite and above 0)";
+  };
+  const auto alphaText = [](const std::string& Value) {
+    return "ERROR: regularization coefficient alpha (" + Value +
+           ") is not allowed (it must be finite)";
+  };
+  const struct {
+    std::string from, to, dense, sparse;
+  } cases[] = {
+      {beta, "beta=\"0.00000\"", betaText("0.00000"), betaText("0.00000")},
+      {beta, "beta=\"-2.50000\"", betaText("-2.50000"), betaText("-2.50000")},
+      {beta, "beta=\"+Inf\"", betaText("+Inf"), betaText("+Inf")},
+      {beta, "beta=\"Nan\"", betaText("Nan"), betaText("Nan")},
+      {beta, "beta=\"x\"", betaText("x"), "\"x\" is an invalid float"}, // lenient: 0
+      {alpha, "alpha=\"-Inf\"", alphaText("-Inf"), alphaText("-Inf")},
+      {alpha, "alpha=\"Nan\"", alphaText("Nan"), alphaText("Nan")},
+      {alpha, "alpha=\"-1.00000\"", "no error", "no error"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir.Write("noise.xml", Replace(ModelText(), c.from, c.to));
+    TcGTM dense;
+    EXPECT_EQ(MessageOf<std::exception>([&] { TGTMXML().ReadGTMModel(dense, file); }), c.dense)
+        << c.to;
+    TGTMSparse sparse;
+    EXPECT_EQ(MessageOf<std::exception>([&] { TGTMXML().ReadGTMModel(sparse, file); }), c.sparse)
+        << c.to;
+  }
+  // What the writer writes: beta and alpha for a classic and an incremental model, neither for
+  // a plain dense one (nor for a multinomial one, see the sparse model file's tests).
+  TcGTM classic;
+  TiGTM incremental;
+  SmallModel(classic);
+  SmallModel(incremental);
+  TGTMFull plain;
+  plain.N = plain.D = plain.K = plain.M = 1;
+  plain.DimW();
+  plain.MatX = CreateMMatrix(1);
+  plain.MatM = CreateMMatrix(1);
+  const TGTMBase* written[] = {&classic, &incremental, &plain};
+  for (const TGTMBase* model : written) {
+    const std::string file = dir.File("written.xml");
+    TGTMXML().WriteGTMModel(*model, file);
+    TGTMFull back;
+    EXPECT_EQ(MessageOf<std::exception>([&] { TGTMXML().ReadGTMModel(back, file); }), "no error");
+    EXPECT_EQ(back.beta, model == &plain ? 0.0 : 2.5);
+  }
+}
+
 // More nodes than a lattice holds, and no latent samples to size from them: the read is
 // refused before the projection set-up builds the lattice.
 TEST(ReadGTMModel, NodeCountBeyondALatticeStopsBeforeTheProjectionSetUp) {
@@ -226,27 +436,38 @@ TEST(ReadGTMModel, IgnoredElementAndFileErrors) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "XML reader - ignored node: Note\n");
   EXPECT_EQ(m.MatX[4][1], 1.0);
 
-  EXPECT_THROW(TGTMXML().ReadGTMModel(m, dir.Write("bad.xml", "<GTM N=\"1\"><Mean>")), EXMLError);
+  EXPECT_THROW(TGTMXML().ReadGTMModel(m, dir.Write("bad.xml", "<GTM N=\"1\"><Mean>")), EFileError);
   EXPECT_EQ(MessageOf<EFOpenError>([&] { TGTMXML().ReadGTMModel(m, dir.File("none.xml")); }),
             "Unable to open file \"" + dir.File("none.xml") + "\"");
 }
 
+// The line of an XML error is the error's line, which the window shows once; the column is
+// in its text.
 TEST(ReadGTMModel, AnXMLErrorGivesItsLineAndColumn) {
   TTempDir dir;
-  // The same fault with LF and with CR LF line ends: line 3, at the name of the end tag.
+  // The same fault with LF, CR LF and CR line ends: line 3, at the name of the end tag.
   const struct {
     const char* name;
     std::string text;
   } cases[] = {
       {"lf.xml", "<GTM N=\"1\">\n  <Mean D=\"1\">1\n</Me>\n</GTM>\n"},
       {"crlf.xml", "<GTM N=\"1\">\r\n  <Mean D=\"1\">1\r\n</Me>\r\n</GTM>\r\n"},
+      {"cr.xml", "<GTM N=\"1\">\r  <Mean D=\"1\">1\r</Me>\r</GTM>\r"},
   };
   for (const auto& c : cases) {
     const std::string file = dir.Write(c.name, c.text);
     TcGTM m;
-    EXPECT_EQ(MessageOf<EXMLError>([&] { TGTMXML().ReadGTMModel(m, file); }),
-              "XML error in \"" + file + "\" at line 3, column 3: Start-end tags mismatch")
-        << c.name;
+    try {
+      TGTMXML().ReadGTMModel(m, file);
+      ADD_FAILURE() << c.name;
+    } catch (const EFileError& e) {
+      const std::string text = "XML error in \"" + file + "\": Start-end tags mismatch (column 3)";
+      EXPECT_EQ(e.what(), text) << c.name;
+      EXPECT_EQ(e.File, file) << c.name;
+      EXPECT_EQ(e.Line, 3) << c.name;
+      EXPECT_EQ(ErrorText(e), text + "\nLine: 3") << c.name;
+      EXPECT_TRUE(CarriesError<EXMLError>(e)) << c.name;
+    }
   }
 }
 

@@ -14,10 +14,11 @@ using namespace pardel;
 namespace {
 
 // A multinomial model of 2 descriptors, 2 nodes and 1 trait, with an element of another
-// name that the sparse reader passes over.
+// name and a comment that the sparse reader passes over.
 const std::string SmallModel = R"(<?xml version="1.0" encoding="UTF-8"?>
 <GTM Type="MULTINOMIAL" N="3" D="2" nIter="4">
-  <Manifold K="2" M="1" D="7" sigma="0.50000">0.00000,0.25000
+  <!-- counts of two descriptors -->
+  <Manifold K="2" M="1" D="2" sigma="0.50000">0.00000,0.25000
 0.00000,0.75000
 </Manifold>
   <Extra>1,2</Extra>
@@ -84,7 +85,7 @@ TEST(SparseModelFile, ReadsStrictlyAndSkipsOtherElementsSilently) {
   const std::string out =
       StdoutOf([&] { TGTMXML().ReadGTMModel(model, dir.Write("m.xml", SmallModel)); });
   EXPECT_EQ(out, "");
-  EXPECT_EQ(model.D, 2); // the root's D, not the element's
+  EXPECT_EQ(model.D, 2);
   EXPECT_EQ(model.W.High(), 2);
   EXPECT_EQ(model.W.ColHigh(), 1);
   EXPECT_EQ(model.W[2][1], 0.75);
@@ -109,7 +110,7 @@ TEST(SparseModelFile, RefusesMalformedFiles) {
               "</LatentTraits>");
   const TCase cases[] = {
       {"0.00000,0.75000", "0.00000,0.7x", "\"0.7x\" is an invalid float"},
-      {"D=\"7\"", "D=\"seven\"", "\"seven\" is an invalid integer"},
+      {"M=\"1\" D=\"2\"", "M=\"1\" D=\"seven\"", "\"seven\" is an invalid integer"},
       {" sigma=\"0.50000\"", "", "\"\" is an invalid float"},
       {" sigma=\"0.50000\"", " sigma=\"0.5a\"", "\"0.5a\" is an invalid float"},
       {"K=\"2\"", "K=\"3\"", "List index (2) out of bounds"},
@@ -119,7 +120,7 @@ TEST(SparseModelFile, RefusesMalformedFiles) {
        "ERROR: number of attributes (40000) over the maximum allowed (32767)"},
       {"M=\"1\"", "M=\"32768\"",
        "ERROR: number of traits (32768) over the maximum allowed (32767)"},
-      {"<Extra>1,2</Extra>", "<!-- a note -->", "Invalid type cast"},
+      {"<Extra>1,2</Extra>", "a note", "Invalid type cast"},
       {SmallModel, latentFirst, "ERROR TGTMBase.DimMatM: number of traits M not set."},
   };
   TTempDir dir;

@@ -247,12 +247,15 @@ TEST(Projections, RowsBetweenHeaderAndFooter) {
   EXPECT_TRUE(none.empty());
 }
 
-// A file cut short is refused before any row is taken, and a bad row names its line.
+// A file cut short, or without its header, is refused before any row is taken, and a bad row
+// names its line.
 TEST(Projections, DamagedFilesSayWhatAndWhere) {
   const std::string header = "*.*.*.*.*/ Proj \\*.*.*.*.*\n";
   const std::string footer = ".*.*.*.*.\\ Proj /.*.*.*.*.\n";
   const std::string cutShort =
       "The projection file looks cut short: its last line is not the footer of a named block.";
+  const std::string noHeader =
+      "The projection file does not start with the header of a named block.";
   const struct {
     std::string text;
     const char* error;
@@ -265,7 +268,13 @@ TEST(Projections, DamagedFilesSayWhatAndWhere) {
       {header, cutShort.c_str(), 1, 0},
       {"", cutShort.c_str(), 0, 0},
       {header + "0.5;1\n" + footer, "List index (1) out of bounds", 2, 0},
-      {header + "0,5,1\n1,a\n" + footer, "\"a\" is an invalid float", 3, 1},
+      {header + "0,5\n1,a\n" + footer, "\"a\" is an invalid float", 3, 1},
+      // Without its header the first row was taken as one, unread: 2 rows gave 1 point.
+      {"0.5,-0.25\n-1,1\n" + footer, noHeader.c_str(), 1, 0},
+      {footer, noHeader.c_str(), 1, 0},
+      // A row of 3D coordinates is no projection.
+      {header + "0,5\n1,2,3\n" + footer,
+       "A projection row holds two values (x and y); this one has 3.", 3, 1},
   };
   for (const auto& c : cases) {
     std::vector<RBubble> points;

@@ -37,3 +37,32 @@ TEST(MapModel, AMultinomialModelIsRefused) {
   }
   std::remove(name.c_str());
 }
+
+// A user's comment in the model file was refused ("Invalid type cast"), and a node count one
+// below the latent rows showed a map of fewer nodes.
+TEST(MapModel, CommentsAreSkippedAndCountsHeldAgainstTheRows) {
+  TStringList xml;
+  xml.LoadFromFile(PARDEL_FIXTURES "/map/map.xml");
+  const std::string name = testing::TempDir() + "annotated.xml";
+  TStringList annotated = xml;
+  annotated.Lines.insert(annotated.Lines.begin() + 2, "  <!-- the 3 x 3 test map -->");
+  annotated.Lines.insert(annotated.Lines.begin() + 14, "<!-- row 2 -->");
+  annotated.SaveToFile(name);
+  const RMapModel m = ReadMapModel(name);
+  EXPECT_EQ(m.K, 9);
+  EXPECT_EQ(m.MatX[2][1], 0.0);
+  EXPECT_EQ(m.MatX[9][2], 1.0);
+
+  TStringList fewer = xml;
+  const size_t k = fewer[9].find("K=\"9\"");
+  ASSERT_NE(k, std::string::npos);
+  fewer[9].replace(k, 5, "K=\"8\"");
+  fewer.SaveToFile(name);
+  try {
+    ReadMapModel(name);
+    ADD_FAILURE() << "read";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "The element LatentSamples holds 9 rows, more than its 8.");
+  }
+  std::remove(name.c_str());
+}

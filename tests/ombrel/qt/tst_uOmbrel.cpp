@@ -184,22 +184,22 @@ private slots:
   // and line where the text does not say them. What was built before the error stays, and
   // nothing of the load before.
   void damagedFilesAreShownWithTheirFileAndLine_data() {
-    const QString footer = ".*.*.*.*.\\ Z3D /.*.*.*.*.\n";
+    const QString header = "*.*.*.*.*/ Z3D \\*.*.*.*.*\n", footer = ".*.*.*.*.\\ Z3D /.*.*.*.*.\n";
     QTest::addColumn<int>("bad");         // 0 data points, 1 nodes, 2 model
     QTest::addColumn<QString>("content"); // empty: no such file
     QTest::addColumn<QString>("shown");   // %1 the bad file, %2 the node file
     QTest::addColumn<int>("points");
     QTest::newRow("data points missing") << 0 << ""
                                          << "Unable to open file \"%1\"" << 0;
-    QTest::newRow("data point not a number") << 0 << "Z3D\n1,2,3\nx,1,1\n" + footer
+    QTest::newRow("data point not a number") << 0 << header + "1,2,3\nx,1,1\n" + footer
                                              << "\"x\" is an invalid float\nFile: %1, line 3" << 0;
     QTest::newRow("nodes cut inside a line")
-        << 1 << "W\n1,2,3\n4,5"
+        << 1 << header + "1,2,3\n4,5"
         << "The file \"%1\" looks cut short: its last line is not the footer of a named "
            "block.\nLine: 3"
         << 0;
     QTest::newRow("node row too short")
-        << 1 << "W\n1,2\n" + footer
+        << 1 << header + "1,2\n" + footer
         << "List index (2) out of bounds\nA row needs three values (x, y and z); this one has "
            "2.\nFile: %1, line 2"
         << 0;
