@@ -71,8 +71,12 @@ void SetInt(pugi::xml_node& Node, const char* Name, int Value) {
   Node.append_attribute(Name).set_value(std::to_string(Value).c_str());
 }
 
+// Fixed notation with five decimals; a value too small for it, which would read back as 0 and
+// leave the map unusable, is written with its significant digits instead.
 void SetFixed(pugi::xml_node& Node, const char* Name, double Value) {
-  Node.append_attribute(Name).set_value(FloatToFixed5(Value).c_str());
+  std::string text = FloatToFixed5(Value);
+  if (Value != 0 && std::isfinite(Value) && StrToFloat(text) == 0) text = FloatToGeneral(Value, 8);
+  Node.append_attribute(Name).set_value(text.c_str());
 }
 
 int IntAttribute(const pugi::xml_node& Node, const char* Name) {
@@ -226,9 +230,9 @@ void TGTMXML::WriteGTMModel(const TGTMBase& Model, const std::string& FileName) 
   SetInt(Current_, "K", Model.K);
   SetInt(Current_, "M", Model.M);
   SetInt(Current_, "D", Model.D);
-  SetFixed(Current_, "sigma", Model.sigma);
+  SetNonZero(Current_, "sigma", Model.sigma);
   if (classic) {
-    SetFixed(Current_, "beta", classic->beta);
+    SetNonZero(Current_, "beta", classic->beta);
     SetFixed(Current_, "alpha", classic->alpha);
   }
   SL.Clear();

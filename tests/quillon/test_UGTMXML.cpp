@@ -124,6 +124,35 @@ TEST(ReadGTMModel, RoundTripRoundsToFiveDecimals) {
   EXPECT_EQ(r.MatM[2][2], -1.0);
 }
 
+// Raw data of a large spread give a beta below the five decimals; written as 0, the map would
+// be lost. Values that the decimals hold keep their bytes.
+TEST(ReadGTMModel, ParametersBelowTheFiveDecimalsKeepTheirDigits) {
+  const struct {
+    double Beta, Sigma;
+    std::string BetaText, SigmaText;
+  } cases[] = {
+      {3.25e-7, 1.5e-6, "beta=\"3.25E-7\"", "sigma=\"1.5E-6\""},
+      {-4e-9, 2.5, "beta=\"-4E-9\"", "sigma=\"2.50000\""},
+      {0.000012, 0.5, "beta=\"0.00001\"", "sigma=\"0.50000\""},
+      {0, 1, "beta=\"0.00000\"", "sigma=\"1.00000\""},
+  };
+  for (const auto& c : cases) {
+    TTempDir dir;
+    TcGTM m;
+    SmallModel(m);
+    m.beta = c.Beta;
+    m.sigma = c.Sigma;
+    TGTMXML().WriteGTMModel(m, dir.File("m.xml"));
+    const std::string text = ReadAll(dir.File("m.xml"));
+    EXPECT_NE(text.find(c.BetaText), std::string::npos) << text;
+    EXPECT_NE(text.find(c.SigmaText), std::string::npos) << text;
+    if (c.Beta <= 0) continue;
+    TcGTM r;
+    TGTMXML().ReadGTMModel(r, dir.File("m.xml"));
+    EXPECT_DOUBLE_EQ(r.beta, c.Beta == 0.000012 ? 0.00001 : c.Beta);
+  }
+}
+
 TEST(ReadGTMModel, LenientStrictAndMissingValues) {
   TTempDir dir;
   struct TCase {
