@@ -71,9 +71,14 @@ void SetInt(pugi::xml_node& Node, const char* Name, int Value) {
   Node.append_attribute(Name).set_value(std::to_string(Value).c_str());
 }
 
-// Fixed notation with five decimals; a value too small for it, which would read back as 0 and
-// leave the map unusable, is written with its significant digits instead.
 void SetFixed(pugi::xml_node& Node, const char* Name, double Value) {
+  Node.append_attribute(Name).set_value(FloatToFixed5(Value).c_str());
+}
+
+// As SetFixed, for a width or a noise variance, which may not be 0: a value too small for the
+// five decimals, which would read back as 0 and leave the map unusable, keeps its significant
+// digits instead.
+void SetNonZero(pugi::xml_node& Node, const char* Name, double Value) {
   std::string text = FloatToFixed5(Value);
   if (Value != 0 && std::isfinite(Value) && StrToFloat(text) == 0) text = FloatToGeneral(Value, 8);
   Node.append_attribute(Name).set_value(text.c_str());
