@@ -91,13 +91,26 @@ void RemoveLeftovers(const std::string& Folder, const std::vector<std::string>& 
   closedir(dir);
 }
 
-void CheckFolder(const std::string& Folder) {
+// The folder's status, once it is known to be a folder that this process can write in.
+struct stat CheckFolder(const std::string& Folder) {
   struct stat st {};
   if (stat(Folder.c_str(), &st) != 0) CannotWriteIn(Folder, "no such folder");
   if (!S_ISDIR(st.st_mode)) CannotWriteIn(Folder, "not a folder");
   const std::string scratch = CreateBeside(Folder + "/scratch");
   if (scratch.empty()) CannotWriteIn(Folder, ErrnoText());
   unlink(scratch.c_str());
+  return st;
+}
+
+// In a shared folder (sticky bit) only the owner of a file, or of the folder, may replace it.
+void CheckReplaceable(const std::string& Folder, const struct stat& FolderStat,
+                      const std::string& Name) {
+  struct stat st {};
+  const uid_t me = geteuid();
+  if (!(FolderStat.st_mode & S_ISVTX) || me == 0 || FolderStat.st_uid == me ||
+      lstat(Name.c_str(), &st) != 0 || st.st_uid == me)
+    return;
+  CannotWriteIn(Folder, "\"" + Name + "\" belongs to another user");
 }
 
 } // namespace
@@ -111,15 +124,15 @@ std::string FolderOf(const std::string& FileName) {
 TPendingResults::TPendingResults(std::vector<std::string> Earlier, std::string Kept)
     : Earlier_(std::move(Earlier)), Kept_(std::move(Kept)),
       Folder_(FolderOf(Kept_.empty() ? Earlier_.front() : Kept_)) {
-  CheckFolder(Folder_);
-  for (const std::string& name : Earlier_)
-    if (IsFolder(name)) CannotWriteIn(Folder_, "\"" + name + "\" is a folder");
+  const struct stat folder = CheckFolder(Folder_);
   std::vector<std::string> names = Earlier_;
   if (!Kept_.empty()) names.push_back(Kept_);
+  for (const std::string& name : names) {
+    if (IsFolder(name)) CannotWriteIn(Folder_, "\"" + name + "\" is a folder");
+    CheckReplaceable(Folder_, folder, name);
+  }
   RemoveLeftovers(Folder_, names);
-  if (Kept_.empty()) return;
-  if (IsFolder(Kept_)) CannotWriteIn(Folder_, "\"" + Kept_ + "\" is a folder");
-  if (Exists(Kept_) && access(Kept_.c_str(), W_OK) != 0)
+  if (!Kept_.empty() && Exists(Kept_) && access(Kept_.c_str(), W_OK) != 0)
     CannotWriteIn(Folder_, "\"" + Kept_ + "\" is read-only");
 }
 

@@ -516,9 +516,9 @@ std::string ErrorAsAnotherUser(const TRGtmOptions& Options) {
   return error;
 }
 
-// Folders whose earlier files, all writable, belong to another user: a read-only folder is
-// refused before the run; in a shared folder (sticky bit) new files may be written but not put
-// in the place of another user's, so the run goes to its end, its commit fails and is undone.
+// Folders whose earlier files, all writable, belong to another user: a read-only folder, a
+// read-only model file, and a shared folder (sticky bit), where new files may be written but
+// not put in the place of another user's, are refused before the run.
 TEST_F(FailedRun, AFolderOfAnotherUserKeepsItsFiles) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the earlier files another owner";
   std::filesystem::copy_file(Fixture("train.svm"), In("train.svm"));
@@ -534,8 +534,8 @@ TEST_F(FailedRun, AFolderOfAnotherUserKeepsItsFiles) {
       {"read-only folder", 0555, 0666,
        "ERROR: cannot write the results in \"" + Path("out") + "\": Permission denied"},
       {"shared folder", 01777, 0666,
-       "ERROR: cannot replace the result file \"" + Path("out/runR.mat") +
-           "\": Operation not permitted"},
+       "ERROR: cannot write the results in \"" + Path("out") + "\": \"" + Path("out/runR.mat") +
+           "\" belongs to another user"},
   };
   for (const auto& c : cases) {
     WriteEarlierRun();
@@ -566,6 +566,28 @@ TEST_F(FailedRun, TheNextRunRemovesTheFilesOfAKilledRun) {
   DoClassicGTM(Training(Fixture("train.svm")), log);
   for (const std::string& name : removed) EXPECT_FALSE(Exists(Path("out/") + name)) << name;
   for (const std::string& name : kept) EXPECT_TRUE(Exists(Path("out/") + name)) << name;
+}
+
+// A result that cannot take its place when the run has ended (a folder put there meanwhile):
+// the commit is undone, the earlier files that it had moved aside come back.
+TEST_F(FailedRun, ACommitThatFailsIsUndone) {
+  const std::string taken = Path("out/runZ3D.mat");
+  TFailingLog log("Iter.: 2", [&] {
+    std::filesystem::remove(taken);
+    std::filesystem::create_directories(taken + "/inside");
+  });
+  WriteEarlierRun();
+  std::string error = "no error";
+  try {
+    DoClassicGTM(Training(Fixture("train.svm")), log);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_THAT(error, HasSubstr("ERROR: cannot replace the result file \"" + taken + "\""));
+  EXPECT_EQ(log.CountStarting("WARNING: File "), 0);
+  std::filesystem::remove_all(taken);
+  WriteLines(taken, {"earlier runZ3D.mat"});
+  ExpectEarlierRunKept("commit undone");
 }
 
 } // namespace
