@@ -413,8 +413,8 @@ public:
 private:
   double* Row(int r) const { return x_ + static_cast<size_t>(r) * stride_; }
   int BlockEnd(int b) const { return std::min(n_, (b + 1) * BlockRows); }
-  void Threads();
-  void Share(int Threads);
+  void RunThreads();
+  void Share(int Count);
   void Worker(int t);
   void Sweeps(int t);
   void Fail(std::exception_ptr Error);
@@ -470,7 +470,7 @@ void TNipalsRun::Run(TVector& P, double& Lambda) {
   // Start scores in [2^-32, 1], drawn in row order.
   for (double& t : told_) t = 1.0 - RandomU32() / 4294967296.0;
   for (int r = 0; r < n_; ++r) hash_ += ScoreHash(told_[r], r);
-  Threads();
+  RunThreads();
   if (error_) std::rethrow_exception(error_);
   gSkipped = watch_.Skipped();
   TVector loading;
@@ -482,15 +482,15 @@ void TNipalsRun::Run(TVector& P, double& Lambda) {
 }
 
 // Returns when every thread that started is done.
-void TNipalsRun::Threads() {
+void TNipalsRun::RunThreads() {
   TCrew crew;
   Share(crew.Start(nt_, [this](int t) { Worker(t); }));
   crew.Open();
   Worker(0);
 }
 
-void TNipalsRun::Share(int Threads) {
-  nt_ = Threads;
+void TNipalsRun::Share(int Count) {
+  nt_ = Count;
   col_.resize(nt_ + 1);
   for (int t = 0; t <= nt_; ++t) col_[t] = 1 + static_cast<int>(int64_t{nvar_} * t / nt_);
   p_.assign(nt_, std::vector<double>(nvar_ + 1));
