@@ -7,8 +7,13 @@
 #include <atomic>
 #include <barrier>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -184,13 +189,16 @@ void PrinFac(const TMatrix& Z, int Lb, int Ub, int Nvar, const TMatrix& Q, const
 // each block by one thread (block b by thread b mod the thread count). Each thread owns a
 // contiguous range of columns of the product and adds every block into it in ascending order
 // as soon as the block's scores are final. Every sum keeps its order, so any thread count
-// gives the same bits.
+// gives the same bits: the threads are started before any work is shared out, and the work
+// goes to those that did start.
 
 namespace {
 
 int gThreads = 0;
 bool gShortcut = true;
 int64_t gSkipped = 0;
+int gStartLimit = -1;
+int gFaultThread = -2, gFaultSweep = 0;
 
 constexpr int BlockRows = 64;                // rows scored by one thread at a time
 constexpr int64_t MinThreadedWork = 1 << 16; // below this many elements one thread is used
@@ -334,6 +342,61 @@ int64_t TCycleWatch::Observe(int64_t Iter, uint64_t Hash, const std::vector<doub
   return Iter;
 }
 
+void FaultForTests(int Thread, int64_t Sweep) {
+  if (Thread == gFaultThread && Sweep == gFaultSweep) throw std::bad_alloc();
+}
+
+// Threads 1..Wanted-1 of a run, held at a gate until the run knows how many of them started.
+// Leaving the crew without Open sends them home without work; it then joins them.
+class TCrew {
+public:
+  ~TCrew() { Release(false); }
+  // Returns the threads there are, the calling thread included.
+  template <class F> int Start(int Wanted, F Body);
+  void Open() { Release(true); }
+
+private:
+  enum TGate { Closed, Go, Home };
+  bool Wait();
+  void Release(bool Work);
+
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  TGate gate_ = Closed;
+  std::vector<std::jthread> threads_; // last: joined before the gate goes
+};
+
+// A thread that cannot start (no room for its stack) ends the starts.
+template <class F> int TCrew::Start(int Wanted, F Body) {
+  try {
+    threads_.reserve(Wanted - 1); // so that keeping a started thread cannot fail
+    for (int t = 1; t < Wanted; ++t) {
+      if (gStartLimit >= 0 && t > gStartLimit)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      threads_.emplace_back([this, t, Body] {
+        if (Wait()) Body(t);
+      });
+    }
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return static_cast<int>(threads_.size()) + 1;
+}
+
+bool TCrew::Wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  opened_.wait(lock, [this] { return gate_ != Closed; });
+  return gate_ == Go;
+}
+
+void TCrew::Release(bool Work) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (gate_ == Closed) gate_ = Work ? Go : Home;
+  }
+  opened_.notify_all();
+}
+
 class TNipalsRun;
 struct TPassEnd {
   TNipalsRun* run;
@@ -345,18 +408,23 @@ class TNipalsRun {
 public:
   TNipalsRun(const TMatrix& X, int Lb, int Ub, int Nvar, double Tol, int MaxIter);
   void Run(TVector& P, double& Lambda);
-  void EndPass();
+  void EndPass() noexcept;
 
 private:
   double* Row(int r) const { return x_ + static_cast<size_t>(r) * stride_; }
   int BlockEnd(int b) const { return std::min(n_, (b + 1) * BlockRows); }
+  void RunThreads();
+  void Share(int Count);
   void Worker(int t);
+  void Sweeps(int t);
+  void Fail(std::exception_ptr Error);
   void ScaleLoading(int t);
   void ScoresAndProduct(int t, double* a);
   void Prefetch(int b, int j0, int j1) const;
   void ScoreBlock(int b, const double* p);
   void FinishBlock(int b, double& d2, uint64_t& hash) const;
   void AddBlock(int b, const double* t, int j0, int j1, double* a) const;
+  void NextPass();
   void Deflate(int t);
   double Eigenvalue() const;
 
@@ -371,9 +439,12 @@ private:
   std::vector<int> col_;                // thread t owns columns col_[t] .. col_[t + 1] - 1
   std::vector<std::atomic<int>> ready_; // per block: its scores are final in this pass
   std::unique_ptr<std::barrier<TPassEnd>> barrier_;
+  std::atomic<bool> failed_{false}; // a thread has thrown: the others stop at once
+  std::mutex errorMutex_;
+  std::exception_ptr error_; // the first exception
   // Set between passes, while every worker waits at the barrier.
   bool started_ = false;
-  int64_t iter_ = 0;
+  int64_t iter_ = 0, sweep_ = 0;
   bool stop_ = false;
   double d2_ = 0;
   uint64_t hash_ = 0;
@@ -393,20 +464,14 @@ TNipalsRun::TNipalsRun(const TMatrix& X, int Lb, int Ub, int Nvar, double Tol, i
     : x_(Ub >= Lb ? X[Lb] : nullptr), stride_(X.RowLength()), n_(std::max(0, Ub - Lb + 1)),
       nvar_(std::max(0, Nvar)), nb_((n_ + BlockRows - 1) / BlockRows), nt_(ThreadCount(n_, nvar_)),
       tol_(Tol), maxIter_(MaxIter), told_(n_), tnew_(n_), acur_(nvar_ + 1), anext_(nvar_ + 1),
-      p_(nt_, std::vector<double>(nvar_ + 1)), col_(nt_ + 1), ready_(nb_),
-      barrier_(std::make_unique<std::barrier<TPassEnd>>(nt_, TPassEnd{this})) {
-  for (int t = 0; t <= nt_; ++t) col_[t] = 1 + static_cast<int>(int64_t{nvar_} * t / nt_);
-}
+      ready_(nb_) {}
 
 void TNipalsRun::Run(TVector& P, double& Lambda) {
   // Start scores in [2^-32, 1], drawn in row order.
   for (double& t : told_) t = 1.0 - RandomU32() / 4294967296.0;
   for (int r = 0; r < n_; ++r) hash_ += ScoreHash(told_[r], r);
-  {
-    std::vector<std::jthread> pool;
-    for (int t = 1; t < nt_; ++t) pool.emplace_back([this, t] { Worker(t); });
-    Worker(0);
-  }
+  RunThreads();
+  if (error_) std::rethrow_exception(error_);
   gSkipped = watch_.Skipped();
   TVector loading;
   DimVector(loading, nvar_);
@@ -416,11 +481,47 @@ void TNipalsRun::Run(TVector& P, double& Lambda) {
   if (iter_ > maxIter_) SetErrCode(KernelNonConvergence);
 }
 
-// The first sweep forms Xᵀ·T of the start scores; each later one is a pass.
+// Returns when every thread that started is done.
+void TNipalsRun::RunThreads() {
+  TCrew crew;
+  Share(crew.Start(nt_, [this](int t) { Worker(t); }));
+  crew.Open();
+  Worker(0);
+}
+
+void TNipalsRun::Share(int Count) {
+  nt_ = Count;
+  col_.resize(nt_ + 1);
+  for (int t = 0; t <= nt_; ++t) col_[t] = 1 + static_cast<int>(int64_t{nvar_} * t / nt_);
+  p_.assign(nt_, std::vector<double>(nvar_ + 1));
+  barrier_ = std::make_unique<std::barrier<TPassEnd>>(nt_, TPassEnd{this});
+}
+
+// A thread that throws leaves the barrier, so the others' passes still end; they stop there
+// and X is not deflated.
 void TNipalsRun::Worker(int t) {
+  try {
+    Sweeps(t);
+  } catch (...) {
+    Fail(std::current_exception());
+    barrier_->arrive_and_drop();
+    return;
+  }
+  if (!failed_.load(std::memory_order_relaxed)) Deflate(t);
+}
+
+void TNipalsRun::Fail(std::exception_ptr Error) {
+  std::lock_guard<std::mutex> lock(errorMutex_);
+  if (!error_) error_ = Error;
+  failed_.store(true, std::memory_order_relaxed);
+}
+
+// The first sweep forms Xᵀ·T of the start scores; each later one is a pass.
+void TNipalsRun::Sweeps(int t) {
   const int j0 = col_[t], j1 = col_[t + 1];
   std::vector<double> a(j1 - j0); // this thread's columns of the next product
   for (bool first = true; first || !stop_; first = false) {
+    FaultForTests(t, sweep_);
     std::fill(a.begin(), a.end(), 0.0);
     if (first) {
       for (int b = 0; b < nb_; ++b) AddBlock(b, told_.data(), j0, j1, a.data());
@@ -431,7 +532,6 @@ void TNipalsRun::Worker(int t) {
     std::copy(a.begin(), a.end(), anext_.begin() + j0);
     barrier_->arrive_and_wait();
   }
-  Deflate(t);
 }
 
 // Each thread forms the whole loading for itself, in the same order, so all copies agree.
@@ -460,6 +560,8 @@ void TNipalsRun::ScoresAndProduct(int t, double* a) {
       ScoreBlock(next, p_[t].data());
       ready_[next].store(1, std::memory_order_release);
       next += nt_;
+    } else if (failed_.load(std::memory_order_relaxed)) {
+      return; // the block may never come
     } else {
       Idle(rounds);
     }
@@ -505,7 +607,19 @@ void TNipalsRun::AddBlock(int b, const double* t, int j0, int j1, double* a) con
   for (; r < r1; ++r) AddRow(Row(r), t[r], j0, j1, a);
 }
 
-void TNipalsRun::EndPass() {
+// Runs in the last thread to end a sweep, so an exception here stops the run like one of the
+// thread's own.
+void TNipalsRun::EndPass() noexcept {
+  try {
+    if (!failed_.load(std::memory_order_relaxed)) NextPass();
+  } catch (...) {
+    Fail(std::current_exception());
+  }
+  stop_ = stop_ || failed_.load(std::memory_order_relaxed);
+}
+
+void TNipalsRun::NextPass() {
+  FaultForTests(-1, sweep_++);
   std::swap(acur_, anext_);
   for (std::atomic<int>& r : ready_) r.store(0, std::memory_order_relaxed);
   if (!started_) { // the start scores, before any pass
@@ -549,6 +663,15 @@ double TNipalsRun::Eigenvalue() const {
 }
 
 } // namespace
+
+void detail::LimitNIPALSThreadStartsForTests(int Starts) {
+  gStartLimit = Starts;
+}
+
+void detail::FailNIPALSForTests(int Thread, int Sweep) {
+  gFaultThread = Thread;
+  gFaultSweep = Sweep;
+}
 
 void SetNIPALSThreads(int Count) {
   gThreads = Count;

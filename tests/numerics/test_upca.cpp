@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <new>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace pardel;
@@ -625,5 +632,127 @@ TEST_F(NIPALSTest, AgreesWithTheEigenvectorsOfTheCovariance) {
     EXPECT_NEAR(lambdas[q], eig[q] * n / (n - 1), 1E-10 * eig[q]);
     const double sign = loadings[1][q] * v[1][q] < 0 ? -1 : 1;
     for (int j = 1; j <= nvar; ++j) EXPECT_NEAR(loadings[j][q], sign * v[j][q], 1E-10);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// NIPALS when its threads fail
+
+namespace {
+
+// Ends the test program when a test does not finish in time, so that a hang fails at once.
+class TWatchdog {
+public:
+  explicit TWatchdog(std::chrono::seconds Limit)
+      : thread_([this, Limit] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!finished_.wait_for(lock, Limit, [this] { return done_; })) {
+            std::fprintf(stderr, "NIPALS did not return within %d s\n",
+                         static_cast<int>(Limit.count()));
+            std::abort();
+          }
+        }) {}
+  ~TWatchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    finished_.notify_one();
+    thread_.join();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  bool done_ = false;
+  std::thread thread_; // last: starts once the others exist
+};
+
+struct TThreeComponents {
+  TMatrix loadings;
+  TVector lambdas;
+  int code;
+  uint32_t nextDraw;
+};
+
+class NIPALSThreadFaults : public NIPALSTest {
+protected:
+  static constexpr int n = 1700, nvar = 41; // large enough to be split over 10 threads
+  const TMatrix x = FactorData(n, nvar, 11);
+
+  void TearDown() override {
+    detail::LimitNIPALSThreadStartsForTests(-1);
+    detail::FailNIPALSForTests(-2, 0);
+    NIPALSTest::TearDown();
+  }
+
+  TThreeComponents ThreeComponents() const {
+    TThreeComponents r;
+    SetRandSeed(5);
+    SetErrCode(KernelOk);
+    NIPALS(r.loadings, r.lambdas, 3, x, 1, n, nvar, 1E-16, 60);
+    r.code = MathErr();
+    r.nextDraw = RandomU32();
+    return r;
+  }
+
+  TWatchdog watchdog_{std::chrono::seconds(30)};
+};
+
+} // namespace
+
+TEST_F(NIPALSThreadFaults, ThreadsThatCannotStartLeaveTheirWorkToTheOthers) {
+  SetNIPALSThreads(1);
+  const TThreeComponents alone = ThreeComponents();
+  SetNIPALSThreads(8);
+  for (int starts : {-1, 1, 6, 0}) { // of the 7 threads wanted
+    SCOPED_TRACE(starts);
+    detail::LimitNIPALSThreadStartsForTests(starts);
+    const TThreeComponents run = ThreeComponents();
+    EXPECT_TRUE(SameBits(run.loadings, alone.loadings));
+    EXPECT_TRUE(SameBits(run.lambdas, alone.lambdas));
+    EXPECT_EQ(run.code, alone.code);
+    EXPECT_EQ(run.nextDraw, alone.nextDraw);
+  }
+}
+
+// Wherever a thread fails, its exception reaches the caller, the data stay as they were and
+// the next run gives the normal bits.
+TEST_F(NIPALSThreadFaults, AnExceptionOfAnyThreadReachesTheCaller) {
+  const struct {
+    const char* name;
+    int threads, thread, sweep;
+  } cases[] = {
+      {"the caller, first sweep", 4, 0, 0},
+      {"a worker, first sweep", 4, 2, 0},
+      {"a worker, some passes on", 4, 1, 5},
+      {"the last worker", 4, 3, 9},
+      {"the step after the first sweep", 4, -1, 0},
+      {"the step after a pass", 4, -1, 4},
+      {"one thread alone", 1, 0, 3},
+      {"the step after a pass, one thread alone", 1, -1, 2},
+  };
+  SetNIPALSShortcut(false); // every pass runs, so every sweep named is reached
+  const TThreeComponents normal = ThreeComponents();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetNIPALSThreads(c.threads);
+    detail::FailNIPALSForTests(c.thread, c.sweep);
+    const TMatrix data = Copy(x);
+    TVector p;
+    DimVector(p, 2);
+    const TVector old = p;
+    double lambda = -1;
+    SetErrCode(-4);
+    EXPECT_THROW(NIPALS(data, p, lambda, 1, n, nvar, 1E-16, 60), std::bad_alloc);
+    EXPECT_TRUE(SameBits(data, x));
+    EXPECT_TRUE(p.SameAs(old));
+    EXPECT_EQ(lambda, -1);
+    EXPECT_EQ(MathErr(), -4);
+
+    detail::FailNIPALSForTests(-2, 0);
+    const TThreeComponents after = ThreeComponents();
+    EXPECT_TRUE(SameBits(after.loadings, normal.loadings));
+    EXPECT_TRUE(SameBits(after.lambdas, normal.lambdas));
   }
 }
