@@ -50,16 +50,6 @@ bool Blank(const std::string& Text) {
                      [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-template <class TError>
-[[noreturn]] void RefuseAt(const std::string& FileName, int Line, const TError& Error,
-                           const std::string& Cause = {}) {
-  try {
-    throw Error;
-  } catch (const std::exception&) {
-    ThrowInFile(FileName, Line, Cause);
-  }
-}
-
 struct TSampleRow {
   std::string Text;
   int Line;

@@ -26,17 +26,6 @@ double Lenient(std::string_view S) {
   return TryStrToFloat(S, v) ? v : 0.0;
 }
 
-// Raises Error as an EFileError of FileName at Line with Cause, carrying Error.
-template <class TError>
-[[noreturn]] void RefuseAt(const std::string& FileName, int Line, const TError& Error,
-                           const std::string& Cause = {}) {
-  try {
-    throw Error;
-  } catch (const std::exception&) {
-    ThrowInFile(FileName, Line, Cause);
-  }
-}
-
 // The whole file as bytes; a file that cannot be read is refused as one that cannot be opened.
 std::string FileBytes(const std::string& FileName) {
   if (!FileExists(FileName)) throw OpenFileError(FileName);

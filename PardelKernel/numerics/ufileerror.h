@@ -34,6 +34,17 @@ struct ECutShort : std::runtime_error {
 [[noreturn]] void ThrowInFile(const std::string& FileName, int LineNo = 0,
                               const std::string& Cause = {});
 
+// Raises Error as an EFileError of FileName at LineNo with Cause, carrying Error nested.
+template <class TError>
+[[noreturn]] void RefuseAt(const std::string& FileName, int LineNo, const TError& Error,
+                           const std::string& Cause = {}) {
+  try {
+    throw Error;
+  } catch (const std::exception&) {
+    ThrowInFile(FileName, LineNo, Cause);
+  }
+}
+
 // Runs Read, the reading of line LineNo of FileName; an error that leaves it goes on as
 // ThrowInFile makes it. Errors that are no refusal of the input (no memory, a broken
 // invariant) pass unchanged.
