@@ -93,8 +93,8 @@ void TrainClassic(TRun& Run, TcGTM& Model, const TRGtmOptions& Options, TRunLog&
   Model.Expectation();
   LogShown(Log, "First LLt=" + FloatToShort(Model.LogLikelyhood()));
   TIterationLine lines(Model.W, Model.D, Model.M);
-  RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model));
-  Run.WriteModel(Model, Model.LogLikelyhood());
+  Run.WriteModel(Model,
+                 RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model)));
 }
 
 } // namespace

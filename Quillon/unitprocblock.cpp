@@ -17,12 +17,14 @@ namespace pardel {
 
 namespace {
 
-// Trains on the blocks of BlockSize lines of the open reader, from its first line on.
-void TrainClassicBlocks(TcGTM& Model, TTextReader& Reader, const TRGtmOptions& Options,
-                        TRunLog& Log) {
+// Trains on the blocks of BlockSize lines of the open reader, from its first line on; returns
+// the log-likelihood of the last iteration.
+double TrainClassicBlocks(TcGTM& Model, TTextReader& Reader, const TRGtmOptions& Options,
+                          TRunLog& Log) {
   TIterationLine lines(Model.W, Model.D, Model.M);
   TMatrix rows;
   int n = 0;
+  double LL = 0;
   Reader.Reset();
   while (!Reader.Eof()) {
     Model.ReadMols(Reader, rows, n, Options.BlockSize);
@@ -30,9 +32,10 @@ void TrainClassicBlocks(TcGTM& Model, TTextReader& Reader, const TRGtmOptions& O
     Model.Expectation();
     LogShown(Log,
              "New block. Likelyhood of new block: " + FloatToGeneral(Model.LogLikelyhood(), 8));
-    RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model));
+    LL = RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model));
     LogShown(Log, "End block");
   }
+  return LL;
 }
 
 // Opens FileName for a block reader; a missing file is refused as every reader refuses it.
@@ -180,9 +183,9 @@ void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log) {
     if (projecting) PrepareClassicProjection(Run, Model, Options, training, Log);
     CheckClassicOutputs(Model, training, Options.SaveInfo && projecting);
     if (training) {
-      TrainClassicBlocks(Model, *input, Options, Log);
+      const double LL = TrainClassicBlocks(Model, *input, Options, Log);
       input.reset();
-      Run.WriteModel(Model, Model.LogLikelyhood());
+      Run.WriteModel(Model, LL);
     }
     if (projecting) ProjectClassicBlocks(Run, Model, Options, training, Log);
     Log.ProcessEvents();
@@ -209,10 +212,8 @@ void DoIncrementalGTM(const TRGtmOptions& Options, TRunLog& Log) {
     LogShown(Log, "LLt=" + FloatToShort(LL));
     TIterationLine lines(Model.W, Model.D, Model.M);
     int pass = 0;
-    double last = LL;
-    RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood,
-              [&] { return last = IncrementalPass(Model, ++pass, Log); });
-    Run.WriteModel(Model, last);
+    Run.WriteModel(Model, RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood,
+                                    [&] { return IncrementalPass(Model, ++pass, Log); }));
   });
 }
 
@@ -238,12 +239,13 @@ void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log) {
     CheckMultinomialBlocks(reader, Options.InputFile, Options.BlockSize, Log);
     TIterationLine lines(Model.W, Model.D, Model.M);
     reader.Reset();
+    double LL = 0;
     while (!reader.Eof()) {
       ReadMultinomialBlock(Model, reader, Options.BlockSize, mapD);
       Model.Expectation();
-      RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model));
+      LL = RunEMLoop(Options, Log, lines, EStopRule::LogLikelihood, EMIteration(Model));
     }
-    Run.WriteModel(Model, Model.LogLikelyhood());
+    Run.WriteModel(Model, LL);
   });
 }
 

@@ -27,8 +27,7 @@ void SetUpMultinomial(TRun& Run, TuGTMMN& Model, const TRGtmOptions& Options, bo
 void TrainMultinomial(TRun& Run, TuGTMMN& Model, const TRGtmOptions& Options, TRunLog& Log) {
   Model.Expectation();
   TIterationLine lines(Model.W, Model.D, Model.M);
-  RunEMLoop(Options, Log, lines, EStopRule::Weights, EMIteration(Model));
-  Run.WriteModel(Model, Model.LogLikelyhood());
+  Run.WriteModel(Model, RunEMLoop(Options, Log, lines, EStopRule::Weights, EMIteration(Model)));
 }
 
 // Nothing to project: the file has no line, or every value lies beyond the model's D.

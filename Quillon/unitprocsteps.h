@@ -146,10 +146,10 @@ private:
 
 // Repeats Step(), which runs one iteration and returns its log-likelihood, logging each
 // iteration's line, until more than MaxIter iterations ran or Rule stops the loop; at least
-// one iteration runs.
+// one iteration runs. Returns the log-likelihood of the last iteration.
 template <class FStep>
-void RunEMLoop(const TRGtmOptions& Options, TRunLog& Log, TIterationLine& Lines, EStopRule Rule,
-               FStep Step) {
+double RunEMLoop(const TRGtmOptions& Options, TRunLog& Log, TIterationLine& Lines, EStopRule Rule,
+                 FStep Step) {
   double LLold = 0;
   int i = 1;
   bool converged = false;
@@ -159,6 +159,7 @@ void RunEMLoop(const TRGtmOptions& Options, TRunLog& Log, TIterationLine& Lines,
     LLold = LL;
     ++i;
   } while (i <= Options.MaxIter && !converged);
+  return LLold;
 }
 
 // One warning line for the values of FileName that Reader read as 0, not being numbers.
