@@ -19,8 +19,8 @@ int CoreCount() {
 }
 
 // Workers sleep until a job is posted. The job's ranges are fixed by its count and number of
-// parts; the calling thread and every worker take the next range not yet taken, so the ranges
-// of a worker that could not start are run by the others.
+// parts; worker i runs part i, as in every job, so that each thread keeps to the same rows,
+// and the calling thread runs part 0 and the parts of workers that could not start.
 class TPool {
 public:
   ~TPool() { StopWorkers(); }
@@ -37,11 +37,15 @@ public:
     Ctx_ = Ctx;
     Count_ = Count;
     Parts_ = parts;
-    Next_ = 0;
+    const int helped = std::min(parts - 1, static_cast<int>(Workers_.size()));
+    Pending_ = helped;
     ++Generation_;
+    lock.unlock();
     Wake_.notify_all();
-    RunParts(lock);
-    Done_.wait(lock, [this] { return Running_ == 0; });
+    RunPart(0);
+    for (int part = helped + 1; part < parts; ++part) RunPart(part);
+    lock.lock();
+    Done_.wait(lock, [this] { return Pending_ == 0; });
     std::exception_ptr error;
     std::swap(error, Error_);
     lock.unlock();
@@ -70,7 +74,8 @@ private:
     if (StartsLeft_ == 0)
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     if (StartsLeft_ > 0) --StartsLeft_;
-    return std::thread([this, seen = Generation_] { Work(seen); });
+    const int id = static_cast<int>(Workers_.size()) + 1;
+    return std::thread([this, id, seen = Generation_] { Work(id, seen); });
   }
 
   void StopWorkers() {
@@ -84,40 +89,34 @@ private:
     Quit_ = false;
   }
 
-  // Runs the job's ranges not yet taken, with Lock held between them. The first exception
-  // is kept for the caller and leaves the ranges not yet taken undone.
-  void RunParts(std::unique_lock<std::mutex>& Lock) {
-    while (Next_ < Parts_) {
-      const int part = Next_++;
-      const long begin = static_cast<long>(Count_) * part / Parts_;
-      const long end = static_cast<long>(Count_) * (part + 1) / Parts_;
-      const detail::TRangeFn fn = Fn_;
-      const void* ctx = Ctx_;
-      ++Running_;
-      Lock.unlock();
-      std::exception_ptr error;
-      try {
-        if (begin < end) fn(ctx, static_cast<int>(begin), static_cast<int>(end));
-      } catch (...) {
-        error = std::current_exception();
-      }
-      Lock.lock();
-      --Running_;
-      if (error) {
-        if (!Error_) Error_ = error;
-        Next_ = Parts_;
-      }
+  // Runs one range; its exception is kept for the caller (the first one), and a range that
+  // has not begun when one was met is left undone.
+  void RunPart(int Part) {
+    {
+      std::lock_guard<std::mutex> lock(Mutex_);
+      if (Error_) return;
     }
-    if (Running_ == 0) Done_.notify_one();
+    const long begin = static_cast<long>(Count_) * Part / Parts_;
+    const long end = static_cast<long>(Count_) * (Part + 1) / Parts_;
+    try {
+      if (begin < end) Fn_(Ctx_, static_cast<int>(begin), static_cast<int>(end));
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(Mutex_);
+      if (!Error_) Error_ = std::current_exception();
+    }
   }
 
-  void Work(unsigned long Seen) {
+  void Work(int Id, unsigned long Seen) {
     std::unique_lock<std::mutex> lock(Mutex_);
     for (;;) {
       Wake_.wait(lock, [&] { return Quit_ || Generation_ != Seen; });
       if (Quit_) return;
       Seen = Generation_;
-      RunParts(lock);
+      if (Id >= Parts_) continue;
+      lock.unlock();
+      RunPart(Id);
+      lock.lock();
+      if (--Pending_ == 0) Done_.notify_one();
     }
   }
 
@@ -126,7 +125,7 @@ private:
   std::vector<std::thread> Workers_;
   detail::TRangeFn Fn_ = nullptr;
   const void* Ctx_ = nullptr;
-  int Count_ = 0, Parts_ = 0, Next_ = 0, Running_ = 0;
+  int Count_ = 0, Parts_ = 0, Pending_ = 0;
   int StartsLeft_ = -1;
   std::exception_ptr Error_;
   unsigned long Generation_ = 0;
