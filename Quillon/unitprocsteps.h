@@ -79,6 +79,8 @@ public:
   void WriteResults(const TGTMBase& Model, double LL, const char* Step);
   // The refusal of an allocation that failed during the run.
   [[noreturn]] void OutOfMemory() const;
+  // The text of an error of writing, with the result files' own names.
+  std::string Named(const char* Text) const { return Results_.Named(Text); }
   // Replaces the earlier results by the run's.
   void Commit(TRunLog& Log) { Results_.Commit(Log); }
 
@@ -98,6 +100,10 @@ template <class FBody> void Running(const TRGtmOptions& Options, TRunLog& Log, F
     Body(run);
   } catch (const std::bad_alloc&) {
     run.OutOfMemory();
+  } catch (const EInOutError& e) {
+    throw EInOutError(run.Named(e.what()));
+  } catch (const EFCreateError& e) {
+    throw EFCreateError(run.Named(e.what()));
   }
   run.Commit(Log);
 }

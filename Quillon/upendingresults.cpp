@@ -150,6 +150,14 @@ const std::string& TPendingResults::File(const std::string& FileName) {
   return Pending_.back().second;
 }
 
+std::string TPendingResults::Named(std::string Text) const {
+  for (const auto& [final, pending] : Pending_)
+    for (size_t at = Text.find(pending); at != std::string::npos;
+         at = Text.find(pending, at + final.size()))
+      Text.replace(at, pending.size(), final);
+  return Text;
+}
+
 void TPendingResults::Commit(TRunLog& Log) {
   std::vector<std::string> replaced = Earlier_;
   for (const auto& entry : Pending_)

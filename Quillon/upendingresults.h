@@ -27,6 +27,9 @@ public:
   // The name under which the result file FileName is written during the run (created empty at
   // the first call, the same at every later one).
   const std::string& File(const std::string& FileName);
+  // Text with every temporary name replaced by the name of its result file, for an error of
+  // writing that a user should read with the file's own name.
+  std::string Named(std::string Text) const;
   // Moves the earlier results aside, the pending files into their places, then deletes the
   // earlier results, logging "WARNING: File <name> is deleted" for each once it is gone. A
   // rename that fails is undone and raised naming the file, every earlier file kept.

@@ -445,7 +445,8 @@ TEST_F(FailedRun, EveryDriverKeepsTheEarlierFilesWhateverStopsItsRun) {
                  "ERROR: not enough memory for a map of ");
     TStringLog log;
     std::optional<TFileSizeLimit> full;
-    ExpectFailed(run.Name + ", disk full", run.Driver, run.Options, log, "Unable to ",
+    // "Unable to write file" or "Unable to create file", with the result file's own name.
+    ExpectFailed(run.Name + ", disk full", run.Driver, run.Options, log, " file \"" + Out(),
                  [&] { full.emplace(100); });
     full.reset();
     if (run.Huge.empty()) continue;
