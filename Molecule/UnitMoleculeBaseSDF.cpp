@@ -103,6 +103,17 @@ int NextS(const TStringList& Lines, int Start) {
   }
 }
 
+// A line of the shape of a bond line: whole numbers in columns 1-3, 4-6 and 7-9. No line that
+// may follow the bond block (properties "M  ...", atom lists, aliases, data items) has it.
+bool IsBondShaped(const std::string& Line) {
+  for (int Pos : {1, 4, 7}) {
+    const std::string F = Field(Line, Pos, 3);
+    const size_t Start = !F.empty() && (F[0] == '-' || F[0] == '+') ? 1 : 0;
+    if (F.size() == Start || SkipDigits(F, Start) != F.size()) return false;
+  }
+  return true;
+}
+
 } // namespace
 
 TB TMoleculeBase::IntToTB(int32_t Type, int32_t Rc) {
@@ -192,6 +203,10 @@ void TMoleculeBase::LoadSDFBonds(const TStringList& Lines, int32_t BondCount, bo
     if (InRange) Table[Cell(R->AtomA, R->AtomB)] = Table[Cell(R->AtomB, R->AtomA)] = J;
     Records[J] = std::move(R);
   }
+  // A bond line after the block: the counts line gives fewer bonds than the record holds, and
+  // the molecule read would lack the others.
+  const int After = 4 + N + BondCount;
+  if (After < Lines.Count() && IsBondShaped(Lines[After])) SDFReadError();
   ArcNum K = 0;
   for (int U = 1; U <= N; ++U) {
     ECRIRE_HEAD(static_cast<Node>(U), K + 1);

@@ -176,6 +176,31 @@ TEST(SDFReader, NonNumericFieldsRaiseAnErrorNamingTheRecord) {
   EXPECT_EQ(MessageOf<EMoleculeError>([&] { Base->LoadSDF(L); }), "ERROR: reading sdf entry chain");
 }
 
+// A counts line of fewer bonds than the record holds would read a molecule without them;
+// the lines that may follow the bond block are read as before.
+TEST(SDFReader, BondLinesBeyondTheCountsAreRefused) {
+  const struct {
+    std::string Counts, After;
+    bool Refused;
+  } Cases[] = {
+      {"  3  1", "", true}, // the second bond line follows the block
+      {"  3  0", "", true},
+      {"  3  2", "", false},
+      {"  3  2", "M  CHG  1   3  -1", false},
+      {"  3  2", "A    1", false},
+      {"  3  2", "  1 F    2   6   7", false}, // an atom list line
+  };
+  for (const auto& C : Cases) {
+    TStringList L = Record("chain", {{0, 0, "C"}, {1, 0, "C"}, {2, 0, "O"}}, {{1, 2, 1}, {2, 3, 1}},
+                           C.After.empty() ? std::vector<std::string>{} : std::vector{C.After});
+    L[3] = C.Counts + L[3].substr(6);
+    const std::string Error =
+        MessageOf<EMoleculeError>([&] { std::make_unique<TMoleculeBase>()->LoadSDF(L); });
+    EXPECT_EQ(Error, C.Refused ? "ERROR: reading sdf entry chain" : "no exception")
+        << C.Counts << " / " << C.After;
+  }
+}
+
 TEST(SDFReader, NumberFieldsAcceptSignsAndExponents) {
   auto Mol = std::make_unique<TMoleculeBase>();
   EXPECT_EQ(Mol->Int_ReadPos("  +7", 1, 4), 7);
