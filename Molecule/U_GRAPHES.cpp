@@ -98,13 +98,13 @@ void T_GRAPHE::GetPath(Node S, Node T, const TNodeInfo& P, TNodeInfo& Path, Node
 Node T_GRAPHE_LISTE::OutDeg(Node X) const {
   CheckSize("OutDeg");
   CheckNode(X, "OutDeg");
-  return static_cast<Node>(LIRE_HEAD(X + 1) - LIRE_HEAD(X));
+  return Degree(X);
 }
 
 Node T_GRAPHE_LISTE::MaxOutDeg() const {
   CheckSize("MaxOutDeg");
   Node Best = 0;
-  for (Node X = 1; X <= GraphOrder(); ++X) Best = std::max(Best, OutDeg(X));
+  for (Node X = 1; X <= GraphOrder(); ++X) Best = std::max(Best, Degree(X));
   return Best;
 }
 

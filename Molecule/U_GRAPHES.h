@@ -152,7 +152,10 @@ public:
   ArcNum LIRE_M() const { return FM; }
   void ECRIRE_M(ArcNum Value) { FM = Value; }
 
-  // X in 1..n, the second side of a bipartite graph included.
+  // The out-degree of X unchecked, as the accessors above: for routines that checked the graph
+  // and walk its own nodes.
+  Node Degree(Node X) const { return static_cast<Node>(LIRE_HEAD(X + 1) - LIRE_HEAD(X)); }
+  // The out-degree of X, refused outside 1..n (the second side of a bipartite graph included).
   Node OutDeg(Node X) const;
   Node MaxOutDeg() const;
   void GetInDegrees(TNodeInfo& D) const;

@@ -89,7 +89,7 @@ void T_GRAPHE_LISTE::LFOrder(TNodeInfo& Order) const {
   TNodeCost Key{};
   T_Heap Heap;
   for (Node X = 1; X <= N; ++X) {
-    Key[X] = OutDeg(X);
+    Key[X] = Degree(X);
     Heap.ECRIRE_BODY(X, X);
     Heap.ECRIRE_WHERE(X, X);
   }
@@ -112,7 +112,7 @@ void T_GRAPHE_LISTE::SLOrder(TNodeInfo& Order, TNodeInfo& Deg) const {
   std::vector<int32_t> Left(N + 1, 0); // arcs to nodes still in the graph
   std::vector<std::vector<Node>> Tails(N + 1);
   for (Node X = 1; X <= N; ++X) {
-    Left[X] = OutDeg(X);
+    Left[X] = Degree(X);
     for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K) Tails[LIRE_SUCC(K)].push_back(X);
   }
   std::vector<bool> Removed(N + 1, false);
@@ -140,7 +140,7 @@ Node T_GRAPHE_LISTE::BS2() const {
   LFOrder(Order);
   int Bound = 0;
   for (int I = 1; I <= GraphOrder(); ++I)
-    Bound = std::max(Bound, std::min(I, OutDeg(Order[I]) + 1));
+    Bound = std::max(Bound, std::min(I, Degree(Order[I]) + 1));
   return static_cast<Node>(Bound);
 }
 
@@ -173,7 +173,7 @@ void T_GRAPHE_LISTE::DSatur(TNodeInfo& Color, Node& NC) const {
   for (Node X = 1; X <= N; ++X) Color[X] = 0;
   Node First = 1;
   for (Node X = 2; X <= N; ++X)
-    if (OutDeg(X) > OutDeg(First)) First = X;
+    if (Degree(X) > Degree(First)) First = X;
   Color[First] = 1;
   TColourMarks Marks(N);
   for (int Step = 1; Step < N; ++Step) {
@@ -184,7 +184,7 @@ void T_GRAPHE_LISTE::DSatur(TNodeInfo& Color, Node& NC) const {
       const int Sat = Marks.Mark(*this, X, Color);
       // A chosen node of saturation 0 gives way to every node scanned after it.
       if (Chosen == 0 || ChosenSat == 0 || Sat > ChosenSat ||
-          (Sat == ChosenSat && OutDeg(X) > OutDeg(Chosen))) {
+          (Sat == ChosenSat && Degree(X) > Degree(Chosen))) {
         Chosen = X;
         ChosenSat = Sat;
         ChosenColour = Marks.Free();

@@ -262,7 +262,7 @@ private:
     const Node X = V[K];
     int B = 1;
     for (int L = 1; L < K; ++L) B = std::max(B, Color[V[L]] + 1);
-    B = std::min({B, K, G.OutDeg(X) + 1, NC - 1});
+    B = std::min({B, K, G.Degree(X) + 1, NC - 1});
     U[K].reset();
     for (int C = 1; C <= B; ++C) U[K].set(C);
     for (ArcNum A = G.LIRE_HEAD(X); A < G.LIRE_HEAD(X + 1); ++A)

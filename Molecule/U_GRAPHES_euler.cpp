@@ -86,7 +86,7 @@ void T_GRAPHE_LISTE::EulerChain(bool& Found, TSucc& Chain, ArcNum& Len) const {
   Node Start = 0;
   int Odd = 0;
   for (Node X = 1; X <= GraphOrder(); ++X) {
-    if (OutDeg(X) % 2 == 0) continue;
+    if (Degree(X) % 2 == 0) continue;
     if (++Odd == 4) return;
     if (Start == 0) Start = X;
   }
@@ -106,7 +106,7 @@ void T_GRAPHE_LISTE::EulerPath(bool& Found, TSucc& Path, ArcNum& Len) const {
   GetInDegrees(In);
   Node Start = 0, End = 0;
   for (Node X = 1; X <= N; ++X) {
-    const int D = OutDeg(X) - In[X];
+    const int D = Degree(X) - In[X];
     if (D == 1 && Start == 0)
       Start = X;
     else if (D == -1 && End == 0)
@@ -204,7 +204,7 @@ void T_GRAPHE_LISTE::Postman(const TArcCost& W, TSucc& Tour, ArcNum& Len,
   int64_t Total = 0;
   int32_t F = 0;
   for (Node X = 1; X <= NX; ++X) {
-    E[X] = In[X] - OutDeg(X);
+    E[X] = In[X] - Degree(X);
     if (E[X] > 0) F += E[X];
     for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K) Total += W[K];
   }

@@ -116,7 +116,7 @@ void T_GRAPHE_LISTE::WriteGraph(std::ostream& F, PTArcCost W1, PTArcCost W2, PTA
   if (Lay.HasNodes) {
     int32_t Counter = Title.empty() ? 3 : 4;
     for (Node X = 1; X <= GraphOrder(); ++X) {
-      if (OutDeg(X) == 0) continue;
+      if (Degree(X) == 0) continue;
       CountLine(Counter, PageSize);
       F << Right(X, 6) << " :";
       int Items = 0;
@@ -144,7 +144,7 @@ void T_GRAPHE_LISTE::AffGraphs(TStringList& Lines, PTArcCost W1, PTArcCost W2, P
   for (const std::string& Line : Lay.Lines) Lines.Add(Line);
   if (!Lay.HasNodes) return;
   for (Node X = 1; X <= GraphOrder(); ++X) {
-    if (OutDeg(X) == 0) continue;
+    if (Degree(X) == 0) continue;
     std::string Entry = EdInt(X) + " :";
     for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K)
       Entry += ArcItem(*this, Lay, K, X, true);
