@@ -130,13 +130,6 @@ PARDEL_MN_CLONES void SweepCells(const TSweep& s) {
   }
 }
 
-bool AllFinite(const TMatrix& X, int Rows, int Cols) {
-  for (int i = 1; i <= Rows; ++i)
-    for (int j = 1; j <= Cols; ++j)
-      if (!std::isfinite(X[i][j])) return false;
-  return true;
-}
-
 bool AnyNaN(const TMatrix& X, int Rows, int Cols) {
   for (int i = 1; i <= Rows; ++i)
     for (int j = 1; j <= Cols; ++j)
@@ -241,7 +234,7 @@ double TuGTMMN::Maximization() {
   GroupCells(); // refuses cells outside the model's matrices
   FitMatrix(Wn_, D, M);
   for (int d = 1; d <= D; ++d) std::fill(Wn_[d] + 1, Wn_[d] + 1 + M, 0.0);
-  const bool skipZeros = AllFinite(Phi, K, M) && !AnyNaN(P, D, K);
+  const bool skipZeros = AllFinite(Phi, K, 1, M) && !AnyNaN(P, D, K);
   ForBlocks(1, M, 8, [&](int m0, int m1) {
     SweepCells(TSweep{S, Phi, R, P, W, Wn_, K, m0, m1, skipZeros});
   });

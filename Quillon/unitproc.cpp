@@ -49,31 +49,18 @@ bool WritesModel(const TRGtmOptions& Options) {
   return !Options.InputFile.empty();
 }
 
-// Whether cells First..Last of every row First..Rows of X are finite numbers.
-bool Finite(const TMatrix& X, int Rows, int First, int Last) {
-  for (int r = 1; r <= Rows; ++r)
-    for (int c = First; c <= Last; ++c)
-      if (!std::isfinite(X[r][c])) return false;
-  return true;
-}
-bool Finite(const TVector& V, int Count) {
-  for (int i = 1; i <= Count; ++i)
-    if (!std::isfinite(V[i])) return false;
-  return true;
-}
-
 // What of the model that its files hold is not a number, or an empty text.
 std::string NotNumbers(const TGTMBase& Model) {
-  if (!Finite(Model.W, Model.D, 0, Model.M)) return "weights";
-  if (!Model.R.Empty() && !Finite(Model.R, Model.K, 1, Model.N)) return "responsibilities";
-  if (!Model.Proj.Empty() && !Finite(Model.Proj, Model.N, 1, 2)) return "projections";
+  if (!AllFinite(Model.W, Model.D, 0, Model.M)) return "weights";
+  if (!Model.R.Empty() && !AllFinite(Model.R, Model.K, 1, Model.N)) return "responsibilities";
+  if (!Model.Proj.Empty() && !AllFinite(Model.Proj, Model.N, 1, 2)) return "projections";
   const auto* classic = dynamic_cast<const TcGTM*>(&Model);
   if (!classic) return {};
   if (!std::isfinite(classic->beta)) return "beta";
-  if (!Finite(classic->Mean, std::min(classic->Mean.High(), Model.D)) ||
-      !Finite(classic->SD, std::min(classic->SD.High(), Model.D)))
+  if (!AllFinite(classic->Mean, std::min(classic->Mean.High(), Model.D)) ||
+      !AllFinite(classic->SD, std::min(classic->SD.High(), Model.D)))
     return "column statistics";
-  if (!classic->LLn.Empty() && !Finite(classic->LLn, std::min(classic->LLn.High(), Model.N)))
+  if (!classic->LLn.Empty() && !AllFinite(classic->LLn, std::min(classic->LLn.High(), Model.N)))
     return "log-likelihoods of the rows";
   return {};
 }

@@ -166,4 +166,9 @@ inline void DimStrMatrix(TStrMatrix& M, int Ub1, int Ub2) {
   M.Dim(Ub1, Ub2);
 }
 
+// Whether cells FirstCol..LastCol of rows 1..Rows of X, or entries 1..Count of V, are all
+// finite numbers.
+bool AllFinite(const TMatrix& X, int Rows, int FirstCol, int LastCol);
+bool AllFinite(const TVector& V, int Count);
+
 } // namespace pardel
