@@ -35,6 +35,13 @@ bool Exists(const std::string& Name) {
   return lstat(Name.c_str(), &st) == 0;
 }
 
+// The folder of a file name: the part before its last '/', "." when it has none.
+std::string FolderOf(const std::string& FileName) {
+  const size_t slash = FileName.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : FileName.substr(0, slash);
+}
+
 std::string BaseName(const std::string& FileName) {
   const size_t slash = FileName.rfind('/');
   return slash == std::string::npos ? FileName : FileName.substr(slash + 1);
@@ -115,32 +122,26 @@ void CheckReplaceable(const std::string& Folder, const struct stat& FolderStat,
 
 } // namespace
 
-std::string FolderOf(const std::string& FileName) {
-  const size_t slash = FileName.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : FileName.substr(0, slash);
-}
-
 TPendingResults::TPendingResults(std::vector<std::string> Earlier, std::string Kept)
-    : Earlier_(std::move(Earlier)), Kept_(std::move(Kept)),
-      Folder_(FolderOf(Kept_.empty() ? Earlier_.front() : Kept_)) {
-  const struct stat folder = CheckFolder(Folder_);
+    : Earlier_(std::move(Earlier)) {
+  const std::string folder = FolderOf(Kept.empty() ? Earlier_.front() : Kept);
+  const struct stat status = CheckFolder(folder);
   std::vector<std::string> names = Earlier_;
-  if (!Kept_.empty()) names.push_back(Kept_);
+  if (!Kept.empty()) names.push_back(Kept);
   for (const std::string& name : names) {
-    if (IsFolder(name)) CannotWriteIn(Folder_, "\"" + name + "\" is a folder");
-    CheckReplaceable(Folder_, folder, name);
+    if (IsFolder(name)) CannotWriteIn(folder, "\"" + name + "\" is a folder");
+    CheckReplaceable(folder, status, name);
   }
-  RemoveLeftovers(Folder_, names);
-  if (!Kept_.empty() && Exists(Kept_) && access(Kept_.c_str(), W_OK) != 0)
-    CannotWriteIn(Folder_, "\"" + Kept_ + "\" is read-only");
+  RemoveLeftovers(folder, names);
+  if (!Kept.empty() && Exists(Kept) && access(Kept.c_str(), W_OK) != 0)
+    CannotWriteIn(folder, "\"" + Kept + "\" is read-only");
 }
 
 TPendingResults::~TPendingResults() {
   if (!Committed_) RemovePending();
 }
 
-const std::string& TPendingResults::File(const std::string& FileName) {
+std::string TPendingResults::File(const std::string& FileName) {
   for (const auto& [final, pending] : Pending_)
     if (final == FileName) return pending;
   const std::string pending = CreateBeside(FileName);
@@ -163,27 +164,28 @@ void TPendingResults::Commit(TRunLog& Log) {
   for (const auto& entry : Pending_)
     if (std::find(replaced.begin(), replaced.end(), entry.first) == replaced.end())
       replaced.push_back(entry.first);
+  TNames moved; // earlier file, temporary name
   for (const std::string& name : replaced) {
     if (!Exists(name)) continue;
     const std::string aside = CreateBeside(name);
     if (aside.empty() || std::rename(name.c_str(), aside.c_str()) != 0) {
       const std::string reason = ErrnoText();
       if (!aside.empty()) unlink(aside.c_str());
-      Restore();
+      Restore(moved, 0);
       throw std::runtime_error("ERROR: cannot replace the result file \"" + name + "\": " + reason);
     }
-    Aside_.emplace_back(name, aside);
+    moved.emplace_back(name, aside);
   }
-  for (const auto& [final, pending] : Pending_) {
+  for (size_t i = 0; i < Pending_.size(); ++i) {
+    const auto& [final, pending] = Pending_[i];
     if (std::rename(pending.c_str(), final.c_str()) != 0) {
       const std::string reason = ErrnoText();
-      Restore();
+      Restore(moved, i);
       throw std::runtime_error("ERROR: cannot write the result file \"" + final + "\": " + reason);
     }
-    Placed_.push_back(final);
   }
   Committed_ = true;
-  for (const auto& [earlier, aside] : Aside_) {
+  for (const auto& [earlier, aside] : moved) {
     if (unlink(aside.c_str()) != 0)
       throw std::runtime_error("ERROR: cannot delete the earlier result file \"" + earlier +
                                "\" (kept as \"" + aside + "\"): " + ErrnoText());
@@ -194,12 +196,9 @@ void TPendingResults::Commit(TRunLog& Log) {
   }
 }
 
-// Undoes a commit that failed: the new files placed go, the earlier ones come back.
-void TPendingResults::Restore() {
-  for (const std::string& final : Placed_) unlink(final.c_str());
-  for (const auto& [earlier, aside] : Aside_) std::rename(aside.c_str(), earlier.c_str());
-  Placed_.clear();
-  Aside_.clear();
+void TPendingResults::Restore(const TNames& Aside, size_t Placed) {
+  for (size_t i = 0; i < Placed; ++i) unlink(Pending_[i].first.c_str());
+  for (const auto& [earlier, aside] : Aside) std::rename(aside.c_str(), earlier.c_str());
   RemovePending();
 }
 

@@ -26,7 +26,7 @@ public:
 
   // The name under which the result file FileName is written during the run (created empty at
   // the first call, the same at every later one).
-  const std::string& File(const std::string& FileName);
+  std::string File(const std::string& FileName);
   // Text with every temporary name replaced by the name of its result file, for an error of
   // writing that a user should read with the file's own name.
   std::string Named(std::string Text) const;
@@ -36,19 +36,15 @@ public:
   void Commit(TRunLog& Log);
 
 private:
-  void Restore();
+  using TNames = std::vector<std::pair<std::string, std::string>>;
+  // Undoes a commit that failed: the first Placed pending files, put in place, go; the earlier
+  // files moved Aside come back.
+  void Restore(const TNames& Aside, size_t Placed);
   void RemovePending();
 
   std::vector<std::string> Earlier_;
-  std::string Kept_;
-  std::string Folder_;
-  std::vector<std::pair<std::string, std::string>> Pending_; // final name, temporary name
-  std::vector<std::pair<std::string, std::string>> Aside_;   // earlier file, temporary name
-  std::vector<std::string> Placed_;                          // final names already replaced
+  TNames Pending_; // final name, temporary name
   bool Committed_ = false;
 };
-
-// The folder of a file name: the part before its last '/', "." when it has none.
-std::string FolderOf(const std::string& FileName);
 
 } // namespace pardel
