@@ -121,7 +121,7 @@ double NoiseAttribute(const pugi::xml_node& Node, bool Strict) {
 
 // The regularisation coefficient, when the Manifold element has one: the model readers do not
 // keep it, but a value that is not finite is a damaged model.
-void CheckRegularization(const pugi::xml_node& Node, bool Strict) {
+void CheckAlphaAttribute(const pugi::xml_node& Node, bool Strict) {
   const pugi::xml_attribute alpha = Node.attribute("alpha");
   if (alpha && !std::isfinite(RealOf(alpha.value(), Strict)))
     throw EGTMError(std::string("ERROR: regularization coefficient alpha (") + alpha.value() +
@@ -346,6 +346,19 @@ std::vector<TGTMXML::TTextRow> TGTMXML::TextRows(const pugi::xml_node& Node) con
   return rows;
 }
 
+// Refuses, at Line, Which holding Held of its Expected Units: too few as a missing list
+// item, too many as a fault of the file's layout, both naming the two counts.
+void TGTMXML::RequireCount(int Line, const std::string& Which, int Held, int Expected,
+                           const char* Unit) const {
+  const std::string holds = Which + " holds " + std::to_string(Held);
+  if (Held < Expected)
+    RefuseAt(FileName_, Line, ListIndexError(Held),
+             holds + " of its " + std::to_string(Expected) + " " + Unit + ".");
+  if (Held > Expected)
+    RefuseAt(FileName_, Line,
+             EXMLError(holds + " " + Unit + ", more than its " + std::to_string(Expected) + "."));
+}
+
 // Entries 1..D of V from the comma items of the current element's text (line ends and blanks
 // around items are skipped), converted leniently; D items and no other number are refused.
 void TGTMXML::ReadRowVector(TVector& V, int D) const {
@@ -353,15 +366,8 @@ void TGTMXML::ReadRowVector(TVector& V, int D) const {
   std::string text;
   for (const TTextRow& row : rows) text += row.Text + '\n';
   const TStringList items = CommaItems(text);
-  const std::string name = Current_.name(), held = std::to_string(items.Count());
-  if (items.Count() < D)
-    RefuseAt(FileName_, rows.front().Line, ListIndexError(items.Count()),
-             "The element " + name + " holds " + held + " of its " + std::to_string(D) +
-                 " values.");
-  if (items.Count() > D)
-    RefuseAt(FileName_, rows.front().Line,
-             EXMLError("The element " + name + " holds " + held + " values, more than its " +
-                       std::to_string(D) + "."));
+  RequireCount(rows.front().Line, "The element " + std::string(Current_.name()), items.Count(), D,
+               "values");
   for (int i = 0; i < D; ++i) V[i + 1] = Lenient(items.Get(i));
 }
 
@@ -380,23 +386,13 @@ void TGTMXML::ReadRows(const TMatrix& X, int Count, int First, int Last, bool St
       for (int i = 0; i < std::min(items.Count(), values); ++i)
         X[r][First + i] = Strict ? StrToFloat(items.Get(i)) : Lenient(items.Get(i));
     });
-    const std::string which = "Row " + std::to_string(r) + " of the element " + name + " holds " +
-                              std::to_string(items.Count());
-    if (items.Count() < values)
-      RefuseAt(FileName_, row.Line, ListIndexError(items.Count()),
-               which + " of its " + std::to_string(values) + " values.");
-    if (items.Count() > values)
-      RefuseAt(FileName_, row.Line,
-               EXMLError(which + " values, more than its " + std::to_string(values) + "."));
+    RequireCount(row.Line, "Row " + std::to_string(r) + " of the element " + name, items.Count(),
+                 values, "values");
   }
-  if (present < Count)
-    RefuseAt(FileName_, rows.back().Line + 1, ListIndexError(present),
-             "The element " + name + " holds " + std::to_string(present) + " of its " +
-                 std::to_string(Count) + " rows.");
-  if (present > Count)
-    RefuseAt(FileName_, rows[Count].Line,
-             EXMLError("The element " + name + " holds " + std::to_string(present) +
-                       " rows, more than its " + std::to_string(Count) + "."));
+  // A missing row is named at the line after the last; a row too many at its own line.
+  if (present != Count)
+    RequireCount(present < Count ? rows.back().Line + 1 : rows[Count].Line, "The element " + name,
+                 present, Count, "rows");
 }
 
 // The latent samples or the RBF centres, when the current element holds them.
@@ -434,7 +430,7 @@ void TGTMXML::ReadNode(TGTMSparse& Model) {
     CheckElementD(Model.D);
     Model.sigma = WidthAttribute(Current_, true);
     NoiseAttribute(Current_, true); // a sparse model has no noise variance to keep
-    CheckRegularization(Current_, true);
+    CheckAlphaAttribute(Current_, true);
     Model.DimW(Model.D, Model.M);
     ReadRows(Model.W, Model.D, 0, Model.M, true);
   } else {
@@ -461,7 +457,7 @@ void TGTMXML::ReadNode(TGTMFull& Model) {
     CheckElementD(Model.D);
     Model.sigma = WidthAttribute(Current_, false);
     Model.beta = NoiseAttribute(Current_, false);
-    CheckRegularization(Current_, false);
+    CheckAlphaAttribute(Current_, false);
     Model.DimW();
     ReadRows(Model.W, Model.D, 0, Model.M, false);
   } else if (!ReadLattice(Model)) {

@@ -73,6 +73,8 @@ private:
   bool ReadLattice(TGTMBase& Model);
   void CheckElementD(int D) const;
   std::vector<TTextRow> TextRows(const pugi::xml_node& Node) const;
+  void RequireCount(int Line, const std::string& Which, int Held, int Expected,
+                    const char* Unit) const;
   void ReadRowVector(TVector& V, int D) const;
   void ReadRows(const TMatrix& X, int Count, int First, int Last, bool Strict) const;
   int LineOf(ptrdiff_t Offset) const;

@@ -44,8 +44,8 @@ void OpenLines(std::optional<TTextReader>& Reader, const std::string& FileName) 
 }
 
 // The blocks that the reader of FileName has left, read as the driver reads them and dropped,
-// so that a block it would refuse is refused before the clean-up; the values of the file that
-// were not numbers are logged once, here.
+// so that a block it would refuse is refused before the first iteration; the values of the file
+// that were not numbers are logged once, here.
 void CheckClassicBlocks(TcGTM& Model, TTextReader& Reader, const std::string& FileName,
                         int BlockSize, TRunLog& Log) {
   TMatrix rows;
@@ -65,8 +65,8 @@ void CheckMultinomialBlocks(TTextReader& Reader, const std::string& FileName, in
   WarnNotNumbers(FileName, Reader, Log);
 }
 
-// Before the clean-up: the blocks of rows to project, and on a map that was not trained in this
-// run, the projection set-up for the first block.
+// Before the first iteration: the blocks of rows to project, and on a map that was not trained in
+// this run, the projection set-up for the first block.
 void PrepareClassicProjection(TRun& Run, TcGTM& Model, const TRGtmOptions& Options, bool Trained,
                               TRunLog& Log) {
   std::optional<TTextReader> reader;
