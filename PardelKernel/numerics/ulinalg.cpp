@@ -72,10 +72,9 @@ bool IsBlockHeader(const std::string& Line) {
 
 void RequireBlockHeader(const TStringList& Lines, const std::string& FileName) {
   if (Lines.Count() == 0 || IsBlockHeader(Lines[0])) return;
-  TFileLine(FileName, 1).Reading([&] {
-    throw EBlockLayout("The file \"" + FileName +
-                       "\" does not start with the header of a named block.");
-  });
+  RefuseAt(FileName, 1,
+           EBlockLayout("The file \"" + FileName +
+                        "\" does not start with the header of a named block."));
 }
 
 bool IsBlockFooter(const std::string& Line) {
@@ -86,10 +85,9 @@ bool IsBlockFooter(const std::string& Line) {
 
 void RequireBlockFooter(const TStringList& Lines, const std::string& FileName) {
   if (Lines.Count() > 0 && IsBlockFooter(Lines[Lines.Count() - 1])) return;
-  TFileLine(FileName, Lines.Count()).Reading([&] {
-    throw ECutShort("The file \"" + FileName +
-                    "\" looks cut short: its last line is not the footer of a named block.");
-  });
+  RefuseAt(FileName, Lines.Count(),
+           ECutShort("The file \"" + FileName +
+                     "\" looks cut short: its last line is not the footer of a named block."));
 }
 
 // ---- Text blocks ----
