@@ -13,6 +13,10 @@ EGTMError OverMaximumAllowed(const std::string& What, long long Value) {
                    ") over the maximum allowed (" + std::to_string(MaxBound) + ")");
 }
 
+void CheckAttributeIndex(int Index) {
+  if (Index > MaxBound) throw OverMaximumAllowed("number of attributes", Index);
+}
+
 EGTMError BelowMinimumAllowed(const std::string& What, long long Value) {
   return EGTMError("ERROR: " + What + " (" + std::to_string(Value) +
                    ") below the minimum allowed (1)");

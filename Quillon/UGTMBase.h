@@ -19,6 +19,9 @@ struct EGTMError : std::runtime_error {
 // The refusal of a size beyond what the engine's arrays hold (MaxBound), read from data or
 // from a model file: "ERROR: <What> (<Value>) over the maximum allowed (32767)".
 EGTMError OverMaximumAllowed(const std::string& What, long long Value);
+// Refuses a descriptor index of rows to train on that no map holds (above MaxBound), as
+// OverMaximumAllowed("number of attributes", Index).
+void CheckAttributeIndex(int Index);
 // The refusal of a size below 1 read from a model file, in the same words:
 // "ERROR: <What> (<Value>) below the minimum allowed (1)".
 EGTMError BelowMinimumAllowed(const std::string& What, long long Value);

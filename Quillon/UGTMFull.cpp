@@ -31,7 +31,10 @@ public:
   };
   std::vector<TRow> Rows;
 
-  void Add(const LRDsc& V) {
+  int Largest = 0; // the largest index of the entries added (0 when none is above 0)
+
+  // Keeps the entries of one line; returns the line's largest index (0 when none is above 0).
+  int Add(const LRDsc& V) {
     const size_t need = static_cast<size_t>(V.Count());
     if (Blocks_.empty() || Used_ + need > Size_) {
       Size_ = std::max(need, std::clamp(2 * Size_, FirstBlockEntries, LargestBlockEntries));
@@ -39,9 +42,15 @@ public:
       Used_ = 0;
     }
     TEntry* e = Blocks_.back().get() + Used_;
-    for (const RDsc& r : V) *e++ = {r.Idx, r.Val};
+    int largest = 0;
+    for (const RDsc& r : V) {
+      *e++ = {r.Idx, r.Val};
+      largest = std::max(largest, r.Idx);
+    }
     Rows.push_back({Blocks_.back().get() + Used_, V.Count()});
     Used_ += need;
+    Largest = std::max(Largest, largest);
+    return largest;
   }
 
 private:
@@ -52,15 +61,13 @@ private:
 };
 
 // Reads lines as the dense readers do: stops at the end of the file, or once nMax lines have
-// been read when nMax >= 0 (the test follows each line, so nMax = 0 reads one). LastMax
-// receives the largest index that ends a line (0 when none does).
-void ReadRows(TTextReader& Reader, int nMax, TRowStore& Store, int& LastMax) {
-  LastMax = 0;
+// been read when nMax >= 0 (the test follows each line, so nMax = 0 reads one). Rows to train
+// on (Training) refuse at its line an index that no map holds, as the sparse reader does.
+void ReadRows(TTextReader& Reader, int nMax, bool Training, TRowStore& Store) {
   while (!Reader.Eof()) {
     const std::unique_ptr<LRDsc> v = ReadLnSVM(Reader);
-    Store.Add(*v);
-    if (v->Count() > 0 && v->Items(v->Count() - 1)->Idx > LastMax)
-      LastMax = v->Items(v->Count() - 1)->Idx;
+    const int largest = Store.Add(*v);
+    if (Training) Reader.Place().Reading([&] { CheckAttributeIndex(largest); });
     const int count = static_cast<int>(Store.Rows.size());
     if (nMax < 0 ? Reader.Eof() : count >= nMax) break;
   }
@@ -69,14 +76,6 @@ void ReadRows(TTextReader& Reader, int nMax, TRowStore& Store, int& LastMax) {
 void CheckSizes(size_t Rows, int Attributes) {
   if (Rows > MaxBound) throw OverMaximumAllowed("dataset size", static_cast<long long>(Rows));
   if (Attributes > MaxBound) throw OverMaximumAllowed("number of attributes", Attributes);
-}
-
-// The largest descriptor index of the lines read (0 when none has an entry).
-int LargestIndex(const TRowStore& Store) {
-  int largest = 0;
-  for (const TRowStore::TRow& row : Store.Rows)
-    for (int j = 0; j < row.Count; ++j) largest = std::max(largest, row.First[j].Idx);
-  return largest;
 }
 
 // A fresh n x D matrix of zeros holding the entries whose index lies in 0..D; the others
@@ -147,13 +146,12 @@ void TGTMFull::Project(const TMatrix&, int) {
 void TGTMFull::ReadMols(TTextReader& Reader, int nMax) {
   N = 0;
   D = 0;
-  int lastMax = 0;
   {
     TRowStore rows;
-    ReadRows(Reader, nMax, rows, lastMax);
-    CheckSizes(rows.Rows.size(), lastMax);
+    ReadRows(Reader, nMax, true, rows);
+    CheckSizes(rows.Rows.size(), rows.Largest);
     N = static_cast<int>(rows.Rows.size());
-    D = lastMax;
+    D = rows.Largest;
     FillRows(rows, D, Data);
   }
   DimMatrix(Z, -1, -1);
@@ -181,11 +179,10 @@ void TGTMFull::ReadMols(const std::string& FileName, int First, int Last) {
 }
 
 void TGTMFull::ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int nMax) {
-  int lastMax = 0;
   TRowStore rows;
-  ReadRows(Reader, nMax, rows, lastMax);
+  ReadRows(Reader, nMax, false, rows);
   n = static_cast<int>(rows.Rows.size());
-  RowsD = LargestIndex(rows);
+  RowsD = rows.Largest;
   DimMatrix(Rows, -1, -1);
   CheckSizes(rows.Rows.size(), D);
   if (Mean.High() < D || SD.High() < D)

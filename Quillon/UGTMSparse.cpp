@@ -82,7 +82,7 @@ void TGTMSparse::ReadMols(TTextReader& Reader, int nMax) {
     N = Row;
     for (const RDsc& e : V) {
       CheckIndex(e);
-      if (e.Idx > MaxBound) throw OverMaximumAllowed("number of attributes", e.Idx);
+      CheckAttributeIndex(e.Idx);
     }
     for (const RDsc& e : V)
       if (e.Idx > 0) S.AddElement(Row, e.Idx, e.Val);

@@ -1,11 +1,17 @@
 #include "UGTMFull.h"
+#include "UGTMSparse.h"
 #include "quillon_test_util.h"
+#include "ufileerror.h"
 #include "ustrlist.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace pardel;
 
@@ -17,9 +23,28 @@ std::string Lines(int Count, const std::string& Line) {
   return text;
 }
 
+// The text with the entries of every line (the words after its label) put in another order.
+std::string Reordered(const std::string& Text,
+                      const std::function<void(std::vector<std::string>&)>& Order) {
+  std::istringstream in(Text);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string label;
+    words >> label;
+    std::vector<std::string> entries;
+    for (std::string w; words >> w;) entries.push_back(w);
+    Order(entries);
+    out += label;
+    for (const std::string& e : entries) out += " " + e;
+    out += "\n";
+  }
+  return out;
+}
+
 } // namespace
 
-TEST(ReadMolsTraining, RowsFollowLinesAndDComesFromLastIndices) {
+TEST(ReadMolsTraining, RowsFollowLinesAndDIsTheLargestIndex) {
   TTempDir dir;
   const auto file = dir.Write("a.svm", "1 1:1 3:2\r\n0 2:5 5:7\r1 1:-1 2:4");
   TGTMFull m;
@@ -39,18 +64,62 @@ TEST(ReadMolsTraining, RowsFollowLinesAndDComesFromLastIndices) {
   }
 }
 
-TEST(ReadMolsTraining, EntriesThatDoNotAscendStayOffTheMatrix) {
+TEST(ReadMolsTraining, NegativeIndicesHaveNoColumnAndRepeatsOverwrite) {
   TTempDir dir;
-  // The last indices are 2 and 1, so D = 2: entry 9 and the negative index have no column.
   const auto file = dir.Write("a.svm", "1 9:3 2:1\n1 -4:2 0:6 1:5\n1 2:2 2:8\n");
   TGTMFull m;
   m.Preprocess = 0;
   m.ReadMols(file, 0, -1);
-  ASSERT_EQ(m.D, 2);
+  ASSERT_EQ(m.D, 9);
+  EXPECT_EQ(m.Data[1][9], 3.0);
   EXPECT_EQ(m.Data[1][2], 1.0);
   EXPECT_EQ(m.Data[2][0], 6.0) << "index 0 lands in the unused column 0";
   EXPECT_EQ(m.Data[2][1], 5.0);
   EXPECT_EQ(m.Data[3][2], 8.0) << "a later entry of the same index overwrites";
+}
+
+// Whatever the order of a line's entries, the dense reader takes the largest index of any entry
+// as D, as the sparse reader does, and keeps every entry in its column. The physico-chemical
+// rows have every descriptor on every line; the fingerprint rows name their largest descriptor
+// on one line only, in the middle of the file.
+TEST(ReadMolsTraining, DenseAndSparseFindOneDWhateverTheOrderOfALine) {
+  TTempDir dir;
+  const std::string physico = ReadAll(Fixture("small.svm"));
+  const std::string fingerprint = "1 1:1 5:1 9:1\n0 2:1 3:1\n1 4:1 12:1 1024:0\n0 7:1 8:1\n";
+  const struct {
+    const char* what;
+    std::function<void(std::vector<std::string>&)> order;
+  } orders[] = {
+      {"reversed", [](auto& e) { std::reverse(e.begin(), e.end()); }},
+      {"last entry first", [](auto& e) { std::rotate(e.rbegin(), e.rbegin() + 1, e.rend()); }},
+      {"first entry last", [](auto& e) { std::rotate(e.begin(), e.begin() + 1, e.end()); }},
+      {"two last swapped",
+       [](auto& e) {
+         if (e.size() >= 2) std::swap(e[e.size() - 1], e[e.size() - 2]);
+       }},
+  };
+  for (const auto& [text, D] : {std::pair{physico, 5}, std::pair{fingerprint, 1024}}) {
+    TGTMFull ascending;
+    ascending.ReadMols(dir.Write("ascending.svm", text), 0, -1);
+    ASSERT_EQ(ascending.D, D);
+    for (const auto& o : orders) {
+      const std::string file = dir.Write("reordered.svm", Reordered(text, o.order));
+      TGTMFull dense;
+      dense.ReadMols(file, 0, -1);
+      TGTMSparse sparse;
+      sparse.ReadMols(file, 0, -1);
+      EXPECT_EQ(dense.D, D) << o.what;
+      EXPECT_EQ(sparse.D, D) << o.what;
+      ASSERT_EQ(dense.N, ascending.N) << o.what;
+      for (int n = 1; n <= dense.N; ++n)
+        for (int d = 1; d <= D; ++d) {
+          ASSERT_EQ(dense.Data[n][d], ascending.Data[n][d]) << o.what << " " << n << "," << d;
+          ASSERT_EQ(dense.Z[n][d], ascending.Z[n][d]) << o.what << " " << n << "," << d;
+        }
+      for (const TRecMatrix& c : sparse.S)
+        EXPECT_EQ(dense.Data[c.Row][c.Col], c.Value) << o.what << " " << c.Row << "," << c.Col;
+    }
+  }
 }
 
 TEST(ReadMolsTraining, LineLimitsAndRanges) {
@@ -114,10 +183,21 @@ TEST(ReadMolsTraining, SizeLimits) {
   EXPECT_EQ(MessageOf<EGTMError>(
                 [&] { rows.ReadMols(dir.Write("over.svm", Lines(32768, "1 1:1")), 0, -1); }),
             "ERROR: dataset size (32768) over the maximum allowed (32767)");
-  TGTMFull wide;
-  EXPECT_EQ(
-      MessageOf<EGTMError>([&] { wide.ReadMols(dir.Write("wide.svm", "1 1:1 32768:2\n"), 0, -1); }),
-      "ERROR: number of attributes (32768) over the maximum allowed (32767)");
+  // An index that no map holds is refused at its line, wherever it stands in the line.
+  for (const char* line : {"1 1:1 32768:2", "1 32768:2 1:1"}) {
+    const std::string file = dir.Write("wide.svm", std::string("1 1:1\n") + line + "\n1 2:1\n");
+    TGTMFull wide;
+    try {
+      wide.ReadMols(file, 0, -1);
+      ADD_FAILURE() << line;
+    } catch (const EFileError& e) {
+      EXPECT_EQ(ErrorText(e), "ERROR: number of attributes (32768) over the maximum allowed "
+                              "(32767)\nFile: " +
+                                  file + ", line 2")
+          << line;
+      EXPECT_TRUE(CarriesError<EGTMError>(e)) << line;
+    }
+  }
 }
 
 TEST(ReadMolsTraining, PreprocessingModesAndTheirStatistics) {
