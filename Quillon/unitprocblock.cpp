@@ -65,6 +65,29 @@ void CheckMultinomialBlocks(TTextReader& Reader, const std::string& FileName, in
   WarnNotNumbers(FileName, Reader, Log);
 }
 
+// Block training keeps the D of the map it set up and drops the training file's descriptors
+// beyond it: one warning names the largest index and the first line that holds one. An index
+// that no map holds is refused at its line in every block, as the first block's reader does.
+void CheckTrainingDescriptors(const std::string& FileName, int MapD, TRunLog& Log) {
+  int largest = 0, first = 0;
+  ReadingFile(FileName, [&] {
+    TTextReader reader(FileName);
+    while (!reader.Eof()) {
+      const std::unique_ptr<LRDsc> v = ReadLnSVM(reader);
+      int lineMax = 0;
+      for (const RDsc& e : *v) lineMax = std::max(lineMax, e.Idx);
+      reader.Place().Reading([&] { CheckAttributeIndex(lineMax); });
+      if (lineMax > MapD && first == 0) first = reader.Line();
+      largest = std::max(largest, lineMax);
+    }
+  });
+  if (first > 0)
+    LogShown(Log, "WARNING: the training data have " + std::to_string(largest) +
+                      " descriptors, the map has " + std::to_string(MapD) +
+                      ". Descriptors beyond the map's are ignored (first at line " +
+                      std::to_string(first) + ").");
+}
+
 // Before the first iteration: the blocks of rows to project, and on a map that was not trained in
 // this run, the projection set-up for the first block.
 void PrepareClassicProjection(TRun& Run, TcGTM& Model, const TRGtmOptions& Options, bool Trained,
@@ -177,6 +200,7 @@ void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log) {
       OpenLines(input, Options.InputFile);
       ReadingFile(Options.InputFile, [&] { Model.ReadMols(*input, Options.BlockSize); });
       SetUpClassicTraining(Run, Model, Options);
+      CheckTrainingDescriptors(Options.InputFile, Model.D, Log);
       input->Reset();
       CheckClassicBlocks(Model, *input, Options.InputFile, Options.BlockSize, Log);
     }
@@ -237,6 +261,7 @@ void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log) {
     Run.SetUp(K, M, MultinomialMapBytes(K, M, mapD, Model.N),
               [&] { Model.Init(K, M, Options.RbfWidth, Options.BlockSize); });
     CheckMultinomialBlocks(reader, Options.InputFile, Options.BlockSize, Log);
+    CheckTrainingDescriptors(Options.InputFile, mapD, Log);
     TIterationLine lines(Model.W, Model.D, Model.M);
     reader.Reset();
     double LL = 0;

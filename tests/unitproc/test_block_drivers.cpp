@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 namespace pardel::test {
 namespace {
@@ -87,6 +88,47 @@ TEST_F(BlockDriver, ClassicWithAnEmptyProjectionFileIsRefusedBeforeTheCleanUp) {
   EXPECT_THAT(log.Lines, ElementsAre("block classical"));
   EXPECT_EQ(FileLines(Path("runR.svm")), std::vector<std::string>{"old"});
   EXPECT_FALSE(Exists(Path("run.xml")));
+}
+
+// The map's D comes from its first block: the later blocks' descriptors beyond it (5 at line 6,
+// 6 at line 10 as the first entry of its line) get one warning before the first iteration.
+// The same file in one block makes a map of all six.
+TEST_F(BlockDriver, TrainingNamesTheDescriptorsOfLaterBlocksBeyondTheMap) {
+  const std::string warning = "WARNING: the training data have 6 descriptors, the map has 3. "
+                              "Descriptors beyond the map's are ignored (first at line 6).";
+  const struct {
+    const char* what;
+    EGTMType type;
+    int blockSize, D;
+  } cases[] = {
+      {"classic blocks", BISHOP, 4, 3},
+      {"multinomial blocks", MULTINOMIAL, 4, 3},
+      {"classic, one block", BISHOP, 0, 6},
+      {"multinomial, one block", MULTINOMIAL, 0, 6},
+  };
+  for (const auto& c : cases) {
+    TRGtmOptions o = BlockOptions("run", c.blockSize);
+    o.InputFile = Fixture("later_blocks.svm");
+    o.GtmType = c.type;
+    TStringLog log;
+    RunDriver(o, log);
+    const auto position = [&](const std::string& Prefix) { // in the log
+      return std::find_if(log.Lines.begin(), log.Lines.end(),
+                          [&](const std::string& l) { return l.rfind(Prefix, 0) == 0; }) -
+             log.Lines.begin();
+    };
+    EXPECT_EQ(log.CountStarting("WARNING: the training data"), c.blockSize > 0 ? 1 : 0) << c.what;
+    if (c.blockSize > 0) {
+      EXPECT_LT(position(warning), position("Iter.: 1 ")) << c.what;
+    }
+    std::unique_ptr<TGTMBase> model;
+    if (c.type == BISHOP)
+      model = std::make_unique<TcGTM>();
+    else
+      model = std::make_unique<TuGTMMN>();
+    ReadGTMModel(*model, Path("run.xml"), true);
+    EXPECT_EQ(model->D, c.D) << c.what;
+  }
 }
 
 TEST(Welcome, BannerOfTwentyLines) {

@@ -243,6 +243,8 @@ TEST_F(DamagedInputs, RefusalsNameTheFilesOwnLineAcrossBlocksAndParts) {
     o.UseModel = true;
     return o;
   };
+  const std::string tooLarge =
+      "ERROR: number of attributes (40000) over the maximum allowed (32767)";
   const struct {
     const char* what;
     TRGtmOptions options;
@@ -258,6 +260,15 @@ TEST_F(DamagedInputs, RefusalsNameTheFilesOwnLineAcrossBlocksAndParts) {
       {"classic blocks of 50", blocks(TrainingOptions(Path("f.svm"), Path("run"), 9, 4)),
        DoClassicGTMB, 51, "1 1:3.3 2", "List index (1) out of bounds",
        "\nAn entry has no \":\" between its descriptor index and its value."},
+      // An index that no map holds, in the whole file and in a later block alike.
+      {"classic, an index too large", TrainingOptions(Path("f.svm"), Path("run"), 9, 4),
+       DoClassicGTM, 51, "1 1:3.3 40000:1 2:1", tooLarge, ""},
+      {"classic blocks of 50, an index too large",
+       blocks(TrainingOptions(Path("f.svm"), Path("run"), 9, 4)), DoClassicGTMB, 51,
+       "1 1:3.3 40000:1 2:1", tooLarge, ""},
+      {"multinomial blocks of 50, an index too large",
+       blocks(MultinomialOptions(Path("f.svm"), Path("run"), 2)), DoMultinomialGTMB, 51,
+       "1 1:3 40000:1 2:1", tooLarge, ""},
   };
   std::vector<std::string> lines;
   for (int copy = 0; copy < 5; ++copy)
