@@ -1,8 +1,10 @@
-// The dense model's SVM readers on a whole file: the training reader on every line, then the
-// same file read as rows to project on what was trained; and, as a run with a number of
-// training lines does, the first lines trained and the rest projected from the same reader.
+// The dense model's SVM readers on a whole file: the training reader on every line, which finds
+// the D of the sparse reader whenever both read the file, then the same file read as rows to
+// project on what was trained; and, as a run with a number of training lines does, the first
+// lines trained and the rest projected from the same reader.
 #include "FuzzSupport.h"
 #include "UGTMFull.h"
+#include "UGTMSparse.h"
 #include "ustrlist.h"
 
 using namespace pardel;
@@ -34,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   CheckShape(model.Data, model.N, model.D);
   CheckShape(model.Z, model.N, model.D);
   FUZZ_CHECK(model.Mean.High() == model.D && model.SD.High() == model.D);
+  TGTMSparse sparse;
+  if (Reads([&] { sparse.ReadMols(file, 0, -1); })) FUZZ_CHECK(sparse.D == model.D);
 
   // The same lines read as rows to project: the same rows, and without pre-processing the
   // values as read.
