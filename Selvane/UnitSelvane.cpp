@@ -426,8 +426,7 @@ void TFormSelvane::ShowFirstRecord(int Incomplete) {
   PlotItems[3]->setEnabled(true);
   // The whole records before it are shown and browsed all the same.
   if (Incomplete > 0)
-    ReadingLine(ShownSDFFile, RecordStarts.back() + 1,
-                [&] { throw ECutShort(IncompleteRecordText(Incomplete)); });
+    RefuseAt(ShownSDFFile, RecordStarts.back() + 1, ECutShort(IncompleteRecordText(Incomplete)));
 }
 
 void TFormSelvane::ShowNoField() {
@@ -548,11 +547,7 @@ void TFormSelvane::ThrowNoPoint(int Rec) const {
   const std::string cause = NoPointText(Rec, !ShownPrjFile.empty());
   if (ShownPrjFile.empty())
     throw EListError(ListIndexError(Rec).what() + std::string("\n") + cause);
-  try {
-    throw ListIndexError(Rec);
-  } catch (const EListError&) {
-    ThrowInFile(ShownPrjFile, 0, cause);
-  }
+  RefuseAt(ShownPrjFile, 0, ListIndexError(Rec), cause);
 }
 
 void TFormSelvane::CGPlotsItemClick() {
