@@ -33,9 +33,9 @@ struct EResponsibilityLine : std::runtime_error {
 // adds every value to NodeSums[k] (sized to K, zeroed). The first field of each line (its
 // log-likelihood or "?") is skipped; the others are node:value pairs. A line without that label
 // throws EResponsibilityLine, a node outside 1..K ENonExistingNodes, before anything of that
-// line or field is stored. More lines than a matrix
-// holds are refused before anything is stored. Lines being the lines of FileName, an error met
-// in one names the file and its line (as ReadEachLine does).
+// line or field is stored. More lines than a matrix holds are refused before anything is
+// stored. Lines being the lines of FileName, an error met in one names the file and its line
+// (as ReadEachLine does).
 void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums,
                           const std::string& FileName = {});
 
