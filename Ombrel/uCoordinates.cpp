@@ -37,17 +37,14 @@ std::vector<T3DPoint> ReadCoordinateRows(const std::string& FileName) {
   ReadingFile(FileName, [&] {
     TStringList lines;
     lines.LoadFromFile(FileName);
-    // Taken unread as the header, a first row would be lost.
-    RequireBlockHeader(lines, FileName);
-    ReadEachLine(
-        FileName, 1, lines.Count() - 1, [&](int i) { rows.push_back(RowOfLine(lines[i])); },
+    // A projection in blocks appends one named block per block: their rows follow each other.
+    EachBlockRow(
+        lines, FileName, [&](int i) { rows.push_back(RowOfLine(lines[i])); },
         [&](const std::exception& e, int i) {
           if (!dynamic_cast<const EListError*>(&e)) return std::string();
           return "A row needs three values (x, y and z); this one has " +
                  std::to_string(SplitFields(lines[i]).size()) + ".";
         });
-    // Rows are read first: a file with one line too many fails on its footer as a number.
-    RequireBlockFooter(lines, FileName);
   });
   return rows;
 }

@@ -16,10 +16,9 @@ struct T3DPoint {
 // A point handed to the scene, in single precision.
 using T3DPointF = std::array<float, 3>;
 
-// The rows of a named matrix block: every line between the first (header) and the last
-// (footer), fields 0, 1 and 2 as x, y and z. A first line that is no header, or a row of more
-// than three values, is refused (EBlockLayout); a last line that is no footer refuses the file
-// as cut short. Errors are EFileErrors of FileName, at their line where it is known, carrying
+// The rows of the named matrix blocks of a file, in order, headers and footers as EachBlockRow
+// reads them; fields 0, 1 and 2 as x, y and z. A row of more than three values is refused
+// (EBlockLayout). Errors are EFileErrors of FileName, at their line where it is known, carrying
 // the run-time error (EListError, EConvertError, EFOpenError), EBlockLayout or ECutShort.
 std::vector<T3DPoint> ReadCoordinateRows(const std::string& FileName);
 

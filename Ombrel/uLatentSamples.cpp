@@ -12,6 +12,7 @@ namespace {
 
 const char StartTag[] = "<LatentSamples>";
 const char EndTag[] = "</LatentSamples>";
+const char RootEndTag[] = "</GTM>";
 
 // The lines without their comments and processing instructions (which may span lines), and
 // whether each line held any.
@@ -50,40 +51,72 @@ bool Blank(const std::string& Text) {
                      [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-struct TSampleRow {
-  std::string Text;
-  int Line;
+// Where the element stands: its start tag on line index S at StartAt, its end tag on E at EndAt.
+struct TElementSpan {
+  int S = -1, E = -1;
+  size_t StartAt = 0, EndAt = 0;
 };
 
-// The rows between the start tag (line S, at StartAt) and the end tag (line E, at EndAt).
-std::vector<TSampleRow> SampleRows(const TPlainLines& Plain, int S, size_t StartAt, int E,
-                                   size_t EndAt) {
-  std::vector<TSampleRow> rows;
-  for (int t = S; t <= E; ++t) {
-    const std::string& line = Plain.Text[t];
-    const size_t from = t == S ? StartAt + std::strlen(StartTag) : 0;
-    const size_t to = t == E ? EndAt : line.size();
-    std::string text = line.substr(from, to - from);
-    if (!(Plain.Annotated[t] && Blank(text))) rows.push_back({std::move(text), t + 1});
-  }
-  while (!rows.empty() && Blank(rows.back().Text)) rows.pop_back();
-  return rows;
+// Finds the one element over every line of the file; a start tag that is not the element's
+// (a second one, or none before the end tag or the root's end) is refused at its line.
+TElementSpan FindElement(const TPlainLines& Plain, const std::string& FileName) {
+  TElementSpan span;
+  const int count = static_cast<int>(Plain.Text.size());
+  ReadEachLine(FileName, 0, count, [&](int i) {
+    const std::string& line = Plain.Text[i];
+    // Samples after the root's end are another model's, not this one's.
+    if (span.S < 0 && line.find(RootEndTag) < line.find(StartTag))
+      throw ESampleLayout("The model file has no element LatentSamples before the end of its "
+                          "root element GTM.");
+    for (size_t at = line.find(StartTag); at != std::string::npos;
+         at = line.find(StartTag, at + 1)) {
+      // A second element would replace the first, or be passed over.
+      if (span.S >= 0) throw ESampleLayout("The model file holds a second LatentSamples element.");
+      span.S = i;
+      span.StartAt = at;
+    }
+    const size_t end = line.find(EndTag);
+    if (span.E < 0 && end != std::string::npos) {
+      if (span.S < 0 || (span.S == i && span.StartAt > end))
+        throw ESampleLayout("No line of the file holds \"" + std::string(StartTag) +
+                            "\" before its \"" + EndTag + "\".");
+      span.E = i;
+      span.EndAt = end;
+    }
+  });
+  if (span.E < 0)
+    RefuseAt(FileName, 0, ListIndexError(count),
+             span.S < 0 ? "The model file has no element LatentSamples."
+                        : "No line of the file holds \"" + std::string(EndTag) + "\".");
+  return span;
 }
 
-TLatentSample SampleOfRow(const TSampleRow& Row, int R, const std::string& FileName) {
-  const std::vector<std::string_view> fields = SplitFields(Row.Text);
+// The text of line T inside the element, without the tags.
+std::string RowText(const TPlainLines& Plain, const TElementSpan& Span, int T) {
+  const std::string& line = Plain.Text[T];
+  const size_t from = T == Span.S ? Span.StartAt + std::strlen(StartTag) : 0;
+  const size_t to = T == Span.E ? Span.EndAt : line.size();
+  return line.substr(from, to - from);
+}
+
+// A line that held only comments or processing instructions is no row.
+bool IsRow(const TPlainLines& Plain, const TElementSpan& Span, int T) {
+  return !(Plain.Annotated[T] && Blank(RowText(Plain, Span, T)));
+}
+
+std::string RowHolds(int R, const std::string& Text) {
+  return "Row " + std::to_string(R) + " of the element LatentSamples holds " +
+         std::to_string(SplitFields(Text).size());
+}
+
+// Row R, read as "x y" in that order: "x" fails as a number before the row fails as short or long.
+TLatentSample SampleOfRow(const std::string& Text, int R) {
+  const std::vector<std::string_view> fields = SplitFields(Text);
   TLatentSample sample;
-  ReadingLine(FileName, Row.Line, [&] {
-    if (fields.size() > 0) sample.x = StrToFloat(fields[0]);
-    if (fields.size() > 1) sample.y = StrToFloat(fields[1]);
-  });
-  const std::string which = "Row " + std::to_string(R) + " of the element LatentSamples holds " +
-                            std::to_string(fields.size());
-  if (fields.size() < 2)
-    RefuseAt(FileName, Row.Line, ListIndexError(static_cast<long long>(fields.size())),
-             which + " of its 2 values.");
-  if (fields.size() > 2)
-    RefuseAt(FileName, Row.Line, ESampleLayout(which + " values, more than its 2."));
+  if (fields.size() > 0) sample.x = StrToFloat(fields[0]);
+  if (fields.size() > 1) sample.y = StrToFloat(fields[1]);
+  if (fields.size() < 2) throw ListIndexError(static_cast<long long>(fields.size()));
+  if (fields.size() > 2) throw ESampleLayout(RowHolds(R, Text) + " values, more than its 2.");
   return sample;
 }
 
@@ -92,37 +125,24 @@ TLatentSample SampleOfRow(const TSampleRow& Row, int R, const std::string& FileN
 std::vector<TLatentSample> ScanLatentSamples(const TStringList& Lines,
                                              const std::string& FileName) {
   const TPlainLines plain = WithoutAnnotations(Lines);
-  const int count = static_cast<int>(plain.Text.size());
-  int s = -1, e = -1;
-  size_t startAt = 0, endAt = 0;
-  for (int i = 0; i < count; ++i) {
-    const std::string& line = plain.Text[i];
-    for (size_t at = line.find(StartTag); at != std::string::npos;
-         at = line.find(StartTag, at + 1)) {
-      // A second element would replace the first, or be passed over.
-      if (s >= 0)
-        RefuseAt(FileName, i + 1,
-                 ESampleLayout("The model file holds a second LatentSamples element."));
-      s = i;
-      startAt = at;
-    }
-    const size_t end = line.find(EndTag);
-    if (e < 0 && end != std::string::npos) {
-      e = i;
-      endAt = end;
-    }
-  }
-  if (e < 0)
-    RefuseAt(FileName, 0, ListIndexError(count),
-             "No line of the file holds \"" + std::string(EndTag) + "\".");
-  if (s < 0 || s > e || (s == e && startAt > endAt))
-    RefuseAt(FileName, e + 1,
-             ESampleLayout("No line of the file holds \"" + std::string(StartTag) +
-                           "\" before its \"" + EndTag + "\"."));
-  const std::vector<TSampleRow> rows = SampleRows(plain, s, startAt, e, endAt);
+  const TElementSpan span = FindElement(plain, FileName);
+  // Blank lines before the end tag are its indentation, not rows.
+  int last = span.E;
+  while (last >= span.S && Blank(RowText(plain, span, last))) --last;
   std::vector<TLatentSample> samples;
-  for (size_t r = 0; r < rows.size(); ++r)
-    samples.push_back(SampleOfRow(rows[r], static_cast<int>(r) + 1, FileName));
+  std::string text;
+  int row = 0;
+  ReadEachLine(
+      FileName, span.S, last + 1,
+      [&](int t) {
+        if (!IsRow(plain, span, t)) return;
+        text = RowText(plain, span, t);
+        samples.push_back(SampleOfRow(text, ++row));
+      },
+      [&](const std::exception& e, int) {
+        if (!dynamic_cast<const EListError*>(&e)) return std::string();
+        return RowHolds(row, text) + " of its 2 values.";
+      });
   return samples;
 }
 

@@ -24,8 +24,9 @@ struct ESampleLayout : std::runtime_error {
 // one row a line, each of exactly two fields (split at commas and blanks), comments and
 // processing instructions taken out: a line that held nothing else is no row, and blank lines
 // before the end tag are its indentation. Errors are EFileErrors of FileName carrying the
-// run-time error: no end tag, the list error for the line after the last one; no start tag
-// before it, or a second start tag, ESampleLayout; a row of fewer values the list error, of
+// run-time error: no end tag, the list error for the line after the last one, its cause naming
+// the element when no start tag came either; no start tag before it or before the root's end
+// tag "</GTM>", or a second start tag, ESampleLayout; a row of fewer values the list error, of
 // more ESampleLayout, and a value that is not a number the conversion error, at its line.
 std::vector<TLatentSample> ScanLatentSamples(const TStringList& Lines, const std::string& FileName);
 

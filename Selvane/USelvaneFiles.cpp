@@ -11,6 +11,22 @@ namespace pardel {
 const char* const ENonExistingNodes =
     "ERROR: the responsibility file provided refers to non-existing nodes";
 
+namespace {
+
+// The writer starts every line with its row's label; a line without one would stand for a row
+// of no nodes, and a first pair taken as the label would be lost.
+void RequireLabel(const std::vector<std::string_view>& Fields) {
+  if (Fields.empty())
+    throw EResponsibilityLine(
+        "The line is empty: a responsibility line starts with the label of its data row.");
+  if (Fields[0].empty() || Fields[0].find(':') != std::string_view::npos)
+    throw EResponsibilityLine("The line starts with \"" + std::string(Fields[0]) +
+                              "\" where the label of its data row belongs (its log-likelihood "
+                              "or \"?\").");
+}
+
+} // namespace
+
 void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums,
                           const std::string& FileName) {
   // Sizing keeps the cells that fit, and a line names only some nodes: emptied first, the
@@ -26,6 +42,7 @@ void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, 
   const bool store = !RespMatrix.Empty();
   ReadEachLine(FileName, 0, Lines.Count(), [&](int i) {
     const std::vector<std::string_view> fields = SplitFields(Lines[i]);
+    RequireLabel(fields);
     for (size_t f = 1; f < fields.size(); ++f) {
       const size_t colon = fields[f].find(':');
       if (colon == std::string_view::npos) throw ListIndexError(1);
@@ -53,19 +70,8 @@ void ScaleNodeSums(TVector& NodeSums) {
 
 void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points,
                      const std::string& FileName) {
-  // The footer is the only sign that the writer finished: without it the last line would be
-  // skipped as the footer, a row lost, and a file cut short shown as whole.
-  if (Lines.Count() == 0 || !IsBlockFooter(Lines[Lines.Count() - 1]))
-    ReadEachLine(FileName, Lines.Count() - 1, Lines.Count(), [](int) {
-      throw ECutShort(
-          "The projection file looks cut short: its last line is not the footer of a named block.");
-    });
-  // Taken unread as the header, a first row would be lost.
-  ReadEachLine(FileName, 0, 1, [&](int) {
-    if (!IsBlockHeader(Lines[0]))
-      throw EBlockLayout("The projection file does not start with the header of a named block.");
-  });
-  ReadEachLine(FileName, 1, Lines.Count() - 1, [&](int i) {
+  // A projection in blocks appends one named block per block: their rows follow each other.
+  EachBlockRow(Lines, FileName, [&](int i) {
     const std::vector<std::string_view> fields = SplitFields(Lines[i]);
     if (fields.size() < 2) throw ListIndexError(static_cast<int>(fields.size()));
     const double x = StrToFloat(fields[0]), y = StrToFloat(fields[1]);

@@ -22,13 +22,20 @@ struct ENodeError : std::runtime_error {
 };
 extern const char* const ENonExistingNodes;
 
+// A responsibility line without the label of its data row: empty, or starting with an empty
+// field or a node:value pair.
+struct EResponsibilityLine : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // Reads the lines of a responsibility file into RespMatrix (row i + 1 = line i, column k =
 // node k, sized lines x K, zero where a line names no node, whatever it held before) and
 // adds every value to NodeSums[k] (sized to K, zeroed). The first field of each line (its
-// log-likelihood or "?") is skipped; the others are node:value pairs. A node outside 1..K
-// throws ENonExistingNodes before anything of that field is stored. More lines than a matrix
-// holds are refused before anything is stored. Lines being the lines of FileName, an error met
-// in one names the file and its line (as ReadEachLine does).
+// log-likelihood or "?") is skipped; the others are node:value pairs. A line without that label
+// throws EResponsibilityLine, a node outside 1..K ENonExistingNodes, before anything of that
+// line or field is stored. More lines than a matrix holds are refused before anything is
+// stored. Lines being the lines of FileName, an error met in one names the file and its line
+// (as ReadEachLine does).
 void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums,
                           const std::string& FileName = {});
 
@@ -43,14 +50,14 @@ struct RBubble {
   TColor Color = 0;
 };
 
-// Appends the data rows of a named matrix block (every line but the first and the last) to
-// Points: field 0 is x, field 1 is y; each point gets Radius and the colour black. On a bad
-// row (a value that is no number, fewer than two values, or more: EBlockLayout) the rows
-// before it stay. A file whose last line is not a block footer is refused (ECutShort), at its
-// last line, then one whose first line is not a block header (EBlockLayout), before any row is
-// taken. FileName as for ReadResponsibilities.
+// Appends the data rows of the named matrix blocks of FileName's Lines, in order, to Points:
+// field 0 is x, field 1 is y; each point gets Radius and the colour black. On a bad row (a
+// value that is no number, fewer than two values, or more: EBlockLayout) the rows before it
+// stay. A file cut short or without its first header is refused before any row is taken, a
+// header or footer out of place (as EachBlockRow reads them) after the rows before it. Errors
+// are EFileErrors of FileName at their line.
 void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points,
-                     const std::string& FileName = {});
+                     const std::string& FileName);
 
 // Index of the first line of each record, plus one entry past every "$$$$" line: [0, ...].
 std::vector<int32_t> FindRecordStarts(const TStringList& SDFLines);

@@ -141,6 +141,23 @@ void TFormSelvane::FitFieldList() {
   list->setMinimumWidth(widest > 0 ? widest + margin : 0);
 }
 
+// The closed field box shows a long name up to a whole letter and "…"; while the user types in
+// it, the edit shows and scrolls its whole text. Answers whether it painted the box.
+bool TFormSelvane::PaintClosedField() {
+  QLineEdit* edit = ui->CBProp->lineEdit();
+  if (edit->hasFocus()) return false;
+  // The edit's own text area: its margins and the two pixels it keeps on each side.
+  const QRect area = edit->contentsRect().marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
+  const QFontMetrics metrics = edit->fontMetrics();
+  if (metrics.horizontalAdvance(edit->text()) <= area.width()) return false;
+  QPainter painter(edit); // the palette's colours are those of the edit's state
+  painter.fillRect(edit->rect(), edit->palette().brush(QPalette::Base));
+  painter.setPen(edit->palette().color(QPalette::Text));
+  painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                   metrics.elidedText(edit->text(), Qt::ElideRight, area.width()));
+  return true;
+}
+
 void TFormSelvane::CreateSeries() {
   QCustomPlot* chart = ui->ChGTMLatent;
   chart->setBackground(Qt::white);
@@ -251,9 +268,12 @@ void TFormSelvane::Connect() {
   // The closed box shows a long field name from its start, as the list does, not from its end.
   connect(ui->CBProp, &QComboBox::currentIndexChanged, this,
           [this] { ui->CBProp->lineEdit()->setCursorPosition(0); });
+  ui->CBProp->lineEdit()->installEventFilter(this);
 }
 
 bool TFormSelvane::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == ui->CBProp->lineEdit() && Event->type() == QEvent::Paint && PaintClosedField())
+    return true;
   if (Watched == ui->ChGTMLatent && Event->type() == QEvent::Leave) ShowCrosshair(nullptr, -1);
   // The chart follows the window; its axes keep equal scales at every size.
   if (Watched == ui->ChGTMLatent && Event->type() == QEvent::Resize) FitAxes();
@@ -426,8 +446,7 @@ void TFormSelvane::ShowFirstRecord(int Incomplete) {
   PlotItems[3]->setEnabled(true);
   // The whole records before it are shown and browsed all the same.
   if (Incomplete > 0)
-    ReadingLine(ShownSDFFile, RecordStarts.back() + 1,
-                [&] { throw ECutShort(IncompleteRecordText(Incomplete)); });
+    RefuseAt(ShownSDFFile, RecordStarts.back() + 1, ECutShort(IncompleteRecordText(Incomplete)));
 }
 
 void TFormSelvane::ShowNoField() {
@@ -548,11 +567,7 @@ void TFormSelvane::ThrowNoPoint(int Rec) const {
   const std::string cause = NoPointText(Rec, !ShownPrjFile.empty());
   if (ShownPrjFile.empty())
     throw EListError(ListIndexError(Rec).what() + std::string("\n") + cause);
-  try {
-    throw ListIndexError(Rec);
-  } catch (const EListError&) {
-    ThrowInFile(ShownPrjFile, 0, cause);
-  }
+  RefuseAt(ShownPrjFile, 0, ListIndexError(Rec), cause);
 }
 
 void TFormSelvane::CGPlotsItemClick() {

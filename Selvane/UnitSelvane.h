@@ -54,6 +54,7 @@ private:
   void KeepNavigationRoom();
   // Widens the field box's list to its longest field name.
   void FitFieldList();
+  bool PaintClosedField();
   // The field box with no field chosen: its placeholder text shows.
   void ShowNoField();
   void CreateSeries();

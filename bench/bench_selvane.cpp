@@ -42,7 +42,7 @@ void BM_ReadProjections(benchmark::State& state) {
   const TStringList lines = Lines(ProjectionText());
   for (auto _ : state) {
     std::vector<RBubble> points;
-    ReadProjections(lines, 0.0025, points);
+    ReadProjections(lines, 0.0025, points, "mapPrj.mat");
     benchmark::DoNotOptimize(points.data());
   }
 }

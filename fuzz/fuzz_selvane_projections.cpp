@@ -19,14 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       throw;
     }
   });
-  // One point per data row read; the rows before a bad one stay, and a refusal names a line of
-  // the file (none for an empty one).
-  FUZZ_CHECK(points.size() <= static_cast<size_t>(std::max(lines.Count() - 2, 0)));
+  // One point per data row read, a row being a line that is neither header nor footer; the
+  // rows before a bad one stay, and a refusal names a line of the file (none for an empty one).
+  size_t rows = 0;
+  for (const std::string& l : lines.Lines) rows += !IsBlockHeader(l) && !IsBlockFooter(l);
+  FUZZ_CHECK(points.size() <= rows);
   if (!read) FUZZ_CHECK(line >= (lines.Count() > 0 ? 1 : 0) && line <= lines.Count());
   if (read) {
     FUZZ_CHECK(IsBlockFooter(lines[lines.Count() - 1])); // a file cut short is never taken
     FUZZ_CHECK(IsBlockHeader(lines[0]));                 // nor one without its header
-    FUZZ_CHECK(points.size() == static_cast<size_t>(std::max(lines.Count() - 2, 0)));
+    FUZZ_CHECK(points.size() == rows);
   }
   return 0;
 }

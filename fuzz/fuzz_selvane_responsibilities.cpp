@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     FUZZ_CHECK(resp.Empty() && sums.Empty() && line == 0);
     return 0;
   }
-  if (!ReadsOrRefuses<ENodeError, EListError, EConvertError>(read)) {
+  if (!ReadsOrRefuses<ENodeError, EResponsibilityLine, EListError, EConvertError>(read)) {
     FUZZ_CHECK(line >= 1 && line <= lines.Count()); // a refusal names the line at fault
     return 0;
   }

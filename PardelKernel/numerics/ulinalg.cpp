@@ -90,6 +90,33 @@ void RequireBlockFooter(const TStringList& Lines, const std::string& FileName) {
                      "\" looks cut short: its last line is not the footer of a named block."));
 }
 
+void EachBlockRow(const TStringList& Lines, const std::string& FileName,
+                  const std::function<void(int)>& Row,
+                  const std::function<std::string(const std::exception&, int)>& CauseOf) {
+  // Both ends first: a file cut short is refused before a row of it is taken.
+  RequireBlockFooter(Lines, FileName);
+  RequireBlockHeader(Lines, FileName);
+  bool inBlock = true;
+  ReadEachLine(
+      FileName, 1, Lines.Count(),
+      [&](int i) {
+        const std::string& line = Lines[i];
+        if (!inBlock) {
+          if (!IsBlockHeader(line))
+            throw EBlockLayout("The line after the footer of a named block is not the header of "
+                               "the next block.");
+          inBlock = true;
+        } else if (IsBlockFooter(line)) {
+          inBlock = false;
+        } else if (IsBlockHeader(line)) {
+          throw ECutShort("The named block before this header looks cut short: it has no footer.");
+        } else {
+          Row(i);
+        }
+      },
+      CauseOf);
+}
+
 // ---- Text blocks ----
 
 void PrintMat(const TMatrix& M, int Lb1, int Ub1, int Lb2, int Ub2, TStringList& SL) {

@@ -5,6 +5,8 @@
 #include "ustrlist.h"
 #include "utypes.h"
 
+#include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -43,6 +45,17 @@ bool IsBlockFooter(const std::string& Line);
 // raises an EFileError of FileName at that line, carrying ECutShort "The file "<name>" looks
 // cut short: its last line is not the footer of a named block."
 void RequireBlockFooter(const TStringList& Lines, const std::string& FileName);
+// Runs Row(i) for the index i (line i + 1) of every row of a file of named blocks as the writer
+// appends them (header, rows, footer, the next block's header, ...), in order; headers and
+// footers may carry any name. Refused, as EFileErrors of FileName at their line: before any row,
+// a last line that is no footer (RequireBlockFooter) and a first line that is no header
+// (RequireBlockHeader); then a header inside a block, whose block lost its footer (ECutShort),
+// and a line after a footer that is no header (EBlockLayout). An error of Row goes on at its
+// line, with CauseOf(error, i) as for ReadEachLine.
+void EachBlockRow(
+    const TStringList& Lines, const std::string& FileName, const std::function<void(int)>& Row,
+    const std::function<std::string(const std::exception&, int)>& CauseOf =
+        [](const std::exception&, int) { return std::string(); });
 
 void PrintMat(const TMatrix& M, int Lb1, int Ub1, int Lb2, int Ub2);
 void PrintMat(const TMatrix& M, const std::string& Name, int Lb1, int Ub1, int Lb2, int Ub2);

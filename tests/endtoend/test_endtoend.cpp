@@ -123,7 +123,7 @@ TViewed OpenInMapViewer(const TRoad& R) {
   v.Bubbles = static_cast<int>(ResponsibilityBubbles(grid, sums, SampleRadius(model.K)).size());
   lines.LoadFromFile(R.Prj());
   std::vector<RBubble> points;
-  ReadProjections(lines, 0.01, points);
+  ReadProjections(lines, 0.01, points, R.Prj());
   v.Points = static_cast<int>(points.size());
   TStringList sdf;
   sdf.LoadFromFile(R.Sdf());

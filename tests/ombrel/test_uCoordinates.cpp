@@ -27,6 +27,13 @@ TEST(ReadCoordinateRows, RowsBetweenHeaderAndFooter) {
   ASSERT_EQ(plain.size(), 2u);
   EXPECT_EQ(plain[1].z, 6.0);
   EXPECT_TRUE(ReadCoordinateRows(ScratchFile("none.mat", Header + Footer + "\n")).empty());
+  // A projection in blocks appends one block per block: the rows of all of them, in order.
+  const std::vector<T3DPoint> blocks = ReadCoordinateRows(
+      ScratchFile("blocks.mat", Header + "1,2,3\n" + Footer + "\n" + Header + Footer + "\n" +
+                                    Header + "4,5,6\n7,8,9\n" + Footer + "\n"));
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[1].x, 4.0);
+  EXPECT_EQ(blocks[2].z, 9.0);
 }
 
 // Every refusal names the file, the line where it is known and keeps the run-time error's
@@ -50,9 +57,9 @@ TEST(ReadCoordinateRows, DamagedFilesNameTheirFileLineAndKind) {
       // Two commas bound an empty field: no column shifts into the place of a lost one.
       {"two_commas.mat", Header + "1,,2,3\n" + Footer, "\"\" is an invalid float", "", 2,
        CarriesError<EConvertError>},
-      // An empty last line makes the footer a data line.
-      {"trailing.mat", Header + "1,2,3\n" + Footer + "\n\n", "\".*.*.*.*.\\\" is an invalid float",
-       "", 3, CarriesError<EConvertError>},
+      // An empty last line follows the footer: its last line is no footer.
+      {"trailing.mat", Header + "1,2,3\n" + Footer + "\n\n", cutShort, "", 4,
+       CarriesError<ECutShort>},
       // Cut short: the last line, taken unread as the footer, hid the rows lost.
       {"cut_in_row.mat", Header + "1,2,3\n4,5", cutShort, "", 3, CarriesError<ECutShort>},
       {"cut_in_value.mat", Header + "1,2,3\n4,5,6.1", cutShort, "", 3, CarriesError<ECutShort>},
@@ -67,6 +74,16 @@ TEST(ReadCoordinateRows, DamagedFilesNameTheirFileLineAndKind) {
       {"four_values.mat", Header + "1,2,3\n1,2,3,4\n" + Footer,
        "A row holds three values (x, y and z); this one has 4.", "", 3, CarriesError<EBlockLayout>},
       {"empty.mat", "", cutShort, "", 0, CarriesError<ECutShort>},
+      // Between blocks: a block that lost its footer, rows or a blank line outside any block.
+      {"no_footer.mat", Header + "1,2,3\n" + Header + "4,5,6\n" + Footer,
+       "The named block before this header looks cut short: it has no footer.", "", 3,
+       CarriesError<ECutShort>},
+      {"row_outside.mat", Header + "1,2,3\n" + Footer + "\n4,5,6\n" + Header + Footer,
+       "The line after the footer of a named block is not the header of the next block.", "", 4,
+       CarriesError<EBlockLayout>},
+      {"blank_between.mat", Header + Footer + "\n\n" + Header + "4,5,6\n" + Footer,
+       "The line after the footer of a named block is not the header of the next block.", "", 3,
+       CarriesError<EBlockLayout>},
   };
   for (const auto& c : cases) {
     const std::string file = ScratchFile(c.name, c.text);

@@ -96,7 +96,7 @@ TEST(Responsibilities, LinesGoToRowsAndNodeSums) {
   ReadResponsibilities(Lines("-12.5 3:0.75 7:0.25\n"
                              "?  3:0.5   8:0.5\n"
                              "-1.0,2:1,8:0\n"
-                             "\n"
+                             "-2.0\n" // a label alone: a row of no nodes
                              "4.0 2:0.25 2:0.75\n"),
                        8, R, sums);
   ASSERT_EQ(R.High(), 5);
@@ -136,8 +136,13 @@ TEST(Responsibilities, ASecondFileKeepsNothingOfTheFirst) {
 }
 
 TEST(Responsibilities, BadLinesStopWithTheirErrorAndLine) {
+  const std::string emptyLine =
+      "The line is empty: a responsibility line starts with the label of its data row.";
+  const std::string label =
+      "where the label of its data row belongs (its log-likelihood or \"?\").";
   const struct {
-    const char *text, *error;
+    const char* text;
+    std::string error;
     int line;
   } cases[] = {
       {"-1 0:1", ENonExistingNodes, 1},
@@ -148,7 +153,14 @@ TEST(Responsibilities, BadLinesStopWithTheirErrorAndLine) {
       {"-1 3:0.5x", "\"0.5x\" is an invalid float", 1},
       {"-1 3:", "\"\" is an invalid float", 1},
       {"-1 1:1\n? 2:1\n-2 4:1 5:1\n-1 1:1", ENonExistingNodes, 3},
-      {"-1 1:1\n\n-2 4:0.2 3:0,5", "List index (1) out of bounds", 3}, // a decimal comma splits
+      {"-1 1:1\n? 2:1\n-2 4:0.2 3:0,5", "List index (1) out of bounds",
+       3}, // a decimal comma splits
+      // A line without its label: it stood for a row of no nodes, or lost its first pair.
+      {"-1 1:1\n\n? 2:1", emptyLine, 2},
+      {"-1 1:1\n   ", emptyLine, 2},
+      {"-1 1:1\n3:0.5 4:0.5", "The line starts with \"3:0.5\" " + label, 2},
+      {"?  1:1\n 4:1", "The line starts with \"4:1\" " + label, 2},
+      {",2:1", "The line starts with \"\" " + label, 1},
   };
   for (const auto& c : cases) {
     TMatrix R;
@@ -230,11 +242,12 @@ TEST(Responsibilities, NodeSumsScaleIntoUnitRange) {
   }
 }
 
-TEST(Projections, RowsBetweenHeaderAndFooter) {
+TEST(Projections, RowsOfEveryBlockInOrder) {
   const std::string header = "*.*.*.*.*/ Proj \\*.*.*.*.*\n";
   const std::string footer = ".*.*.*.*.\\ Proj /.*.*.*.*.\n";
   std::vector<RBubble> all;
-  ReadProjections(Lines(header + "0.5,-0.25\n-1.00000, 1.00000\n" + footer), 0.03, all);
+  ReadProjections(Lines(header + "0.5,-0.25\n-1.00000, 1.00000\n" + footer), 0.03, all,
+                  "mapPrj.mat");
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].X, 0.5);
   EXPECT_EQ(all[0].Y, -0.25);
@@ -243,43 +256,61 @@ TEST(Projections, RowsBetweenHeaderAndFooter) {
   EXPECT_EQ(all[1].Radius, 0.03);
   EXPECT_EQ(all[1].Color, 0x000000u);
   std::vector<RBubble> none;
-  ReadProjections(Lines(header + footer), 0.03, none);
+  ReadProjections(Lines(header + footer), 0.03, none, "mapPrj.mat");
   EXPECT_TRUE(none.empty());
+  // A projection in blocks appends one block per block; an empty block adds no row.
+  std::vector<RBubble> blocks;
+  ReadProjections(
+      Lines(header + "1,2\n3,4\n" + footer + header + footer + header + "5,6\n" + footer), 0.03,
+      blocks, "mapPrj.mat");
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[1].Y, 4.0);
+  EXPECT_EQ(blocks[2].X, 5.0);
 }
 
-// A file cut short, or without its header, is refused before any row is taken, and a bad row
-// names its line.
+// A file cut short, or without its header, is refused before any row is taken; a bad row, or a
+// header or footer out of place, names its line after the rows before it.
 TEST(Projections, DamagedFilesSayWhatAndWhere) {
   const std::string header = "*.*.*.*.*/ Proj \\*.*.*.*.*\n";
   const std::string footer = ".*.*.*.*.\\ Proj /.*.*.*.*.\n";
-  const std::string cutShort =
-      "The projection file looks cut short: its last line is not the footer of a named block.";
+  const std::string cutShort = "The file \"mapPrj.mat\" looks cut short: its last line is not "
+                               "the footer of a named block.";
   const std::string noHeader =
-      "The projection file does not start with the header of a named block.";
+      "The file \"mapPrj.mat\" does not start with the header of a named block.";
+  const std::string noFooter =
+      "The named block before this header looks cut short: it has no footer.";
+  const std::string notHeader =
+      "The line after the footer of a named block is not the header of the next block.";
   const struct {
     std::string text;
-    const char* error;
+    std::string error;
     int line;
     size_t points; // taken before the error
   } cases[] = {
-      {header + "0.5,-0.25\n-1,1\n", cutShort.c_str(), 3, 0},         // cut after a row
-      {header + "0.5,-0.25\n-1,0.12", cutShort.c_str(), 3, 0},        // inside a row
-      {header + "0.5,-0.25\n.*.*.*.*.\\ Pr", cutShort.c_str(), 3, 0}, // inside the footer
-      {header, cutShort.c_str(), 1, 0},
-      {"", cutShort.c_str(), 0, 0},
+      {header + "0.5,-0.25\n-1,1\n", cutShort, 3, 0},         // cut after a row
+      {header + "0.5,-0.25\n-1,0.12", cutShort, 3, 0},        // inside a row
+      {header + "0.5,-0.25\n.*.*.*.*.\\ Pr", cutShort, 3, 0}, // inside the footer
+      {header, cutShort, 1, 0},
+      {"", cutShort, 0, 0},
+      {header + "1,2\n" + footer + "\n", cutShort, 4, 0}, // an empty line after the footer
       {header + "0.5;1\n" + footer, "List index (1) out of bounds", 2, 0},
       {header + "0,5\n1,a\n" + footer, "\"a\" is an invalid float", 3, 1},
       // Without its header the first row was taken as one, unread: 2 rows gave 1 point.
-      {"0.5,-0.25\n-1,1\n" + footer, noHeader.c_str(), 1, 0},
-      {footer, noHeader.c_str(), 1, 0},
+      {"0.5,-0.25\n-1,1\n" + footer, noHeader, 1, 0},
+      {footer, noHeader, 1, 0},
       // A row of 3D coordinates is no projection.
       {header + "0,5\n1,2,3\n" + footer,
        "A projection row holds two values (x and y); this one has 3.", 3, 1},
+      // Between blocks: a block that lost its footer, rows or a blank line outside any block.
+      {header + "1,2\n" + footer + header + "3,4\n" + header + "5,6\n" + footer, noFooter, 6, 2},
+      {header + "1,2\n" + footer + "3,4\n" + header + "5,6\n" + footer, notHeader, 4, 1},
+      {header + "1,2\n" + footer + "\n" + header + "5,6\n" + footer, notHeader, 4, 1},
+      {header + "1,2\n" + footer + footer, notHeader, 4, 1},
   };
   for (const auto& c : cases) {
     std::vector<RBubble> points;
     const auto [error, line] =
-        RefusalOf([&] { ReadProjections(Lines(c.text), 0.03, points, "map.prj"); });
+        RefusalOf([&] { ReadProjections(Lines(c.text), 0.03, points, "mapPrj.mat"); });
     EXPECT_EQ(error, c.error) << c.text;
     EXPECT_EQ(line, c.line) << c.text;
     EXPECT_EQ(points.size(), c.points) << c.text;

@@ -224,6 +224,20 @@ private slots:
     const QRect cursor = shown->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     QVERIFY2(cursor.left() < shown->fontMetrics().averageCharWidth() * 2,
              qPrintable(QString("text cursor at x = %1").arg(cursor.left())));
+    // Closed, the box shows what the edit shows for the name up to a whole letter and "…".
+    const QImage closed = shown->grab().toImage();
+    const QString elided =
+        shown->fontMetrics().elidedText(longName, Qt::ElideRight, shown->width() - 4);
+    QVERIFY(elided.endsWith(QChar(0x2026)) && elided.size() > 10);
+    shown->setText(elided);
+    QCOMPARE(closed, shown->grab().toImage());
+    // Typed in, the edit shows its whole text again, from its cursor.
+    shown->setText(longName);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    shown->setFocus();
+    QVERIFY(shown->hasFocus());
+    QVERIFY(shown->grab().toImage() != closed);
   }
 
   // Each dialog opens in the folder of its field's file; with none, in that of the last choice.
