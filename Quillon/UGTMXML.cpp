@@ -67,7 +67,8 @@ bool NonFiniteText(const char* Text, double& Value) {
   return true;
 }
 
-// What is wrong with an attribute whose value was refused: its text, or the value it stands for.
+// What is wrong with an attribute whose value was refused: its text is no number, or the number
+// is out of range.
 const char* RangeFault(const char* Text) {
   double value = 0;
   return NonFiniteText(Text, value) || TryStrToFloat(Text, value) ? "out of range" : "not a number";
@@ -219,10 +220,10 @@ void TGTMXML::WriteGTMModel(const TGTMBase& Model, const std::string& FileName) 
 }
 
 void TGTMXML::Load(const std::string& FileName) {
+  NotNumbers_ = TNotNumbers();
   const std::string text = FileBytes(FileName);
   FileName_ = FileName;
   LineStarts_ = LineStartsOf(text);
-  NotNumbers_ = TNotNumbers();
   auto document = std::make_unique<pugi::xml_document>();
   // Read as a fragment, so that text around the root is kept, to be refused.
   const pugi::xml_parse_result result =
