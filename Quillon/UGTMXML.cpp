@@ -45,9 +45,50 @@ std::vector<size_t> LineStartsOf(const std::string& Text) {
   return starts;
 }
 
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+
 bool Blank(const std::string& Text) {
-  return std::all_of(Text.begin(), Text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+  return std::all_of(Text.begin(), Text.end(), IsBlank);
+}
+
+// The writer's texts of the values that are not finite ("Nan", "+Inf", "-Inf"), which read
+// as those values so that they can be refused.
+bool NonFiniteText(const char* Text, double& Value) {
+  if (std::strcmp(Text, "Nan") == 0)
+    Value = std::numeric_limits<double>::quiet_NaN();
+  else if (std::strcmp(Text, "+Inf") == 0)
+    Value = std::numeric_limits<double>::infinity();
+  else if (std::strcmp(Text, "-Inf") == 0)
+    Value = -std::numeric_limits<double>::infinity();
+  else
+    return false;
+  return true;
+}
+
+// What is wrong with an attribute whose value was refused: its text is no number, or the number
+// is out of range.
+const char* RangeFault(const char* Text) {
+  double value = 0;
+  return NonFiniteText(Text, value) || TryStrToFloat(Text, value) ? "out of range" : "not a number";
+}
+
+bool IsText(const pugi::xml_node& Node) {
+  return Node.type() == pugi::node_pcdata || Node.type() == pugi::node_cdata;
+}
+
+// A node that may not stand where it is, in the words of its refusal: a text by its first line.
+std::string Described(const pugi::xml_node& Node) {
+  if (Node.type() == pugi::node_element) return "the element " + std::string(Node.name());
+  if (!IsText(Node)) return "a document type declaration";
+  const std::string_view text = Node.value();
+  const size_t from =
+      std::find_if(text.begin(), text.end(), [](char c) { return !IsBlank(c); }) - text.begin();
+  const size_t to = std::min(text.find('\n', from), text.size());
+  std::string_view line = text.substr(from, to - from);
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  return "the text \"" + std::string(line) + "\"";
 }
 
 TStringList CommaItems(std::string_view Line) {
@@ -71,67 +112,6 @@ void SetNonZero(pugi::xml_node& Node, const char* Name, double Value) {
   std::string text = FloatToFixed5(Value);
   if (Value != 0 && std::isfinite(Value) && StrToFloat(text) == 0) text = FloatToGeneral(Value, 8);
   Node.append_attribute(Name).set_value(text.c_str());
-}
-
-int IntAttribute(const pugi::xml_node& Node, const char* Name) {
-  return StrToInt(Node.attribute(Name).value());
-}
-
-// A size of the file that the model's arrays and lattices are built from: one they could not
-// hold, or that leaves them without a row, is refused before anything is sized from it.
-int SizeAttribute(const pugi::xml_node& Node, const char* Name, const char* What) {
-  const int size = IntAttribute(Node, Name);
-  if (size < 1) throw BelowMinimumAllowed(std::string(What) + " " + Name, size);
-  if (size > MaxBound) throw OverMaximumAllowed(What, size);
-  return size;
-}
-
-// A real of the file, converted strictly or leniently; the writer's texts of the values that
-// are not finite ("Nan", "+Inf", "-Inf") read as those values, so that they can be refused.
-double RealOf(const char* Text, bool Strict) {
-  if (std::strcmp(Text, "Nan") == 0) return std::numeric_limits<double>::quiet_NaN();
-  if (std::strcmp(Text, "+Inf") == 0) return std::numeric_limits<double>::infinity();
-  if (std::strcmp(Text, "-Inf") == 0) return -std::numeric_limits<double>::infinity();
-  return Strict ? StrToFloat(Text) : Lenient(Text);
-}
-
-// The RBF width of the Manifold element: the basis divides by its square, so 0 and a width
-// that is not finite are refused.
-double WidthAttribute(const pugi::xml_node& Node, bool Strict) {
-  const char* text = Node.attribute("sigma").value();
-  const double sigma = RealOf(text, Strict);
-  if (sigma == 0 || !std::isfinite(sigma))
-    throw EGTMError(std::string("ERROR: RBF width sigma (") + text +
-                    ") is not allowed (it must be finite and not 0)");
-  return sigma;
-}
-
-// The inverse noise variance of the Manifold element, 0 when it has none (a plain dense or a
-// multinomial model). The responsibilities scale the distances by it: 0 would put every row
-// on the map's centre, a negative value on its farthest node.
-double NoiseAttribute(const pugi::xml_node& Node, bool Strict) {
-  const pugi::xml_attribute beta = Node.attribute("beta");
-  if (!beta) return 0;
-  const double value = RealOf(beta.value(), Strict);
-  if (!(value > 0) || !std::isfinite(value))
-    throw EGTMError(std::string("ERROR: inverse noise variance beta (") + beta.value() +
-                    ") is not allowed (it must be finite and above 0)");
-  return value;
-}
-
-// The regularisation coefficient, when the Manifold element has one: the model readers do not
-// keep it, but a value that is not finite is a damaged model.
-void CheckAlphaAttribute(const pugi::xml_node& Node, bool Strict) {
-  const pugi::xml_attribute alpha = Node.attribute("alpha");
-  if (alpha && !std::isfinite(RealOf(alpha.value(), Strict)))
-    throw EGTMError(std::string("ERROR: regularization coefficient alpha (") + alpha.value() +
-                    ") is not allowed (it must be finite)");
-}
-
-// K and M of the Manifold element.
-void ReadMapSizes(const pugi::xml_node& Node, TGTMBase& Model) {
-  Model.K = SizeAttribute(Node, "K", "number of samples");
-  Model.M = SizeAttribute(Node, "M", "number of traits");
 }
 
 void WriteLines(std::ofstream& Out, const TStringList& Lines) {
@@ -240,26 +220,25 @@ void TGTMXML::WriteGTMModel(const TGTMBase& Model, const std::string& FileName) 
 }
 
 void TGTMXML::Load(const std::string& FileName) {
+  NotNumbers_ = TNotNumbers();
   const std::string text = FileBytes(FileName);
   FileName_ = FileName;
   LineStarts_ = LineStartsOf(text);
   auto document = std::make_unique<pugi::xml_document>();
-  const pugi::xml_parse_result result = document->load_buffer(
-      text.data(), text.size(), pugi::parse_default | pugi::parse_comments | pugi::parse_pi);
-  if (!result) {
-    const int line = LineOf(result.offset);
-    const size_t column = static_cast<size_t>(result.offset) - LineStarts_[line - 1] + 1;
-    RefuseAt(FileName, line,
-             EXMLError("XML error in \"" + FileName + "\": " + result.description() + " (column " +
-                       std::to_string(column) + ")"));
-  }
+  // Read as a fragment, so that text around the root is kept, to be refused.
+  const pugi::xml_parse_result result =
+      document->load_buffer(text.data(), text.size(),
+                            pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
+                                pugi::parse_doctype | pugi::parse_fragment);
+  if (!result) RefuseXML(result.description(), result.offset);
+  if (!document->document_element()) RefuseXML("No document element found", text.size());
   Document_ = std::move(document);
   Root_ = Document_->document_element();
   Current_ = pugi::xml_node();
   if (std::strcmp(Root_.name(), "GTM") != 0)
-    RefuseAt(FileName, LineOf(Root_),
-             EXMLError("The root element of the model file is " + std::string(Root_.name()) +
-                       ", not GTM."));
+    Refuse(Root_, EXMLError("The root element of the model file is " + std::string(Root_.name()) +
+                            ", not GTM."));
+  RefuseOutsideRoot();
   RefuseRepeatedElements();
 }
 
@@ -269,13 +248,157 @@ int TGTMXML::LineOf(ptrdiff_t Offset) const {
                           LineStarts_.begin());
 }
 
+// A text is at the line of its first character that is not blank.
+int TGTMXML::LineOf(const pugi::xml_node& Node) const {
+  const int line = LineOf(Node.offset_debug());
+  if (!IsText(Node)) return line;
+  const std::string_view text = Node.value();
+  const auto first = std::find_if(text.begin(), text.end(), [](char c) { return !IsBlank(c); });
+  return line + static_cast<int>(std::count(text.begin(), first, '\n'));
+}
+
+template <class TError>
+void TGTMXML::RefuseAt(int Line, const TError& Error, const std::string& Cause) const {
+  pardel::RefuseAt(FileName_, Line, Error, Cause);
+}
+
+template <class TError>
+void TGTMXML::Refuse(const pugi::xml_node& Node, const TError& Error,
+                     const std::string& Cause) const {
+  RefuseAt(LineOf(Node), Error, Cause);
+}
+
+void TGTMXML::RefuseXML(const char* Description, ptrdiff_t Offset) const {
+  const int line = LineOf(Offset);
+  const size_t column = static_cast<size_t>(Offset) - LineStarts_[line - 1] + 1;
+  RefuseAt(line, EXMLError("XML error in \"" + FileName_ + "\": " + Description + " (column " +
+                           std::to_string(column) + ")"));
+}
+
+template <class TRead> void TGTMXML::ReadingNode(const pugi::xml_node& Node, TRead&& Read) const {
+  ReadingLine(FileName_, LineOf(Node), Read);
+}
+
+template <class TError>
+void TGTMXML::RefuseAttribute(const pugi::xml_node& Node, const char* Name, const TError& Error,
+                              const char* Fault) const {
+  const pugi::xml_attribute attribute = Node.attribute(Name);
+  const std::string which =
+      "The attribute " + std::string(Name) + " of the element " + Node.name() + " is ";
+  Refuse(Node, Error,
+         attribute ? which + Fault + ": \"" + attribute.value() + "\"." : which + "missing.");
+}
+
+// A second root, or text around the root, would be passed over: only comments and processing
+// instructions may stand there, and a document type declaration before the root.
+void TGTMXML::RefuseOutsideRoot() const {
+  bool after = false;
+  for (const pugi::xml_node& node : Document_->children()) {
+    const pugi::xml_node_type type = node.type();
+    if (node == Root_) after = true;
+    if (node == Root_ || type == pugi::node_comment || type == pugi::node_pi ||
+        (type == pugi::node_doctype && !after))
+      continue;
+    Refuse(node, EXMLError("The model file holds " + Described(node) +
+                           (after ? " after" : " before") + " its root element."));
+  }
+}
+
 // Each element is read into the model once: a second one would silently replace the first.
 void TGTMXML::RefuseRepeatedElements() const {
   std::set<std::string, std::less<>> seen;
   for (const pugi::xml_node& e : Root_.children())
     if (e.type() == pugi::node_element && !seen.insert(e.name()).second)
-      RefuseAt(FileName_, LineOf(e),
-               EXMLError("The model file holds a second " + std::string(e.name()) + " element."));
+      Refuse(e, EXMLError("The model file holds a second " + std::string(e.name()) + " element."));
+}
+
+// The elements that a run or the map viewer builds the map from: without the latent samples,
+// for one, K would be checked against nothing.
+void TGTMXML::RequireElements(std::initializer_list<const char*> Names) const {
+  for (const char* name : Names)
+    if (!Root_.child(name))
+      Refuse(Root_, EXMLError("The model file holds no " + std::string(name) + " element."));
+}
+
+int TGTMXML::IntAttribute(const pugi::xml_node& Node, const char* Name) const {
+  try {
+    return StrToInt(Node.attribute(Name).value());
+  } catch (const EConvertError& e) {
+    RefuseAttribute(Node, Name, e, "not an integer");
+  }
+}
+
+// A size of the file that the model's arrays and lattices are built from: one they could not
+// hold, or that leaves them without a row, is refused before anything is sized from it.
+int TGTMXML::SizeAttribute(const pugi::xml_node& Node, const char* Name, const char* What) const {
+  const int size = IntAttribute(Node, Name);
+  if (size < 1)
+    RefuseAttribute(Node, Name, BelowMinimumAllowed(std::string(What) + " " + Name, size),
+                    "out of range");
+  if (size > MaxBound) RefuseAttribute(Node, Name, OverMaximumAllowed(What, size), "out of range");
+  return size;
+}
+
+double TGTMXML::FloatAttribute(const pugi::xml_node& Node, const char* Name) const {
+  try {
+    return StrToFloat(Node.attribute(Name).value());
+  } catch (const EConvertError& e) {
+    RefuseAttribute(Node, Name, e, "not a number");
+  }
+}
+
+// A real of the model file, converted strictly or leniently; the writer's texts of the values
+// that are not finite read as those values, so that they can be refused.
+double TGTMXML::RealAttribute(const pugi::xml_node& Node, const char* Name, bool Strict) const {
+  const char* text = Node.attribute(Name).value();
+  double value = 0;
+  if (NonFiniteText(text, value)) return value;
+  return Strict ? FloatAttribute(Node, Name) : Lenient(text);
+}
+
+// The RBF width of the Manifold element: the basis divides by its square, so 0 and a width
+// that is not finite are refused.
+double TGTMXML::WidthAttribute(const pugi::xml_node& Node, bool Strict) const {
+  const double sigma = RealAttribute(Node, "sigma", Strict);
+  const char* text = Node.attribute("sigma").value();
+  if (sigma == 0 || !std::isfinite(sigma))
+    RefuseAttribute(Node, "sigma",
+                    EGTMError(std::string("ERROR: RBF width sigma (") + text +
+                              ") is not allowed (it must be finite and not 0)"),
+                    RangeFault(text));
+  return sigma;
+}
+
+// The inverse noise variance of the Manifold element, 0 when it has none and none is Required
+// (a plain dense or a multinomial model). The responsibilities scale the distances by it: 0
+// would put every row on the map's centre, a negative value on its farthest node.
+double TGTMXML::NoiseAttribute(const pugi::xml_node& Node, bool Required, bool Strict) const {
+  const pugi::xml_attribute beta = Node.attribute("beta");
+  if (!beta && !Required) return 0;
+  const double value = RealAttribute(Node, "beta", Strict);
+  if (!(value > 0) || !std::isfinite(value))
+    RefuseAttribute(Node, "beta",
+                    EGTMError(std::string("ERROR: inverse noise variance beta (") + beta.value() +
+                              ") is not allowed (it must be finite and above 0)"),
+                    RangeFault(beta.value()));
+  return value;
+}
+
+// The regularisation coefficient, when the Manifold element has one: the model readers do not
+// keep it, but a value that is not finite is a damaged model.
+void TGTMXML::CheckAlphaAttribute(const pugi::xml_node& Node, bool Strict) const {
+  const pugi::xml_attribute alpha = Node.attribute("alpha");
+  if (alpha && !std::isfinite(RealAttribute(Node, "alpha", Strict)))
+    RefuseAttribute(Node, "alpha",
+                    EGTMError(std::string("ERROR: regularization coefficient alpha (") +
+                              alpha.value() + ") is not allowed (it must be finite)"),
+                    "out of range");
+}
+
+// K and M of the Manifold element.
+void TGTMXML::ReadMapSizes(const pugi::xml_node& Node, TGTMBase& Model) const {
+  Model.K = SizeAttribute(Node, "K", "number of samples");
+  Model.M = SizeAttribute(Node, "M", "number of traits");
 }
 
 void TGTMXML::ReadCounts(TGTMBase& Model) {
@@ -288,8 +411,10 @@ template <class TModel> void TGTMXML::ReadChildren(TModel& Model) {
   for (Current_ = Root_.first_child(); Current_; Current_ = Current_.next_sibling()) {
     const pugi::xml_node_type type = Current_.type();
     if (type == pugi::node_comment || type == pugi::node_pi) continue; // notes of a user
-    if (type != pugi::node_element) throw EInvalidCast();
-    ReadNode(Model);
+    if (type != pugi::node_element)
+      Refuse(Current_, EInvalidCast(),
+             "The element GTM holds " + Described(Current_) + " among its elements.");
+    ReadingNode(Current_, [&] { ReadNode(Model); });
   }
 }
 
@@ -299,14 +424,13 @@ void TGTMXML::CheckElementD(int D) const {
   const pugi::xml_attribute d = Current_.attribute("D");
   int32_t value = 0;
   if (!d || (TryStrToInt(d.value(), value) && value == D)) return;
-  RefuseAt(FileName_, LineOf(Current_),
-           EXMLError("The element " + std::string(Current_.name()) + " says D=\"" + d.value() +
-                     "\" but the root says D=\"" + std::to_string(D) + "\"."));
+  Refuse(Current_, EXMLError("The element " + std::string(Current_.name()) + " says D=\"" +
+                             d.value() + "\" but the root says D=\"" + std::to_string(D) + "\"."));
 }
 
 // The lines of Node's text, comments and processing instructions taken out: a line that held
-// nothing else is no row, and blank lines before the end tag are its indentation. An element
-// without rows is refused.
+// nothing else is no row, and blank lines after the start tag and before the end tag are its
+// layout. An element without rows is refused.
 std::vector<TGTMXML::TTextRow> TGTMXML::TextRows(const pugi::xml_node& Node) const {
   std::vector<TTextRow> rows;
   TTextRow row;
@@ -320,8 +444,8 @@ std::vector<TGTMXML::TTextRow> TGTMXML::TextRows(const pugi::xml_node& Node) con
     const pugi::xml_node_type type = part.type();
     if (type == pugi::node_comment || type == pugi::node_pi) {
       annotated = true;
-    } else if (type == pugi::node_pcdata || type == pugi::node_cdata) {
-      int line = LineOf(part);
+    } else if (IsText(part)) {
+      int line = LineOf(part.offset_debug());
       for (const char* c = part.value(); *c; ++c) {
         if (!started) row.Line = line;
         started = true;
@@ -333,16 +457,17 @@ std::vector<TGTMXML::TTextRow> TGTMXML::TextRows(const pugi::xml_node& Node) con
         ++line;
       }
     } else {
-      RefuseAt(FileName_, LineOf(part),
-               EXMLError("The element " + std::string(Node.name()) + " holds the element " +
-                         part.name() + " among its rows."));
+      Refuse(part, EXMLError("The element " + std::string(Node.name()) + " holds the element " +
+                             part.name() + " among its rows."));
     }
   }
   if (started || annotated) finish();
   while (!rows.empty() && Blank(rows.back().Text)) rows.pop_back();
+  rows.erase(rows.begin(), std::find_if(rows.begin(), rows.end(),
+                                        [](const TTextRow& r) { return !Blank(r.Text); }));
   if (rows.empty())
-    RefuseAt(FileName_, LineOf(Node),
-             EXMLError("ERROR: the XML element " + std::string(Node.name()) + " holds no values."));
+    Refuse(Node,
+           EXMLError("ERROR: the XML element " + std::string(Node.name()) + " holds no values."));
   return rows;
 }
 
@@ -352,40 +477,64 @@ void TGTMXML::RequireCount(int Line, const std::string& Which, int Held, int Exp
                            const char* Unit) const {
   const std::string holds = Which + " holds " + std::to_string(Held);
   if (Held < Expected)
-    RefuseAt(FileName_, Line, ListIndexError(Held),
+    RefuseAt(Line, ListIndexError(Held),
              holds + " of its " + std::to_string(Expected) + " " + Unit + ".");
   if (Held > Expected)
-    RefuseAt(FileName_, Line,
+    RefuseAt(Line,
              EXMLError(holds + " " + Unit + ", more than its " + std::to_string(Expected) + "."));
+}
+
+// An item of the current element's rows, at Line: a malformed number is refused when Strict,
+// otherwise read as 0 and counted for the warning.
+double TGTMXML::NumberAt(std::string_view Item, int Line, bool Strict) {
+  double value = 0;
+  if (TryStrToFloat(Item, value)) return value;
+  if (Strict) try {
+      StrToFloat(Item);
+    } catch (const EConvertError& e) {
+      RefuseAt(Line, e);
+    }
+  if (NotNumbers_.Count++ == 0) {
+    NotNumbers_.Line = Line;
+    NotNumbers_.Element = Current_.name();
+  }
+  return 0;
 }
 
 // Entries 1..D of V from the comma items of the current element's text (line ends and blanks
 // around items are skipped), converted leniently; D items and no other number are refused.
-void TGTMXML::ReadRowVector(TVector& V, int D) const {
+void TGTMXML::ReadRowVector(TVector& V, int D) {
   const std::vector<TTextRow> rows = TextRows(Current_);
   std::string text;
   for (const TTextRow& row : rows) text += row.Text + '\n';
-  const TStringList items = CommaItems(text);
-  RequireCount(rows.front().Line, "The element " + std::string(Current_.name()), items.Count(), D,
-               "values");
-  for (int i = 0; i < D; ++i) V[i + 1] = Lenient(items.Get(i));
+  std::vector<TTextRow> items; // each with the line it is on
+  TWordCursor cursor(text, ',');
+  size_t counted = 0, row = 0;
+  for (std::string_view item;;) {
+    const size_t at = std::min(cursor.Position(), text.size() - 1); // before the last line end
+    if (!cursor.Next(item)) break;
+    row += static_cast<size_t>(std::count(text.begin() + counted, text.begin() + at, '\n'));
+    counted = at;
+    items.push_back({std::string(item), rows[row].Line});
+  }
+  RequireCount(rows.front().Line, "The element " + std::string(Current_.name()),
+               static_cast<int>(items.size()), D, "values");
+  for (int i = 0; i < D; ++i) V[i + 1] = NumberAt(items[i].Text, items[i].Line, false);
 }
 
 // Rows 1..Count of X from the rows of the current element, columns First..Last from items
 // 0..Last - First, converted strictly or leniently. The element must hold exactly Count rows
 // of exactly that many values. Faults are refused in reading order, each naming its line: a
 // value that is no number, then a value or a row missing or too many, with both counts.
-void TGTMXML::ReadRows(const TMatrix& X, int Count, int First, int Last, bool Strict) const {
+void TGTMXML::ReadRows(const TMatrix& X, int Count, int First, int Last, bool Strict) {
   const std::vector<TTextRow> rows = TextRows(Current_);
   const std::string name = Current_.name();
   const int present = static_cast<int>(rows.size()), values = Last - First + 1;
   for (int r = 1; r <= std::min(present, Count); ++r) {
     const TTextRow& row = rows[r - 1];
     const TStringList items = CommaItems(row.Text);
-    ReadingLine(FileName_, row.Line, [&] {
-      for (int i = 0; i < std::min(items.Count(), values); ++i)
-        X[r][First + i] = Strict ? StrToFloat(items.Get(i)) : Lenient(items.Get(i));
-    });
+    for (int i = 0; i < std::min(items.Count(), values); ++i)
+      X[r][First + i] = NumberAt(items.Get(i), row.Line, Strict);
     RequireCount(row.Line, "Row " + std::to_string(r) + " of the element " + name, items.Count(),
                  values, "values");
   }
@@ -415,12 +564,15 @@ void TGTMXML::ReadGTMModel(TGTMFull& Model, const std::string& FileName) {
   ReadCounts(Model);
   Model.Preprocess = IntAttribute(Root_, "Preprocess");
   ReadChildren(Model);
+  if (dynamic_cast<const TcGTM*>(&Model)) RequireElements({"Mean", "SD"});
+  RequireElements({"Manifold", "LatentSamples", "LatentTraits"});
 }
 
 void TGTMXML::ReadGTMModel(TGTMSparse& Model, const std::string& FileName) {
   Load(FileName);
   ReadCounts(Model);
   ReadChildren(Model);
+  RequireElements({"Manifold", "LatentSamples", "LatentTraits"});
 }
 
 void TGTMXML::ReadNode(TGTMSparse& Model) {
@@ -429,7 +581,7 @@ void TGTMXML::ReadNode(TGTMSparse& Model) {
     IntAttribute(Current_, "D"); // must be an integer, and the root's D
     CheckElementD(Model.D);
     Model.sigma = WidthAttribute(Current_, true);
-    NoiseAttribute(Current_, true); // a sparse model has no noise variance to keep
+    NoiseAttribute(Current_, false, true); // a sparse model has no noise variance to keep
     CheckAlphaAttribute(Current_, true);
     Model.DimW(Model.D, Model.M);
     ReadRows(Model.W, Model.D, 0, Model.M, true);
@@ -456,13 +608,23 @@ void TGTMXML::ReadNode(TGTMFull& Model) {
     ReadMapSizes(Current_, Model);
     CheckElementD(Model.D);
     Model.sigma = WidthAttribute(Current_, false);
-    Model.beta = NoiseAttribute(Current_, false);
+    // A classic map scales every distance by it.
+    Model.beta = NoiseAttribute(Current_, dynamic_cast<const TcGTM*>(&Model) != nullptr, false);
     CheckAlphaAttribute(Current_, false);
     Model.DimW();
     ReadRows(Model.W, Model.D, 0, Model.M, false);
   } else if (!ReadLattice(Model)) {
     std::cout << "XML reader - ignored node: " << name << '\n';
   }
+}
+
+std::string TGTMXML::NotNumbersWarning() const {
+  const int n = NotNumbers_.Count;
+  if (n == 0) return {};
+  return "WARNING: " + std::to_string(n) + (n == 1 ? " value of " : " values of ") + FileName_ +
+         (n == 1 ? " is not a number and was" : " are not numbers and were") +
+         " read as 0 (first at line " + std::to_string(NotNumbers_.Line) + ", in the element " +
+         NotNumbers_.Element + ")";
 }
 
 void TGTMXML::ReadGTMModel(TRGtmOptions& Options, const std::string& FileName) {
@@ -475,16 +637,16 @@ void TGTMXML::ReadGTMModel(TRGtmOptions& Options, const std::string& FileName) {
   else
     Options.GtmType = UNK;
   const bool bishop = Options.GtmType == BISHOP;
-  const char* preprocess = Root_.attribute("Preprocess").value();
-  if (bishop && *preprocess) Options.Preprocess = StrToInt(preprocess);
+  if (bishop && *Root_.attribute("Preprocess").value())
+    Options.Preprocess = IntAttribute(Root_, "Preprocess");
   // The model readers read only the root's own Manifold, so the options come from it too.
   const pugi::xml_node manifold = Root_.child("Manifold");
   if (!manifold) return;
   Options.SampleCount = IntAttribute(manifold, "K");
   Options.TraitCount = IntAttribute(manifold, "M");
-  Options.RbfWidth = StrToFloat(manifold.attribute("sigma").value());
-  const char* alpha = manifold.attribute("alpha").value();
-  if (bishop && *alpha) Options.Regularization = StrToFloat(alpha);
+  Options.RbfWidth = FloatAttribute(manifold, "sigma");
+  if (bishop && *manifold.attribute("alpha").value())
+    Options.Regularization = FloatAttribute(manifold, "alpha");
 }
 
 std::string ResultFileName(const std::string& Base, const std::string& Suffix) {

@@ -9,9 +9,11 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pardel {
@@ -23,7 +25,7 @@ struct EXMLError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 // "Invalid type cast": a child of the model file's root that is text, not an element (comments
-// and processing instructions are skipped).
+// and processing instructions are skipped); the refusal's cause names the text.
 struct EInvalidCast : std::runtime_error {
   EInvalidCast() : std::runtime_error("Invalid type cast") {}
 };
@@ -43,10 +45,13 @@ public:
   // A second write on the same object is refused (the document already has its root), and so
   // is a classic model without its column statistics and principal axes.
   void WriteGTMModel(const TGTMBase& Model, const std::string& FileName);
-  // The model readers refuse a root other than GTM, an element given twice and a count (K, M,
-  // D) that disagrees with the rows or values of an element, naming the element, both counts
-  // and the line.
-  // Counts, parameters and matrices of a classic, incremental or plain dense model.
+  // The model readers refuse, each at its line and naming what is wrong: anything but
+  // comments, processing instructions and blanks around the root, a root other than GTM, text
+  // among the root's elements, an element given twice or missing, a count (K, M, D) that
+  // disagrees with the rows or values of an element, and an attribute that is missing, not a
+  // number or out of range, naming the attribute and its element.
+  // Counts, parameters and matrices of a classic, incremental or plain dense model. A classic
+  // (or incremental) model also needs its column statistics and its noise variance.
   void ReadGTMModel(TGTMFull& Model, const std::string& FileName);
   // Counts, width, weights and lattices of a sparse (multinomial) model, every number
   // converted strictly.
@@ -58,6 +63,10 @@ public:
   // One step of the sparse reader: elements other than Manifold, LatentSamples and
   // LatentTraits are skipped silently.
   void ReadNode(TGTMSparse& Model);
+  // After a model read, the values of Mean, SD, PC123 and the weights that are not numbers and
+  // were read as 0: "WARNING: <n> values of <file> are not numbers and were read as 0 (first at
+  // line <l>, in the element <name>)"; empty when there were none.
+  std::string NotNumbersWarning() const;
 
 private:
   // A line of an element's text, without its comments, and its line in the file.
@@ -65,9 +74,17 @@ private:
     std::string Text;
     int Line = 0;
   };
+  // The values read as 0 because they are not numbers, and where the first one is.
+  struct TNotNumbers {
+    int Count = 0;
+    int Line = 0;
+    std::string Element;
+  };
 
   void Load(const std::string& FileName);
+  void RefuseOutsideRoot() const;
   void RefuseRepeatedElements() const;
+  void RequireElements(std::initializer_list<const char*> Names) const;
   void ReadCounts(TGTMBase& Model);
   template <class TModel> void ReadChildren(TModel& Model);
   bool ReadLattice(TGTMBase& Model);
@@ -75,14 +92,39 @@ private:
   std::vector<TTextRow> TextRows(const pugi::xml_node& Node) const;
   void RequireCount(int Line, const std::string& Which, int Held, int Expected,
                     const char* Unit) const;
-  void ReadRowVector(TVector& V, int D) const;
-  void ReadRows(const TMatrix& X, int Count, int First, int Last, bool Strict) const;
+  void ReadRowVector(TVector& V, int D);
+  void ReadRows(const TMatrix& X, int Count, int First, int Last, bool Strict);
+  double NumberAt(std::string_view Item, int Line, bool Strict);
+
+  // The attributes of the model file, each refused naming itself and its element.
+  int IntAttribute(const pugi::xml_node& Node, const char* Name) const;
+  int SizeAttribute(const pugi::xml_node& Node, const char* Name, const char* What) const;
+  double FloatAttribute(const pugi::xml_node& Node, const char* Name) const;
+  double RealAttribute(const pugi::xml_node& Node, const char* Name, bool Strict) const;
+  double WidthAttribute(const pugi::xml_node& Node, bool Strict) const;
+  double NoiseAttribute(const pugi::xml_node& Node, bool Required, bool Strict) const;
+  void CheckAlphaAttribute(const pugi::xml_node& Node, bool Strict) const;
+  void ReadMapSizes(const pugi::xml_node& Node, TGTMBase& Model) const;
+  template <class TError>
+  [[noreturn]] void RefuseAttribute(const pugi::xml_node& Node, const char* Name,
+                                    const TError& Error, const char* Fault) const;
+
+  // Every refusal of the model file is raised here, at Line of the file or at Node's line.
+  template <class TError>
+  [[noreturn]] void RefuseAt(int Line, const TError& Error, const std::string& Cause = {}) const;
+  template <class TError>
+  [[noreturn]] void Refuse(const pugi::xml_node& Node, const TError& Error,
+                           const std::string& Cause = {}) const;
+  [[noreturn]] void RefuseXML(const char* Description, ptrdiff_t Offset) const;
+  // Runs Read, the reading of Node; an error that leaves it without a line gets Node's.
+  template <class TRead> void ReadingNode(const pugi::xml_node& Node, TRead&& Read) const;
   int LineOf(ptrdiff_t Offset) const;
-  int LineOf(const pugi::xml_node& Node) const { return LineOf(Node.offset_debug()); }
+  int LineOf(const pugi::xml_node& Node) const;
   void AppendElement(const char* Name, const TStringList& Text);
 
   std::string FileName_;           // of the document read
   std::vector<size_t> LineStarts_; // byte offset of each line of that file
+  TNotNumbers NotNumbers_;         // of the last model read
   std::unique_ptr<pugi::xml_document> Document_;
   pugi::xml_node Root_;
   pugi::xml_node Current_;

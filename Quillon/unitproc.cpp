@@ -191,14 +191,17 @@ void ReadGTMModel(TRGtmOptions& Options, const std::string& FileName, TRunLog& L
   Options.WriteOptions(Log);
 }
 
-void ReadGTMModel(TGTMBase& Model, const std::string& FileName, bool Loaded) {
+void ReadGTMModel(TGTMBase& Model, const std::string& FileName, bool Loaded, TRunLog& Log) {
+  TGTMXML reader;
   if (auto* dense = dynamic_cast<TGTMFull*>(&Model))
-    ReadingFile(FileName, [&] { TGTMXML().ReadGTMModel(*dense, FileName); });
+    ReadingFile(FileName, [&] { reader.ReadGTMModel(*dense, FileName); });
   else if (auto* sparse = dynamic_cast<TGTMSparse*>(&Model))
-    ReadingFile(FileName, [&] { TGTMXML().ReadGTMModel(*sparse, FileName); });
+    ReadingFile(FileName, [&] { reader.ReadGTMModel(*sparse, FileName); });
   else
     throw std::runtime_error(
         "ERROR: requested GTM is neither sparse of full. Reading the XML is not possible.");
+  if (const std::string warning = reader.NotNumbersWarning(); !warning.empty())
+    LogShown(Log, warning);
   Model.ModelLoaded = Loaded;
 }
 
@@ -231,7 +234,7 @@ void DoClassicGTM(const TRGtmOptions& Options, TRunLog& Log) {
     TcGTM Model;
     TMatrix Rows;
     int RowCount = 0;
-    if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
+    if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true, Log);
     SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
                Options.UseModel, Options.Preprocess, Log);
     const bool training = !Options.InputFile.empty();

@@ -21,8 +21,9 @@ void FileCleanUp(const std::string& Base, TRunLog& Log);
 // The kind of run, the pre-processing and the map parameters of a model file into Options,
 // then the options block into the log (which refuses an invalid set-up).
 void ReadGTMModel(TRGtmOptions& Options, const std::string& FileName, TRunLog& Log);
-// Reads a model file into a dense or sparse model, then sets its ModelLoaded to Loaded.
-void ReadGTMModel(TGTMBase& Model, const std::string& FileName, bool Loaded);
+// Reads a model file into a dense or sparse model, then sets its ModelLoaded to Loaded. Values
+// that are not numbers (read as 0) get one warning line in Log.
+void ReadGTMModel(TGTMBase& Model, const std::string& FileName, bool Loaded, TRunLog& Log);
 
 // Training rows of InputFile into the model (its first TrainLines lines when TrainLines > 0,
 // the rest then projected when UseModel), and with UseModel every row of ProjectFile into

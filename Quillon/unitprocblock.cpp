@@ -193,7 +193,7 @@ void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log) {
     if (!Options.ProjectFile.empty() && !HasLine(Options.ProjectFile)) throw NoRowsToProject();
     TcGTM Model;
     Model.Preprocess = Options.Preprocess;
-    if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
+    if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true, Log);
     const bool training = !Options.InputFile.empty(), projecting = !Options.ProjectFile.empty();
     std::optional<TTextReader> input;
     if (training) {
@@ -249,7 +249,7 @@ void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log) {
       throw std::runtime_error("ERROR: no data to train on. Choose an input file (SVM format) "
                                "for a multinomial map trained block by block.");
     TuGTMMN Model;
-    if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
+    if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true, Log);
     std::optional<TTextReader> input;
     OpenLines(input, Options.InputFile);
     TTextReader& reader = *input;

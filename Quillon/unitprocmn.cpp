@@ -60,7 +60,7 @@ void DoMultinomialGTM(const TRGtmOptions& Options, TRunLog& Log) {
     TuGTMMN Model;
     TSMatrix Rows;
     int RowCount = 0;
-    if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true);
+    if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true, Log);
     SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
                Options.UseModel, Log);
     const bool training = !Options.InputFile.empty();

@@ -18,6 +18,23 @@ template <class Read> bool Reads(Read read) {
   return ReadsOrRefuses<EXMLError, EInvalidCast, EConvertError, EListError, EGTMError>(read);
 }
 
+// A read of the model file: every refusal names its line, and a read model's warning is one
+// line.
+template <class TModel> bool ReadsFile(TGTMXML& Reader, TModel& Model, const std::string& File) {
+  const bool read = Reads([&] {
+    try {
+      Reader.ReadGTMModel(Model, File);
+    } catch (const EFileError& e) {
+      FUZZ_CHECK(e.Line > 0);
+      throw;
+    }
+  });
+  const std::string warning = Reader.NotNumbersWarning();
+  FUZZ_CHECK(warning.empty() ||
+             (warning.rfind("WARNING: ", 0) == 0 && warning.find('\n') == std::string::npos));
+  return read;
+}
+
 // A lattice read has one row per point, each of two coordinates.
 void CheckLattice(const TMatrix& L, int Points) {
   FUZZ_CHECK(L.Empty() || (L.High() == Points && L.ColHigh() == 2));
@@ -65,19 +82,20 @@ template <class TModel> void SetUpProjection(TModel& Model) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string file = ScratchFile("model.xml", AsText(Data, Size));
+  TGTMXML reader;
   TcGTM dense;
-  if (Reads([&] { TGTMXML().ReadGTMModel(dense, file); })) {
+  if (ReadsFile(reader, dense, file)) {
     CheckLattice(dense.MatX, dense.K);
     CheckLattice(dense.MatM, dense.M);
     SetUpProjection(dense);
   }
   TuGTMMN sparse;
-  if (Reads([&] { TGTMXML().ReadGTMModel(sparse, file); })) {
+  if (ReadsFile(reader, sparse, file)) {
     CheckLattice(sparse.MatX, sparse.K);
     CheckLattice(sparse.MatM, sparse.M);
     SetUpProjection(sparse);
   }
   TRGtmOptions options;
-  Reads([&] { TGTMXML().ReadGTMModel(options, file); });
+  ReadsFile(reader, options, file);
   return 0;
 }

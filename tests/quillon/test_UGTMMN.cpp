@@ -323,6 +323,14 @@ TEST(MultinomialInit, ALoadedModelStartsOnlyAMapOfItsShape) {
 0.00000,0.75000,0.25000
 0.00000,0.50000,0.50000
 </Manifold>
+  <LatentSamples>-1,-1
+1,-1
+-1,1
+1,1
+</LatentSamples>
+  <LatentTraits>-1,-1
+1,1
+</LatentTraits>
 </GTM>
 )");
   const std::string within = "1 1:3 2:1\n1 2:2 3:5\n1 3:1 1:1\n";

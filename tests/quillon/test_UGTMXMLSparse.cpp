@@ -75,7 +75,7 @@ TEST(SparseModelFile, MultinomialModelWrittenAndReadBack) {
 
   // The dense reader wants a pre-processing code, which a multinomial file does not hold.
   TcGTM dense;
-  EXPECT_EQ(MessageOf<EConvertError>([&] { TGTMXML().ReadGTMModel(dense, file); }),
+  EXPECT_EQ(MessageOf<std::exception>([&] { TGTMXML().ReadGTMModel(dense, file); }),
             "\"\" is an invalid integer");
 }
 

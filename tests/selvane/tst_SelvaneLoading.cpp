@@ -225,15 +225,16 @@ private slots:
 
   void aSecondLoadShowsWhatAFreshWindowShows() {
     // The first map names every node on more lines than the second has; the second names
-    // fewer nodes and holds no latent samples (its nodes all lie at 0, 0).
+    // fewer nodes and has all its latent samples at 0, 0.
     QTemporaryDir dir;
     const QString denseR = dir.filePath("denseR.svm");
     const std::string line = "-1 1:0.1 2:0.1 3:0.1 4:0.1 5:0.1 6:0.1 7:0.1 8:0.1 9:0.1\n";
     WriteFile(denseR, line + line + line + line);
     std::string xml = ReadFile(Map + ".xml");
-    const size_t from = xml.find("  <LatentSamples>");
-    const std::string endTag = "</LatentSamples>\n";
-    xml.erase(from, xml.find(endTag) + endTag.size() - from);
+    const size_t from = xml.find("  <LatentSamples>") + 17;
+    std::string samples;
+    for (int k = 0; k < 9; ++k) samples += "0,0\n";
+    xml.replace(from, xml.find("</LatentSamples>") - from, samples);
     const QString second = dir.filePath("second.xml");
     WriteFile(second, xml);
 
@@ -482,24 +483,32 @@ private slots:
     }
   }
 
-  // A map without nodes is refused as the engine refuses it, before anything of it is shown.
+  // A map without nodes is refused as the engine refuses it, before anything of it is shown;
+  // so is a map without latent samples, whose nodes would all lie at 0, 0.
   void aModelWithoutNodesIsRefused() {
     QTemporaryDir dir;
-    for (const char* K : {"0", "-3"}) {
+    const struct {
+      const char *K, *error;
+    } cases[] = {
+        {"0", "ERROR: number of samples K (0) below the minimum allowed (1)\nThe attribute K of "
+              "the element Manifold is out of range: \"0\".\nFile: %1, line 10"},
+        {"-3", "ERROR: number of samples K (-3) below the minimum allowed (1)\nThe attribute K "
+               "of the element Manifold is out of range: \"-3\".\nFile: %1, line 10"},
+        {"9", "The model file holds no LatentSamples element.\nFile: %1, line 2"},
+    };
+    for (const auto& c : cases) {
       std::string xml = ReadFile(Map + ".xml");
-      xml.replace(xml.find("K=\"9\""), 5, std::string("K=\"") + K + "\"");
+      xml.replace(xml.find("K=\"9\""), 5, std::string("K=\"") + c.K + "\"");
       const size_t from = xml.find("  <LatentSamples>");
       const std::string endTag = "</LatentSamples>\n";
       xml.erase(from, xml.find(endTag) + endTag.size() - from);
-      const QString model = dir.filePath(QString("k%1.xml").arg(K));
+      const QString model = dir.filePath(QString("k%1.xml").arg(c.K));
       WriteFile(model, xml);
       SetFiles(model, Map + "Prj.mat", Map + "R.svm", ThreeRecords);
       QString error;
       AnswerError(error);
       ClickOK();
-      QCOMPARE(error,
-               QString("ERROR: number of samples K (%1) below the minimum allowed (1)\nFile: %2")
-                   .arg(K, model));
+      QCOMPARE(error, QString(c.error).arg(model));
       QVERIFY(form->Source("Projections").empty());
       QVERIFY(!Get<QPlainTextEdit>("MmLog")->toPlainText().contains("Dimension:"));
     }

@@ -12,6 +12,7 @@
 namespace pardel::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
@@ -254,7 +255,7 @@ TEST(SetGTMMols, NewModelTakesThePreprocessingLoadedModelKeepsItsOwn) {
   }
 }
 
-TEST(ReadGTMModelIntoModel, SetsTheLoadedFlagAsAsked) {
+TEST(ReadGTMModelIntoModel, SetsTheLoadedFlagAndWarnsOfValuesThatAreNotNumbers) {
   char name[] = "/tmp/unitproc_XXXXXX";
   const std::string dir = mkdtemp(name);
   TRGtmOptions o;
@@ -267,10 +268,37 @@ TEST(ReadGTMModelIntoModel, SetsTheLoadedFlagAsAsked) {
   DoClassicGTM(o, log);
   for (bool loaded : {true, false}) {
     TcGTM model;
-    ReadGTMModel(model, dir + "/m.xml", loaded);
+    ReadGTMModel(model, dir + "/m.xml", loaded, log);
     EXPECT_EQ(model.ModelLoaded, loaded);
     EXPECT_EQ(model.K, 9);
   }
+  EXPECT_EQ(log.CountStarting("WARNING"), 0);
+  // A column mean and a weight that are not numbers read as 0, with one warning for the file
+  // at the first of them: the first value of each element's first row.
+  std::vector<std::string> lines = FileLines(dir + "/m.xml");
+  const auto damage = [&](const std::string& Tag, const char* Value) {
+    const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.rfind("  <" + Tag, 0) == 0;
+    });
+    const size_t from = line->find('>') + 1;
+    line->replace(from, line->find(',') - from, Value);
+  };
+  damage("Mean", "abc");
+  damage("Manifold", "nan");
+  const std::string damaged = dir + "/damaged.xml";
+  WriteLines(damaged, lines);
+  o.UseModel = true;
+  o.ModelFile = damaged;
+  o.ProjectFile = o.InputFile;
+  o.InputFile.clear();
+  o.OutputBase = dir + "/p";
+  TStringLog projection;
+  DoClassicGTM(o, projection);
+  EXPECT_THAT(
+      projection.Lines,
+      Contains("WARNING: 2 values of " + damaged +
+               " are not numbers and were read as 0 (first at line 3, in the element Mean)"));
+  EXPECT_EQ(projection.CountStarting("WARNING"), 1);
   std::filesystem::remove_all(dir);
 }
 
