@@ -363,13 +363,12 @@ void TFormSelvane::LoadModel(int& K) {
   AppendLogLine(ui->MmLog, "Number of Nodes: " + QString::number(model.K));
   AppendLogLine(ui->MmLog, "Number of RBF: " + QString::number(model.M));
   AppendLogLine(ui->MmLog, "RBF Width: " + Q(FloatToShort(model.Sigma)));
-  for (int i = 1; i <= model.M && i <= model.MatM.High(); ++i)
+  for (int i = 1; i <= model.M; ++i)
     LCSTraits.push_back({model.MatM[i][1], model.MatM[i][2], 0, clBlack});
   PlotItems[0]->setEnabled(true);
-  // A model without latent samples leaves the grid at 0, not at an earlier model's nodes.
   DimMatrix(LatentGrid, -1, -1);
   DimMatrix(LatentGrid, K, 2);
-  for (int k = 1; k <= K && k <= model.MatX.High(); ++k) {
+  for (int k = 1; k <= K; ++k) {
     LatentGrid[k][1] = model.MatX[k][1];
     LatentGrid[k][2] = model.MatX[k][2];
   }

@@ -126,7 +126,7 @@ TEST_F(BlockDriver, TrainingNamesTheDescriptorsOfLaterBlocksBeyondTheMap) {
       model = std::make_unique<TcGTM>();
     else
       model = std::make_unique<TuGTMMN>();
-    ReadGTMModel(*model, Path("run.xml"), true);
+    ReadGTMModel(*model, Path("run.xml"), true, log);
     EXPECT_EQ(model->D, c.D) << c.what;
   }
 }
