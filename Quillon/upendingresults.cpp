@@ -119,8 +119,11 @@ int Backup(int FolderFd, const std::string& Entry, int StagingFd, const std::str
     return -1;
   const int from = openat(FolderFd, Entry.c_str(), O_RDONLY | O_CLOEXEC);
   if (from < 0) return -1;
+  struct stat st {};
+  if (fstat(from, &st) != 0) st.st_mode = 0600;
   const int to = Call("open", Name, [&] {
-    return openat(StagingFd, Backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return openat(StagingFd, Backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  st.st_mode & 07777);
   });
   bool copied = to >= 0;
   char buffer[65536];

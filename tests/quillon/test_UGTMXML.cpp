@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 using namespace pardel;
@@ -590,6 +592,41 @@ TEST(WriteGTMMat, ResponsibilityLines) {
   EXPECT_FALSE(FileExists(dir.File("pWPhi.mat")));
   EXPECT_EQ(ReadAll(dir.File("pR.mat")),
             "*.*.*.*.*/ R \\*.*.*.*.*\n1.00000\n.*.*.*.*.\\ R /.*.*.*.*.\n");
+}
+
+// Every block that a result file holds refuses values that are not numbers, naming the file,
+// before any of it is written; a block derived for writing (WPhi3D) included.
+TEST(WriteGTMMat, ValuesThatAreNotNumbersAreRefusedNamingTheirFile) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    std::string Case;
+    std::function<void(TcGTM&)> Spoil;
+    std::string File;
+  } cases[] = {
+      {"responsibility", [&](TcGTM& m) { m.R[2][1] = nan; }, "outR.mat"},
+      {"row log-likelihood", [](TcGTM& m) { m.LLn[3] = -HUGE_VAL; }, "outR.svm"},
+      {"projection", [&](TcGTM& m) { m.Proj[1][2] = nan; }, "outPrj.mat"},
+      {"manifold", [&](TcGTM& m) { m.MatY[4][1] = nan; }, "outWPhi.mat"},
+      {"principal axes too large", [](TcGTM& m) { m.PC123[1][1] = 1e308; }, "outWPhi3D.mat"},
+  };
+  for (const auto& c : cases) {
+    TTempDir dir;
+    TcGTM m;
+    SmallModel(m);
+    m.DimR();
+    DimVector(m.LLn, m.N);
+    DimMatrix(m.Proj, m.N, 2);
+    DimMatrix(m.MatY, m.K, m.D);
+    m.MatY[1][1] = -2;
+    c.Spoil(m);
+    TTestFiles files;
+    EXPECT_EQ(MessageOf<EGTMError>([&] {
+                WriteGTMMat(m, dir.File("out"), true, true, files.Place(), "projection");
+              }),
+              "ERROR: the projection gives values that are not numbers (" + dir.File(c.File) + ")")
+        << c.Case;
+    EXPECT_EQ(ReadAll(dir.File(c.File)), "") << c.Case;
+  }
 }
 
 TEST(WriteGTMMat, ProjectionsAppendAndInfoFilesReplace) {

@@ -80,8 +80,13 @@ struct TDriverCase {
 
 class Commit : public ScratchDir {
 protected:
+  // The table below makes about a thousand commits: in a folder held in memory their syncs
+  // cost nothing, and what each sync covers is tested through the seam.
   void SetUp() override {
-    ScratchDir::SetUp();
+    char name[] = "/dev/shm/unitproc_XXXXXX";
+    char fallback[] = "/tmp/unitproc_XXXXXX";
+    const char* made = mkdtemp(name);
+    Dir = made ? made : mkdtemp(fallback);
     for (const char* dir : {"in", "out", "ref"}) std::filesystem::create_directory(Path(dir));
     TRGtmOptions classic = TrainingOptions(Fixture("train.svm"), Path("in/classic"), 9, 4);
     classic.MaxIter = 2;
