@@ -68,8 +68,8 @@ int Rename(int FromFd, const std::string& From, int ToFd, const std::string& To,
            const std::string& Name) {
   return Call("rename", Name, [&] { return renameat(FromFd, From.c_str(), ToFd, To.c_str()); });
 }
-int Unlink(int Fd, const std::string& Entry, const std::string& Name, int Flags = 0) {
-  return Call("unlink", Name, [&] { return unlinkat(Fd, Entry.c_str(), Flags); });
+int Unlink(int Fd, const std::string& Entry, const std::string& Name) {
+  return Call("unlink", Name, [&] { return unlinkat(Fd, Entry.c_str(), 0); });
 }
 
 bool Exists(int Fd, const std::string& Entry) {
@@ -208,7 +208,8 @@ void RemoveStaging(int FolderFd, int StagingFd, const std::string& Staging,
     closedir(dir);
     for (const std::string& e : entries) Unlink(StagingFd, e, path + e);
   }
-  Unlink(FolderFd, Staging, path, AT_REMOVEDIR);
+  Call("rmdir", Folder + "/" + Staging,
+       [&] { return unlinkat(FolderFd, Staging.c_str(), AT_REMOVEDIR); });
   Sync(FolderFd, Folder);
 }
 
