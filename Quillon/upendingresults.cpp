@@ -465,7 +465,8 @@ void TPendingResults::DeleteEarlier(const std::vector<TStep>& Steps, TRunLog& Lo
     if (Steps[i].Kind == 'D' && Unlink(FolderFd_, Steps[i].Entry, Steps[i].Name) != 0 &&
         errno != ENOENT)
       failed[i] = ErrnoText();
-  Sync(FolderFd_, Folder_);
+  // The staging folder's removal syncs the folder, the deletes with it; until then the journal
+  // would have them done again.
   RemoveStaging(FolderFd_, StagingFd_, Staging_, Folder_);
   for (const std::string& name : Earlier_)
     for (size_t i = 0; i < Steps.size(); ++i) {
