@@ -76,6 +76,7 @@ TEST(WriteGTMModel, ClassicModelFileLineByLine) {
     EXPECT_EQ(g, w) << "line " << line;
   }
   EXPECT_FALSE(std::getline(got, g)) << "extra line: " << g;
+  EXPECT_EQ(ReadAll(dir.File("m.xml")), ModelText()) << "the line ends and the last one";
 }
 
 TEST(WriteGTMModel, PlainDenseModelAndASecondWrite) {
