@@ -236,15 +236,20 @@ TEST_F(Commit, ARunStoppedAtEachStepOfItsCommitIsFinishedOrUndoneByTheNextRun) {
   }
 }
 
-// A rename of the commit that fails is undone; when a step of the undo fails too, the error
-// names the hidden file that keeps the earlier result, and the next run puts it back.
+// A rename of the commit that fails is undone, from links of the earlier files or, on a file
+// system without links, from copies; when a step of the undo fails too, the error names the
+// hidden file that keeps the earlier result, and the next run puts it back.
 TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
   const TDriverCase c{"classic projection", DoClassicGTM, Projection()};
   const std::string hidden = Path("out/.run.run/");
-  for (const bool undoFails : {false, true}) {
+  const struct {
+    bool LinksFail, UndoFails;
+  } cases[] = {{false, false}, {true, false}, {false, true}};
+  for (const auto [linksFail, undoFails] : cases) {
     WriteEarlierRun();
     int renames = 0;
     const THooked failing(0, [&](const std::string& Call, const std::string&) {
+      if (Call == "link") return linksFail ? EPERM : 0;
       // The journal's rename, two results placed, the third fails, then the undo's renames.
       if (Call != "rename") return 0;
       ++renames;
