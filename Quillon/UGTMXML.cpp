@@ -8,6 +8,7 @@
 #include "usysutils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,9 @@
 #include <iterator>
 #include <limits>
 #include <set>
+#include <string_view>
+
+#include <unistd.h>
 
 namespace pardel {
 
@@ -114,11 +118,45 @@ void SetNonZero(pugi::xml_node& Node, const char* Name, double Value) {
   Node.append_attribute(Name).set_value(text.c_str());
 }
 
-void WriteLines(std::ofstream& Out, const TStringList& Lines) {
-  for (const std::string& line : Lines.Lines) {
-    Out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    Out.put('\n');
+[[noreturn]] void CannotWrite(const TResultSink& Sink) {
+  throw EInOutError("Unable to write file \"" + Sink.Name + "\" (" + std::strerror(errno) + ")");
+}
+
+void WriteBytes(const TResultSink& Sink, std::string_view Bytes) {
+  while (!Bytes.empty()) {
+    const ssize_t n = write(Sink.Fd, Bytes.data(), Bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) CannotWrite(Sink);
+    Bytes.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+void ReplaceBytes(const TResultSink& Sink, std::string_view Bytes) {
+  if (ftruncate(Sink.Fd, 0) != 0 || lseek(Sink.Fd, 0, SEEK_SET) != 0) CannotWrite(Sink);
+  WriteBytes(Sink, Bytes);
+}
+
+std::string LinesText(const TStringList& Lines) {
+  std::string text;
+  for (const std::string& line : Lines.Lines) {
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+// The bytes that the document's writer gives, kept to be written through a result's sink.
+struct TBytesWriter : pugi::xml_writer {
+  std::string Bytes;
+  void write(const void* Data, size_t Size) override {
+    Bytes.append(static_cast<const char*>(Data), Size);
+  }
+};
+
+[[noreturn]] void NotNumbersIn(const std::string& FileName, const char* Step) {
+  throw EGTMError(std::string("ERROR: the ") + Step + " gives values that are not numbers (" +
+                  FileName + ")");
 }
 
 // " k:r" for one node of an R.svm line.
@@ -129,9 +167,12 @@ void AddNode(std::string& Line, int k, const std::string& Value) {
   Line += Value;
 }
 
-void RSvmLines(const TGTMBase& Model, TStringList& SL) {
+void RSvmLines(const TGTMBase& Model, const std::string& FileName, const char* Step,
+               TStringList& SL) {
   const auto* classic = dynamic_cast<const TcGTM*>(&Model);
   const int K = Model.K;
+  if (!AllFinite(Model.R, K, 1, Model.N) || (classic && !AllFinite(classic->LLn, Model.N)))
+    NotNumbersIn(FileName, Step);
   for (int n = 1; n <= Model.N; ++n) {
     std::string line = classic ? FloatToGeneral(classic->LLn[n], 8) : "?";
     for (int k = 1; k < K; ++k) {
@@ -144,17 +185,15 @@ void RSvmLines(const TGTMBase& Model, TStringList& SL) {
   }
 }
 
-void WriteClassicInfo(const TcGTM& Model, const std::string& Base, const TResultPlace& Place) {
+void WriteClassicInfo(const TcGTM& Model, const std::string& Base, const TResultPlace& Place,
+                      const char* Step) {
   const TMatrix WPhi3D = PrincipalCoordinates(Model.MatY, Model.K, Model.D, Model.PC123);
-  TStringList SL;
-  PrintMat(Model.MatY, "WPhi", 1, Model.K, 1, Model.D, SL);
-  SaveLinesToFile(Place(ResultFileName(Base, "WPhi.mat")), SL);
-  SL.Clear();
-  PrintMat(Model.PC123, "PC123", 1, Model.D, 1, 3, SL);
-  SaveLinesToFile(Place(ResultFileName(Base, "PC123.mat")), SL);
-  SL.Clear();
-  PrintMat(WPhi3D, "WPhi3D", 1, Model.K, 1, 3, SL);
-  SaveLinesToFile(Place(ResultFileName(Base, "WPhi3D.mat")), SL);
+  const std::string wphi = ResultFileName(Base, "WPhi.mat"), pc = ResultFileName(Base, "PC123.mat"),
+                    wphi3D = ResultFileName(Base, "WPhi3D.mat");
+  ReplaceLines(Place(wphi),
+               ResultBlock(Model.MatY, "WPhi", Model.K, 1, Model.D, false, wphi, Step));
+  ReplaceLines(Place(pc), ResultBlock(Model.PC123, "PC123", Model.D, 1, 3, false, pc, Step));
+  ReplaceLines(Place(wphi3D), ResultBlock(WPhi3D, "WPhi3D", Model.K, 1, 3, false, wphi3D, Step));
 }
 
 } // namespace
@@ -165,7 +204,7 @@ void TGTMXML::AppendElement(const char* Name, const TStringList& Lines) {
   Current_ = e;
 }
 
-void TGTMXML::WriteGTMModel(const TGTMBase& Model, const std::string& FileName) {
+void TGTMXML::WriteGTMModel(const TGTMBase& Model, const TResultSink& Sink) {
   if (!Document_) {
     Document_ = std::make_unique<pugi::xml_document>();
     pugi::xml_node decl = Document_->append_child(pugi::node_declaration);
@@ -215,8 +254,9 @@ void TGTMXML::WriteGTMModel(const TGTMBase& Model, const std::string& FileName) 
   SL.Clear();
   PrintMat(Model.MatM, 1, Model.M, 1, 2, SL);
   AppendElement("LatentTraits", SL);
-  if (!Document_->save_file(FileName.c_str(), "  ", pugi::format_indent, pugi::encoding_utf8))
-    throw EFCreateError("Unable to create file \"" + FileName + "\"");
+  TBytesWriter writer;
+  Document_->save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
+  ReplaceBytes(Sink, writer.Bytes);
 }
 
 void TGTMXML::Load(const std::string& FileName) {
@@ -656,22 +696,23 @@ std::string ResultFileName(const std::string& Base, const std::string& Suffix) {
   return (hasExt ? Base.substr(0, dot) : Base) + Suffix;
 }
 
-void AppendLinesToFile(const std::string& FileName, const TStringList& Lines) {
-  const bool existed = FileExists(FileName);
-  std::ofstream out(FileName, std::ios::binary | std::ios::app);
-  if (!out) {
-    if (existed) throw OpenFileError(FileName);
-    throw EFCreateError("Unable to create file \"" + FileName + "\"");
-  }
-  WriteLines(out, Lines);
-  if (!out.flush()) throw EInOutError("Unable to write file \"" + FileName + "\"");
+void AppendLines(const TResultSink& Sink, const TStringList& Lines) {
+  WriteBytes(Sink, LinesText(Lines));
 }
 
-void SaveLinesToFile(const std::string& FileName, const TStringList& Lines) {
-  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFCreateError("Unable to create file \"" + FileName + "\"");
-  WriteLines(out, Lines);
-  if (!out.flush()) throw EInOutError("Unable to write file \"" + FileName + "\"");
+void ReplaceLines(const TResultSink& Sink, const TStringList& Lines) {
+  ReplaceBytes(Sink, LinesText(Lines));
+}
+
+TStringList ResultBlock(const TMatrix& X, const char* Name, int Rows, int First, int Last,
+                        bool Transposed, const std::string& FileName, const char* Step) {
+  if (!AllFinite(X, Rows, First, Last)) NotNumbersIn(FileName, Step);
+  TStringList SL;
+  if (Transposed)
+    PrintMatT(X, Name, 1, Rows, First, Last, SL);
+  else
+    PrintMat(X, Name, 1, Rows, First, Last, SL);
+  return SL;
 }
 
 void CheckClassicStatistics(const TcGTM& Model) {
@@ -700,29 +741,24 @@ TMatrix PrincipalCoordinates(const TMatrix& X, int Count, int D, const TMatrix& 
   return P;
 }
 
-std::string InPlace(const std::string& FileName) {
-  return FileName;
-}
-
 void WriteGTMMat(const TGTMBase& Model, const std::string& Base, bool SaveInfo, bool WriteRMatrix,
-                 const TResultPlace& Place) {
-  TStringList SL;
+                 const TResultPlace& Place, const char* Step) {
   if (!Model.R.Empty()) {
     if (WriteRMatrix) {
-      PrintMatT(Model.R, "R", 1, Model.K, 1, Model.N, SL);
-      AppendLinesToFile(Place(ResultFileName(Base, "R.mat")), SL);
-      SL.Clear();
+      const std::string name = ResultFileName(Base, "R.mat");
+      AppendLines(Place(name), ResultBlock(Model.R, "R", Model.K, 1, Model.N, true, name, Step));
     }
-    RSvmLines(Model, SL);
-    AppendLinesToFile(Place(ResultFileName(Base, "R.svm")), SL);
-    SL.Clear();
+    const std::string name = ResultFileName(Base, "R.svm");
+    TStringList SL;
+    RSvmLines(Model, name, Step, SL);
+    AppendLines(Place(name), SL);
   }
   if (!Model.Proj.Empty()) {
-    PrintMat(Model.Proj, "Proj", 1, Model.N, 1, 2, SL);
-    AppendLinesToFile(Place(ResultFileName(Base, "Prj.mat")), SL);
+    const std::string name = ResultFileName(Base, "Prj.mat");
+    AppendLines(Place(name), ResultBlock(Model.Proj, "Proj", Model.N, 1, 2, false, name, Step));
   }
   const auto* classic = dynamic_cast<const TcGTM*>(&Model);
-  if (classic && SaveInfo) WriteClassicInfo(*classic, Base, Place);
+  if (classic && SaveInfo) WriteClassicInfo(*classic, Base, Place, Step);
 }
 
 } // namespace pardel

@@ -13,11 +13,6 @@
 
 namespace pardel {
 
-// Deletes the result files that an earlier run with this output base name left, logging one
-// warning line per file once it is gone; a delete that fails is raised naming the file. The
-// model file is kept.
-void FileCleanUp(const std::string& Base, TRunLog& Log);
-
 // The kind of run, the pre-processing and the map parameters of a model file into Options,
 // then the options block into the log (which refuses an invalid set-up).
 void ReadGTMModel(TRGtmOptions& Options, const std::string& FileName, TRunLog& Log);
@@ -35,10 +30,10 @@ void SetGTMMols(TGTMFull& Model, TMatrix& Rows, int& RowCount, const std::string
 
 // With Project: projects the RowCount rows (or, with none, the model's own rows) and sets LL
 // to their mean log-likelihood; with SaveInfo the rows also go, appended, into Base + "Z.mat"
-// and, on the first three principal axes, Base + "Z3D.mat" (each at Place(its name)). Returns
-// LL.
+// and, on the first three principal axes, Base + "Z3D.mat" (each at Place(its name)), values
+// that are not numbers refused as the projection's. Returns LL.
 double ProjectData(TcGTM& Model, int RowCount, double& LL, const TMatrix& Rows, bool SaveInfo,
-                   bool Project, const std::string& Base, const TResultPlace& Place = InPlace);
+                   bool Project, const std::string& Base, const TResultPlace& Place);
 
 // One classic run: optional model load, data, set-up of the map, training, model file,
 // projection and result files, which replace an earlier run's only when the run succeeds.

@@ -56,12 +56,14 @@ template <class FSetUp> void SettingUp(int K, int M, double Bytes, FSetUp SetUp)
   }
 }
 
-// One run of a driver, made by Running. Its results are written aside, each at Place(its name),
-// and replace the earlier results of its output base only when the whole run has succeeded.
+// One run of a driver, made by Running. Its results are written in the staging folder of its
+// output base, each at Place(its name), and replace the earlier results of that base only when
+// the whole run has succeeded (see TPendingResults).
 class TRun {
 public:
-  // Refuses at once an output base whose results could not be written.
-  explicit TRun(const TRGtmOptions& Options);
+  // Refuses at once an output base whose results could not be written, or that another run
+  // holds; what an interrupted run of the base left is recovered first, logged in Log.
+  TRun(const TRGtmOptions& Options, TRunLog& Log);
 
   // SettingUp, the sizes kept: an allocation that fails later in the run is refused with them.
   template <class FSetUp> void SetUp(int K, int M, double Bytes, FSetUp SetUp) {
@@ -79,8 +81,6 @@ public:
   void WriteResults(const TGTMBase& Model, double LL, const char* Step);
   // The refusal of an allocation that failed during the run.
   [[noreturn]] void OutOfMemory() const;
-  // The text of an error of writing, with the result files' own names.
-  std::string Named(const char* Text) const { return Results_.Named(Text); }
   // Replaces the earlier results by the run's.
   void Commit(TRunLog& Log) { Results_.Commit(Log); }
 
@@ -95,15 +95,11 @@ private:
 // iterations, results written through the run), then the run's results committed. A failure
 // anywhere, an allocation included, leaves every earlier file as it was.
 template <class FBody> void Running(const TRGtmOptions& Options, TRunLog& Log, FBody Body) {
-  TRun run(Options);
+  TRun run(Options, Log);
   try {
     Body(run);
   } catch (const std::bad_alloc&) {
     run.OutOfMemory();
-  } catch (const EInOutError& e) {
-    throw EInOutError(run.Named(e.what()));
-  } catch (const EFCreateError& e) {
-    throw EFCreateError(run.Named(e.what()));
   }
   run.Commit(Log);
 }

@@ -1,9 +1,13 @@
 // Small helpers shared by the engine's tests: temporary files and captured messages.
 #pragma once
 
+#include "UGTMXML.h"
+
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -40,4 +44,33 @@ template <class E, class F> std::string MessageOf(F&& f) {
     return e.what();
   }
   return "no error";
+}
+
+// Result files opened by name, each once, for the tests of the writers' bytes (a run writes its
+// files through its commit instead).
+class TTestFiles {
+public:
+  TTestFiles() = default;
+  TTestFiles(const TTestFiles&) = delete;
+  TTestFiles& operator=(const TTestFiles&) = delete;
+  ~TTestFiles() {
+    for (const auto& entry : Fds_) close(entry.second);
+  }
+  pardel::TResultSink operator()(const std::string& Name) {
+    auto [at, added] = Fds_.try_emplace(Name, -1);
+    if (added) at->second = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return {at->second, Name};
+  }
+  pardel::TResultPlace Place() {
+    return [this](const std::string& Name) { return (*this)(Name); };
+  }
+
+private:
+  std::map<std::string, int> Fds_;
+};
+
+// The model file of Model, written as a run writes it.
+inline void WriteModelFile(const pardel::TGTMBase& Model, const std::string& FileName) {
+  TTestFiles files;
+  pardel::TGTMXML().WriteGTMModel(Model, files(FileName));
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 using namespace pardel;
@@ -64,7 +66,7 @@ TEST(WriteGTMModel, ClassicModelFileLineByLine) {
   TTempDir dir;
   TcGTM m;
   SmallModel(m);
-  TGTMXML().WriteGTMModel(m, dir.File("m.xml"));
+  WriteModelFile(m, dir.File("m.xml"));
   std::istringstream got(ReadAll(dir.File("m.xml"))), want(ModelText());
   std::string g, w;
   int line = 0;
@@ -74,6 +76,7 @@ TEST(WriteGTMModel, ClassicModelFileLineByLine) {
     EXPECT_EQ(g, w) << "line " << line;
   }
   EXPECT_FALSE(std::getline(got, g)) << "extra line: " << g;
+  EXPECT_EQ(ReadAll(dir.File("m.xml")), ModelText()) << "the line ends and the last one";
 }
 
 TEST(WriteGTMModel, PlainDenseModelAndASecondWrite) {
@@ -87,15 +90,20 @@ TEST(WriteGTMModel, PlainDenseModelAndASecondWrite) {
   m.MatX = CreateMMatrix(1);
   m.MatM = CreateMMatrix(1);
   TGTMXML xml;
-  xml.WriteGTMModel(m, dir.File("plain.xml"));
+  TTestFiles files;
+  xml.WriteGTMModel(m, files(dir.File("plain.xml")));
   const std::string text = ReadAll(dir.File("plain.xml"));
   EXPECT_NE(text.find("<GTM N=\"1\" D=\"1\" nIter=\"0\" Preprocess=\"1\">"), std::string::npos);
   EXPECT_NE(text.find("<Manifold K=\"1\" M=\"1\" D=\"1\" sigma=\"1.00000\">0.00000,0.00000\n"),
             std::string::npos);
   EXPECT_EQ(text.find("Mean"), std::string::npos);
   EXPECT_EQ(text.find("beta"), std::string::npos);
-  EXPECT_THROW(xml.WriteGTMModel(m, dir.File("again.xml")), EXMLError);
-  EXPECT_THROW(TGTMXML().WriteGTMModel(m, dir.File("no/such/dir.xml")), EFCreateError);
+  EXPECT_THROW(xml.WriteGTMModel(m, files(dir.File("again.xml"))), EXMLError);
+  // A write that fails names the result file it was given, whatever descriptor it wrote to.
+  EXPECT_EQ(MessageOf<EInOutError>([&] {
+              TGTMXML().WriteGTMModel(m, {-1, "out/run.xml"});
+            }),
+            "Unable to write file \"out/run.xml\" (Bad file descriptor)");
 }
 
 TEST(ReadGTMModel, RoundTripRoundsToFiveDecimals) {
@@ -103,7 +111,7 @@ TEST(ReadGTMModel, RoundTripRoundsToFiveDecimals) {
   TcGTM m;
   SmallModel(m);
   m.Mean[1] = 1.2345678;
-  TGTMXML().WriteGTMModel(m, dir.File("m.xml"));
+  WriteModelFile(m, dir.File("m.xml"));
   TcGTM r;
   TGTMXML().ReadGTMModel(r, dir.File("m.xml"));
   EXPECT_EQ(r.N, 3);
@@ -142,7 +150,7 @@ TEST(ReadGTMModel, ParametersBelowTheFiveDecimalsKeepTheirDigits) {
     SmallModel(m);
     m.beta = c.Beta;
     m.sigma = c.Sigma;
-    TGTMXML().WriteGTMModel(m, dir.File("m.xml"));
+    WriteModelFile(m, dir.File("m.xml"));
     const std::string text = ReadAll(dir.File("m.xml"));
     EXPECT_NE(text.find(c.BetaText), std::string::npos) << text;
     EXPECT_NE(text.find(c.SigmaText), std::string::npos) << text;
@@ -435,7 +443,7 @@ TEST(ReadGTMModel, NoiseVarianceAndRegularizationOutsideTheirRangeAreRefused) {
   const TGTMBase* written[] = {&classic, &incremental, &plain};
   for (const TGTMBase* model : written) {
     const std::string file = dir.File("written.xml");
-    TGTMXML().WriteGTMModel(*model, file);
+    WriteModelFile(*model, file);
     TGTMFull back;
     EXPECT_EQ(MessageOf<std::exception>([&] { TGTMXML().ReadGTMModel(back, file); }), "no error");
     EXPECT_EQ(back.beta, model == &plain ? 0.0 : 2.5);
@@ -566,7 +574,8 @@ TEST(WriteGTMMat, ResponsibilityLines) {
   m.R[4][2] = 0.49999;
   m.R[4][3] = 0.000011;
   m.R[2][3] = 0.999989;
-  WriteGTMMat(m, dir.File("run.old"), false, false);
+  TTestFiles files;
+  WriteGTMMat(m, dir.File("run.old"), false, false, files.Place(), "training");
   EXPECT_EQ(ReadAll(dir.File("runR.svm")), "-12.345679 3:1 4:0\n"
                                            "0.5 1:0.5 4:0.49999\n"
                                            "-1E-7 2:0.999989 4:0.000011\n");
@@ -578,11 +587,46 @@ TEST(WriteGTMMat, ResponsibilityLines) {
   plain.K = 1;
   plain.DimR();
   plain.R[1][1] = 1;
-  WriteGTMMat(plain, dir.File("p"), true, true);
+  WriteGTMMat(plain, dir.File("p"), true, true, files.Place(), "training");
   EXPECT_EQ(ReadAll(dir.File("pR.svm")), "? 1:1\n");
   EXPECT_FALSE(FileExists(dir.File("pWPhi.mat")));
   EXPECT_EQ(ReadAll(dir.File("pR.mat")),
             "*.*.*.*.*/ R \\*.*.*.*.*\n1.00000\n.*.*.*.*.\\ R /.*.*.*.*.\n");
+}
+
+// Every block that a result file holds refuses values that are not numbers, naming the file,
+// before any of it is written; a block derived for writing (WPhi3D) included.
+TEST(WriteGTMMat, ValuesThatAreNotNumbersAreRefusedNamingTheirFile) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    std::string Case;
+    std::function<void(TcGTM&)> Spoil;
+    std::string File;
+  } cases[] = {
+      {"responsibility", [&](TcGTM& m) { m.R[2][1] = nan; }, "outR.mat"},
+      {"row log-likelihood", [](TcGTM& m) { m.LLn[3] = -HUGE_VAL; }, "outR.svm"},
+      {"projection", [&](TcGTM& m) { m.Proj[1][2] = nan; }, "outPrj.mat"},
+      {"manifold", [&](TcGTM& m) { m.MatY[4][1] = nan; }, "outWPhi.mat"},
+      {"principal axes too large", [](TcGTM& m) { m.PC123[1][1] = 1e308; }, "outWPhi3D.mat"},
+  };
+  for (const auto& c : cases) {
+    TTempDir dir;
+    TcGTM m;
+    SmallModel(m);
+    m.DimR();
+    DimVector(m.LLn, m.N);
+    DimMatrix(m.Proj, m.N, 2);
+    DimMatrix(m.MatY, m.K, m.D);
+    m.MatY[1][1] = -2;
+    c.Spoil(m);
+    TTestFiles files;
+    EXPECT_EQ(MessageOf<EGTMError>([&] {
+                WriteGTMMat(m, dir.File("out"), true, true, files.Place(), "projection");
+              }),
+              "ERROR: the projection gives values that are not numbers (" + dir.File(c.File) + ")")
+        << c.Case;
+    EXPECT_EQ(ReadAll(dir.File(c.File)), "") << c.Case;
+  }
 }
 
 TEST(WriteGTMMat, ProjectionsAppendAndInfoFilesReplace) {
@@ -597,8 +641,9 @@ TEST(WriteGTMMat, ProjectionsAppendAndInfoFilesReplace) {
   m.Proj[1][1] = 0.25;
   m.Proj[1][2] = -0.125;
   const std::string base = dir.File("out.txt");
-  WriteGTMMat(m, base, true, false);
-  WriteGTMMat(m, base, true, false);
+  TTestFiles files;
+  WriteGTMMat(m, base, true, false, files.Place(), "projection");
+  WriteGTMMat(m, base, true, false, files.Place(), "projection");
   const std::string block = "*.*.*.*.*/ Proj \\*.*.*.*.*\n0.25000,-0.12500\n"
                             ".*.*.*.*.\\ Proj /.*.*.*.*.\n";
   EXPECT_EQ(ReadAll(dir.File("outPrj.mat")), block + block);
@@ -614,9 +659,10 @@ TEST(WriteGTMMat, ProjectionsAppendAndInfoFilesReplace) {
   SmallModel(bare);
   bare.MatY = m.MatY;
   DimMatrix(bare.PC123, -1, -1);
-  EXPECT_THROW(WriteGTMMat(bare, dir.File("bare"), true, false), EGTMError);
-  EXPECT_THROW(TGTMXML().WriteGTMModel(bare, dir.File("bare.xml")), EGTMError);
-  EXPECT_FALSE(FileExists(dir.File("bare.xml")));
+  EXPECT_THROW(WriteGTMMat(bare, dir.File("bare"), true, false, files.Place(), "projection"),
+               EGTMError);
+  EXPECT_THROW(WriteModelFile(bare, dir.File("bare.xml")), EGTMError);
+  EXPECT_EQ(ReadAll(dir.File("bare.xml")), "");
   EXPECT_EQ(ReadAll(dir.File("outWPhi3D.mat")),
             "*.*.*.*.*/ WPhi3D \\*.*.*.*.*\n0.20000,0.40000,0.60000\n0.00000,0.00000,0.00000\n"
             "0.00000,0.00000,0.00000\n0.40000,-0.50000,0.60000\n.*.*.*.*.\\ WPhi3D /.*.*.*.*.\n");

@@ -367,11 +367,11 @@ TEST(ModelFileRoundTrip, AWrittenModelReadsBackToTheSameBytes) {
   multinomial.ReadMols(dir.Write("counts.svm", "1 1:3 2:1\n1 2:2 3:5\n1 3:1 1:1 4:2\n"), 0, -1);
   multinomial.Init(9, 4, 0.8);
   const auto roundTrip = [&](const TGTMBase& Written, auto& Back) {
-    TGTMXML().WriteGTMModel(Written, dir.File("first.xml"));
+    WriteModelFile(Written, dir.File("first.xml"));
     TGTMXML reader;
     reader.ReadGTMModel(Back, dir.File("first.xml"));
     EXPECT_EQ(reader.NotNumbersWarning(), "");
-    TGTMXML().WriteGTMModel(Back, dir.File("second.xml"));
+    WriteModelFile(Back, dir.File("second.xml"));
     EXPECT_EQ(ReadAll(dir.File("second.xml")), ReadAll(dir.File("first.xml")));
   };
   TcGTM classicBack;

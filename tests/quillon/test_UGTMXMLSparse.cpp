@@ -2,6 +2,7 @@
 #include "UGTMXML.h"
 #include "UcGTM.h"
 #include "gtm2_test_util.h"
+#include "quillon_test_util.h"
 #include "ustrlist.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(SparseModelFile, MultinomialModelWrittenAndReadBack) {
   model.Maximization();
   model.nIter = 1;
   const std::string file = dir.File("mn.xml");
-  TGTMXML().WriteGTMModel(model, file);
+  WriteModelFile(model, file);
 
   const std::string text = ReadAll(file);
   EXPECT_NE(text.find("<GTM Type=\"MULTINOMIAL\" N=\"3\" D=\"4\" nIter=\"1\">"), std::string::npos);

@@ -1,6 +1,7 @@
 #include "UGTMXML.h"
 #include "UiGTM.h"
 #include "gtm2_test_util.h"
+#include "quillon_test_util.h"
 #include "uexp.h"
 #include "ulinalg.h"
 #include "uparallel.h"
@@ -294,7 +295,7 @@ TEST(IncrementalTraining, ReachesTheClassicLikelihood) {
 
   // It is stored as a classic model.
   TTempDir dir;
-  TGTMXML().WriteGTMModel(incremental, dir.File("i.xml"));
+  WriteModelFile(incremental, dir.File("i.xml"));
   EXPECT_NE(ReadAll(dir.File("i.xml")).find("<GTM Type=\"BISHOP\""), std::string::npos);
 }
 

@@ -33,7 +33,7 @@ TEST(ClassicTraining, TrainWriteReadAndProject) {
   const TMatrix trained = model.Proj;
 
   const std::string file = dir.File("map.xml");
-  TGTMXML().WriteGTMModel(model, file);
+  WriteModelFile(model, file);
   TcGTM loaded;
   TGTMXML().ReadGTMModel(loaded, file);
   loaded.ModelLoaded = true;
@@ -50,7 +50,8 @@ TEST(ClassicTraining, TrainWriteReadAndProject) {
     for (int j = 1; j <= 2; ++j) EXPECT_NEAR(loaded.Proj[i][j], trained[i][j], 1e-5) << "row " << i;
   EXPECT_NEAR(loaded.LogLikelyhood(), ll.back(), 1e-3 * std::fabs(ll.back()));
 
-  WriteGTMMat(loaded, dir.File("map.xml"), true, false);
+  TTestFiles files;
+  WriteGTMMat(loaded, dir.File("map.xml"), true, false, files.Place(), "projection");
   for (const char* name :
        {"mapR.svm", "mapPrj.mat", "mapWPhi.mat", "mapPC123.mat", "mapWPhi3D.mat"})
     EXPECT_FALSE(ReadAll(dir.File(name)).empty()) << name;

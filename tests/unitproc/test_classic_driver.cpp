@@ -95,20 +95,20 @@ TEST_F(ClassicDriver, SecondRunDeletesTheFirstRunsFilesInOrder) {
   EXPECT_EQ(FileLines(Path("runR.svm")).size(), 12u); // one run's lines, not two
 }
 
-TEST_F(ClassicDriver, CleanUpNamesFilesAsTheirWritersDo) {
+TEST_F(ClassicDriver, ARunDeletesTheEarlierFilesNamedAsTheirWritersNameThem) {
   // The base's extension is replaced for the result files, kept for Z.mat and Z3D.mat.
   for (const char* name :
        {"runR.mat", "runZtest.mat", "run.oldZ.mat", "run.oldZ3D.mat", "run.xml", "run.oldZ.txt"})
     WriteLines(Path(name), {"x"});
   TStringLog log;
-  FileCleanUp(Path("run.old"), log);
-  EXPECT_THAT(log.Lines, ElementsAre("WARNING: File " + Path("runR.mat") + " is deleted",
-                                     "WARNING: File " + Path("runZtest.mat") + " is deleted",
-                                     "WARNING: File " + Path("run.oldZ.mat") + " is deleted",
-                                     "WARNING: File " + Path("run.oldZ3D.mat") + " is deleted"));
-  EXPECT_EQ(log.Events, 4);
+  DoClassicGTM(TrainOptions("run.old"), log);
+  EXPECT_THAT(log.Starting("WARNING"),
+              ElementsAre("WARNING: File " + Path("runR.mat") + " is deleted",
+                          "WARNING: File " + Path("runZtest.mat") + " is deleted",
+                          "WARNING: File " + Path("run.oldZ.mat") + " is deleted",
+                          "WARNING: File " + Path("run.oldZ3D.mat") + " is deleted"));
   EXPECT_FALSE(Exists(Path("runR.mat")));
-  EXPECT_TRUE(Exists(Path("run.xml"))); // the model file is never deleted
+  EXPECT_NE(FileLines(Path("run.xml")), std::vector<std::string>{"x"}); // the new model file
   EXPECT_TRUE(Exists(Path("run.oldZ.txt")));
 }
 

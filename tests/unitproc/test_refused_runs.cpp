@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -294,7 +295,9 @@ protected:
     model.DimW();
     model.MatX = CreateMMatrix(MaxBound);
     model.MatM = CreateMMatrix(MaxBound);
-    TGTMXML().WriteGTMModel(model, In("largest.xml"));
+    const int fd = open(In("largest.xml").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    TGTMXML().WriteGTMModel(model, {fd, In("largest.xml")});
+    close(fd);
     return In("largest.xml");
   }
 
@@ -547,48 +550,6 @@ TEST_F(FailedRun, AFolderOfAnotherUserKeepsItsFiles) {
     ExpectEarlierRunKept(c.Case);
     chmod(Path("out").c_str(), 0755);
   }
-}
-
-// A run killed before its end (by the kernel when memory ran out, say) leaves its pending
-// files; the next run with that output base removes those of processes that are gone, and
-// only those.
-TEST_F(FailedRun, TheNextRunRemovesTheFilesOfAKilledRun) {
-  const pid_t gone = fork();
-  if (gone == 0) _exit(0);
-  waitpid(gone, nullptr, 0);
-  const std::string dead = std::to_string(gone), alive = std::to_string(getpid());
-  const std::vector<std::string> removed = {".runR.svm." + dead + "-0123abcd",
-                                            ".run.xml." + dead + "-00000000"};
-  const std::vector<std::string> kept = {".runR.svm." + alive + "-0123abcd", ".runR.svm.notes",
-                                         ".runR.svm." + dead + "-0123abcd.txt"};
-  for (const auto& names : {removed, kept})
-    for (const std::string& name : names) WriteLines(Path("out/") + name, {"pending"});
-  TStringLog log;
-  DoClassicGTM(Training(Fixture("train.svm")), log);
-  for (const std::string& name : removed) EXPECT_FALSE(Exists(Path("out/") + name)) << name;
-  for (const std::string& name : kept) EXPECT_TRUE(Exists(Path("out/") + name)) << name;
-}
-
-// A result that cannot take its place when the run has ended (a folder put there meanwhile):
-// the commit is undone, the earlier files that it had moved aside come back.
-TEST_F(FailedRun, ACommitThatFailsIsUndone) {
-  const std::string taken = Path("out/runZ3D.mat");
-  TFailingLog log("Iter.: 2", [&] {
-    std::filesystem::remove(taken);
-    std::filesystem::create_directories(taken + "/inside");
-  });
-  WriteEarlierRun();
-  std::string error = "no error";
-  try {
-    DoClassicGTM(Training(Fixture("train.svm")), log);
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  EXPECT_THAT(error, HasSubstr("ERROR: cannot replace the result file \"" + taken + "\""));
-  EXPECT_EQ(log.CountStarting("WARNING: File "), 0);
-  std::filesystem::remove_all(taken);
-  WriteLines(taken, {"earlier runZ3D.mat"});
-  ExpectEarlierRunKept("commit undone");
 }
 
 } // namespace

@@ -1,0 +1,428 @@
+// The commit that replaces the results of an output base: stopped at each of its steps, failing
+// in a rename, in its undo or in a delete, on a base that another run holds or that a killed
+// run left locked, with names at the file system's limit, with derived values that are not
+// numbers, and what it syncs.
+#include "unitproc.h"
+#include "unitproc_test_util.h"
+
+#include "uparallel.h"
+#include "upendingresults.h"
+#include "urandom.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pardel::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+using TDriver = void (*)(const TRGtmOptions&, TRunLog&);
+// The files of a folder with their bytes; a folder shows as "<folder>".
+using TFolder = std::map<std::string, std::string>;
+
+// The result files of an earlier run with the output base "out/run", its model file included.
+const char* const EarlierFiles[] = {
+    "runR.mat",      "runR.svm",      "runPrj.mat",      "runWPhi.mat",  "runPC123.mat",
+    "runWPhi3D.mat", "runZtrain.mat", "runZ3Dtrain.mat", "runZtest.mat", "runZ3Dtest.mat",
+    "runZ.mat",      "runZ3D.mat",    "run.xml"};
+
+std::string TextOf(const std::string& FileName) {
+  std::ifstream in(FileName, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TFolder Contents(const std::string& Dir) {
+  TFolder files;
+  for (const auto& entry : std::filesystem::directory_iterator(Dir))
+    files[entry.path().filename().string()] =
+        entry.is_directory() ? "<folder>" : TextOf(entry.path().string());
+  return files;
+}
+
+// The calls that the commit's test seam saw, and the one (counted from 1) that ends the
+// process or fails with Errno.
+struct TSeam {
+  std::vector<std::pair<std::string, std::string>> Calls;
+  std::function<int(const std::string& Call, const std::string& Name)> Fail;
+  int ExitAt = 0;
+};
+TSeam Seam;
+
+int SeamHook(const char* Call, const std::string& Name) {
+  Seam.Calls.emplace_back(Call, Name);
+  if (static_cast<int>(Seam.Calls.size()) == Seam.ExitAt) _exit(3);
+  return Seam.Fail ? Seam.Fail(Call, Name) : 0;
+}
+
+// The seam set for one scope.
+struct THooked {
+  explicit THooked(int ExitAt = 0, decltype(TSeam::Fail) Fail = {}) {
+    Seam = TSeam{{}, std::move(Fail), ExitAt};
+    CommitHook = SeamHook;
+  }
+  ~THooked() { CommitHook = nullptr; }
+};
+
+struct TDriverCase {
+  std::string Name;
+  TDriver Driver;
+  TRGtmOptions Options;
+};
+
+class Commit : public ScratchDir {
+protected:
+  // The table below makes about a thousand commits: in a folder held in memory their syncs
+  // cost nothing, and what each sync covers is tested through the seam.
+  void SetUp() override {
+    char name[] = "/dev/shm/unitproc_XXXXXX";
+    char fallback[] = "/tmp/unitproc_XXXXXX";
+    const char* made = mkdtemp(name);
+    Dir = made ? made : mkdtemp(fallback);
+    for (const char* dir : {"in", "out", "ref"}) std::filesystem::create_directory(Path(dir));
+    TRGtmOptions classic = TrainingOptions(Fixture("train.svm"), Path("in/classic"), 9, 4);
+    classic.MaxIter = 2;
+    TStringLog log;
+    DoClassicGTM(classic, log);
+  }
+
+  std::string Out() const { return Path("out/run"); }
+
+  void WriteEarlierRun() const {
+    std::filesystem::remove_all(Path("out"));
+    std::filesystem::create_directory(Path("out"));
+    for (const char* name : EarlierFiles)
+      WriteLines(Path("out/") + name, {"earlier " + std::string(name)});
+  }
+  TFolder EarlierRun() const {
+    TFolder files;
+    for (const char* name : EarlierFiles) files[name] = "earlier " + std::string(name) + "\n";
+    return files;
+  }
+
+  TRGtmOptions Training(int BlockSize = 0) const {
+    TRGtmOptions o = TrainingOptions(Fixture("train.svm"), Out(), 9, 4);
+    o.MaxIter = 2;
+    o.BlockSize = BlockSize;
+    return o;
+  }
+  TRGtmOptions Projection() const {
+    TRGtmOptions o;
+    o.ModelFile = Path("in/classic.xml");
+    o.ProjectFile = Fixture("project7.svm");
+    o.OutputBase = Out();
+    o.UseModel = true;
+    o.SaveInfo = true;
+    return o;
+  }
+
+  // One run of each driver, each writing several result files over an earlier run's.
+  std::vector<TDriverCase> Drivers() const {
+    TRGtmOptions block = Training(4);
+    block.ProjectFile = Fixture("project7.svm");
+    block.UseModel = block.SaveInfo = true;
+    TRGtmOptions mn = MultinomialOptions(Fixture("counts.svm"), Out(), 2);
+    mn.WriteRMatrix = true;
+    TRGtmOptions incremental = Training(4);
+    incremental.GtmType = INCREMENTAL;
+    return {{"classic training", DoClassicGTM, Training()},
+            {"classic projection, full informations", DoClassicGTM, Projection()},
+            {"block classic training and projection", DoClassicGTMB, block},
+            {"multinomial training", DoMultinomialGTM, mn},
+            {"incremental training", DoIncrementalGTM, incremental}};
+  }
+
+  // The files that a run of the case leaves over the earlier run: what it writes in an empty
+  // folder, under the same names, and the earlier model file when it writes none.
+  TFolder NewRun(const TDriverCase& Case) const {
+    TRGtmOptions o = Case.Options;
+    o.OutputBase = Path("ref/run");
+    TStringLog log;
+    ErrorOf(Case.Driver, o, log);
+    TFolder files = Contents(Path("ref"));
+    files.try_emplace("run.xml", "earlier run.xml\n");
+    std::filesystem::remove_all(Path("ref"));
+    std::filesystem::create_directory(Path("ref"));
+    return files;
+  }
+
+  // The same run, refused after its output check: its data file is missing.
+  TRGtmOptions Refused(TRGtmOptions Options) const {
+    (Options.InputFile.empty() ? Options.ProjectFile : Options.InputFile) = Path("in/missing.svm");
+    return Options;
+  }
+
+  static void Quiet(const std::function<void()>& Run) {
+    ::testing::internal::CaptureStdout();
+    Run();
+    ::testing::internal::GetCapturedStdout();
+  }
+
+  // The error of a run, "no error" when it succeeds. Every run starts from the same seed, so
+  // that two runs of the same options write the same bytes.
+  static std::string ErrorOf(TDriver Driver, const TRGtmOptions& Options, TStringLog& Log) {
+    SetRandSeed(1);
+    std::string error = "no error";
+    Quiet([&] {
+      try {
+        Driver(Options, Log);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+    });
+    return error;
+  }
+
+  // Runs the case in a child process that Exit ends, as a kill would.
+  void RunKilled(const TDriverCase& Case, const std::function<void()>& Exit) const {
+    const pid_t child = fork();
+    if (child == 0) {
+      SetThreadCount(1); // the parent's worker threads do not exist in this process
+      std::freopen("/dev/null", "w", stdout);
+      Exit();
+      TStringLog log;
+      _exit(ErrorOf(Case.Driver, Case.Options, log) == "no error" ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << Case.Name;
+  }
+};
+
+// However a commit is stopped, the next run of the base finishes or undoes it first, whether
+// that run is then refused or succeeds: every result name holds the earlier file or every one
+// the new, nothing hidden is left, and no earlier file goes while it has no replacement.
+TEST_F(Commit, ARunStoppedAtEachStepOfItsCommitIsFinishedOrUndoneByTheNextRun) {
+  for (const TDriverCase& c : Drivers()) {
+    const TFolder fresh = NewRun(c);
+    WriteEarlierRun();
+    int steps = 0;
+    {
+      const THooked counting;
+      TStringLog log;
+      ErrorOf(c.Driver, c.Options, log);
+      steps = static_cast<int>(Seam.Calls.size());
+    }
+    ASSERT_EQ(Contents(Path("out")), fresh) << c.Name;
+    ASSERT_GT(steps, 10) << c.Name;
+    for (int step = 1; step <= steps; ++step)
+      for (const bool refused : {true, false}) {
+        const std::string Case = c.Name + ", stopped at step " + std::to_string(step) +
+                                 (refused ? ", next run refused" : ", next run succeeds");
+        WriteEarlierRun();
+        RunKilled(c, [step] {
+          Seam = TSeam{{}, {}, step};
+          CommitHook = SeamHook;
+        });
+        TStringLog log;
+        const std::string error = ErrorOf(c.Driver, refused ? Refused(c.Options) : c.Options, log);
+        const TFolder after = Contents(Path("out"));
+        if (refused) {
+          EXPECT_THAT(error, HasSubstr("in/missing.svm")) << Case;
+          EXPECT_TRUE(after == EarlierRun() || after == fresh) << Case;
+        } else {
+          EXPECT_EQ(error, "no error") << Case;
+          EXPECT_EQ(after, fresh) << Case;
+        }
+      }
+  }
+}
+
+// A rename of the commit that fails is undone, from links of the earlier files or, on a file
+// system without links, from copies; when a step of the undo fails too, the error names the
+// hidden file that keeps the earlier result, and the next run puts it back.
+TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
+  const TDriverCase c{"classic projection", DoClassicGTM, Projection()};
+  const std::string hidden = Path("out/.run.run/");
+  const struct {
+    bool LinksFail, UndoFails;
+  } cases[] = {{false, false}, {true, false}, {false, true}};
+  for (const auto [linksFail, undoFails] : cases) {
+    WriteEarlierRun();
+    int renames = 0;
+    const THooked failing(0, [&](const std::string& Call, const std::string&) {
+      if (Call == "link") return linksFail ? EPERM : 0;
+      // The journal's rename, two results placed, the third fails, then the undo's renames.
+      if (Call != "rename") return 0;
+      ++renames;
+      return renames == 4 || (undoFails && renames == 5) ? EIO : 0;
+    });
+    TStringLog log;
+    const std::string error = ErrorOf(c.Driver, c.Options, log);
+    EXPECT_EQ(log.CountStarting("WARNING: File "), 0);
+    if (!undoFails) {
+      EXPECT_EQ(error, "ERROR: cannot write the result file \"" + Path("out/runWPhi.mat") +
+                           "\": Input/output error");
+      EXPECT_EQ(Contents(Path("out")), EarlierRun());
+      continue;
+    }
+    EXPECT_EQ(error, "ERROR: cannot write the result file \"" + Path("out/runWPhi.mat") +
+                         "\": Input/output error; the earlier \"" + Path("out/runR.svm") +
+                         "\" is kept as \"" + hidden + "0.old\" until the next run of \"" + Out() +
+                         "\" restores it");
+    EXPECT_EQ(TextOf(hidden + "0.old"), "earlier runR.svm\n");
+    CommitHook = nullptr;
+    TStringLog next;
+    EXPECT_THAT(ErrorOf(c.Driver, Refused(c.Options), next), HasSubstr("in/missing.svm"));
+    EXPECT_THAT(next.Lines,
+                testing::Contains("WARNING: the interrupted commit of the results of \"" + Out() +
+                                  "\" was undone; the earlier results are back"));
+    EXPECT_EQ(Contents(Path("out")), EarlierRun());
+  }
+}
+
+// An earlier file that cannot be deleted once the new results are in place (a folder put there
+// during the run) is a warning: the run succeeds and the other earlier files are deleted.
+TEST_F(Commit, ADeleteThatFailsAfterTheCommitIsAWarning) {
+  WriteEarlierRun();
+  const std::string taken = Path("out/runZ3D.mat");
+  struct TFolderPutThere : TStringLog {
+    std::string Taken;
+    void Add(const std::string& Line) override {
+      TStringLog::Add(Line);
+      if (Line.rfind("Iter.: 2", 0) != 0) return;
+      std::filesystem::remove(Taken);
+      std::filesystem::create_directories(Taken + "/inside");
+    }
+  } log;
+  log.Taken = taken;
+  EXPECT_EQ(ErrorOf(DoClassicGTM, Training(), log), "no error");
+  std::vector<std::string> expected;
+  for (const char* name : EarlierFiles)
+    if (std::string(name) != "run.xml")
+      expected.push_back("WARNING: File " + Path("out/") + name +
+                         (name == std::string("runZ3D.mat")
+                              ? " could not be deleted (Is a directory)"
+                              : " is deleted"));
+  EXPECT_EQ(log.Starting("WARNING"), expected);
+  TFolder left = Contents(Path("out"));
+  EXPECT_EQ(left.size(), 3u); // the model file, the responsibilities and the folder
+  EXPECT_EQ(left["runZ3D.mat"], "<folder>");
+  EXPECT_NE(left["run.xml"], "earlier run.xml\n");
+  EXPECT_EQ(FileLines(Path("out/runR.svm")).size(), 12u);
+}
+
+// While another process holds the base's lock, a run is refused at once and touches nothing;
+// a lock that a killed run left is free, and the next run proceeds.
+TEST_F(Commit, OneRunPerBaseAtATime) {
+  WriteEarlierRun();
+  const std::string lock = Path("out/.run.lock");
+  const int held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  TStringLog log;
+  EXPECT_EQ(ErrorOf(DoClassicGTM, Training(), log),
+            "ERROR: another run is writing the results of \"" + Out() +
+                "\"; start this one when it has ended");
+  EXPECT_TRUE(log.Lines.empty());
+  TFolder expected = EarlierRun();
+  expected[".run.lock"] = "";
+  EXPECT_EQ(Contents(Path("out")), expected);
+  close(held);
+  std::filesystem::remove(lock);
+
+  const TDriverCase c{"classic training", DoClassicGTM, Training()};
+  const TFolder fresh = NewRun(c);
+  WriteEarlierRun();
+  struct TKillingLog : TStringLog {
+    void Add(const std::string& Line) override {
+      if (Line.rfind("Iter.: 2", 0) == 0) _exit(3);
+    }
+  };
+  const pid_t child = fork();
+  if (child == 0) {
+    SetThreadCount(1);
+    TKillingLog killing;
+    ErrorOf(DoClassicGTM, Training(), killing);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+  EXPECT_TRUE(Exists(lock));
+  EXPECT_TRUE(Exists(Path("out/.run.run")));
+  TStringLog next;
+  EXPECT_EQ(ErrorOf(DoClassicGTM, Training(), next), "no error");
+  EXPECT_EQ(Contents(Path("out")), fresh);
+}
+
+// The names of a run are made before its first iteration: a base whose names the file system
+// cannot hold is refused at once, one just within its limit runs fully.
+TEST_F(Commit, ABaseAtTheLimitOfANameRunsFullyOrIsRefusedAtOnce) {
+  const struct {
+    size_t Length;
+    bool Runs;
+  } cases[] = {{235, true}, {245, true}, {249, true}, {250, false}, {252, false}};
+  for (const auto& c : cases) {
+    const std::string Case = std::to_string(c.Length) + " bytes";
+    std::filesystem::remove_all(Path("out"));
+    std::filesystem::create_directory(Path("out"));
+    TRGtmOptions o = Training();
+    o.OutputBase = Path("out/") + std::string(c.Length, 'b');
+    TStringLog log;
+    const std::string error = ErrorOf(DoClassicGTM, o, log);
+    if (c.Runs) {
+      EXPECT_EQ(error, "no error") << Case;
+      EXPECT_EQ(Contents(Path("out")).size(), 2u) << Case; // the model file and R.svm
+      continue;
+    }
+    EXPECT_THAT(error, HasSubstr("ERROR: cannot write the results in \"" + Path("out") + "\": \""))
+        << Case;
+    EXPECT_THAT(error, HasSubstr("\": File name too long")) << Case;
+    EXPECT_TRUE(log.Lines.empty()) << Case;
+    EXPECT_TRUE(Contents(Path("out")).empty()) << Case;
+  }
+}
+
+// A model whose principal axes are finite but so large that the rows on them are not: the
+// 3D files are refused before the commit, every earlier file kept.
+TEST_F(Commit, DerivedValuesThatAreNotNumbersAreRefused) {
+  std::string model = TextOf(Path("in/classic.xml"));
+  // The first axis 1e308 on every descriptor.
+  for (size_t row = model.find("<PC123 D=\"3\">") + 13, end = model.find("</PC123>"); row < end;
+       row = model.find('\n', row) + 1) {
+    model.replace(row, model.find(',', row) - row, "1e308");
+    end = model.find("</PC123>");
+  }
+  std::ofstream(Path("in/classic.xml"), std::ios::binary) << model;
+  WriteEarlierRun();
+  TStringLog log;
+  EXPECT_EQ(ErrorOf(DoClassicGTM, Projection(), log),
+            "ERROR: the projection gives values that are not numbers (" + Out() + "Z3D.mat)");
+  EXPECT_EQ(Contents(Path("out")), EarlierRun());
+}
+
+// Each new file is synced before the first result is replaced, the folder after the renames.
+TEST_F(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
+  WriteEarlierRun();
+  const THooked seen;
+  TStringLog log;
+  Quiet([&] { DoClassicGTM(Projection(), log); });
+  const auto& calls = Seam.Calls;
+  const auto firstPlacement = std::find_if(calls.begin(), calls.end(), [&](const auto& call) {
+    return call.first == "rename" && call.second.rfind(Out(), 0) == 0;
+  });
+  ASSERT_NE(firstPlacement, calls.end());
+  for (const char* suffix :
+       {"R.svm", "Prj.mat", "WPhi.mat", "PC123.mat", "WPhi3D.mat", "Z.mat", "Z3D.mat"}) {
+    const auto sync = std::find(calls.begin(), calls.end(),
+                                std::pair<std::string, std::string>("fsync", Out() + suffix));
+    EXPECT_TRUE(sync < firstPlacement) << suffix;
+  }
+  const auto lastPlacement = std::find_if(calls.rbegin(), calls.rend(), [&](const auto& call) {
+                               return call.first == "rename" && call.second.rfind(Out(), 0) == 0;
+                             }).base();
+  EXPECT_NE(std::find(lastPlacement, calls.end(),
+                      std::pair<std::string, std::string>("fsync", Path("out"))),
+            calls.end());
+}
+
+} // namespace
+} // namespace pardel::test
