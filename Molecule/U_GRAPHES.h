@@ -131,9 +131,8 @@ public:
   std::string LineNoStr;
 
 protected:
-  // Opens the file and decodes its header line into NX, NY and Simple.
-  void ReadFileHeader(const std::string& FileName, const std::string& Ext, CostNb& Costs,
-                      int32_t& NoArc);
+  // Decodes the first data line of the file PrepareFile opened into NX, NY and Simple.
+  void ReadFileHeader(CostNb& Costs, int32_t& NoArc);
   // The character of DataLine at position P, the end mark beyond its end.
   char DataChar(int P) const;
   bool GraphFileAtEnd();
@@ -354,7 +353,8 @@ public:
   // 1 when B[i-1][j-1] = A[i, j] for all i, j in 1..NX, else 0.
   int32_t CompareWithMat(const aiarray& B) const;
 
-  // Graph matrix files (".MAT") and listings.
+  // Graph matrix files (".MAT") and listings. A file that opens and is refused raises an
+  // EFileError of the file at the line read last, carrying the library error.
   void ReadMatrix(const std::string& FileName);
   void WriteMatrix(std::ostream& F, const std::string& Title, uint8_t Width,
                    int32_t PageSize) const;
@@ -379,6 +379,9 @@ public:
             int32_t& Iter) const;
 
 private:
+  // Row I of a matrix file: its label when it has one, then LastCol values and nothing more.
+  void ReadMatrixRow(Node I);
+  void RefuseMoreRows();
   // A tour needs NX + 1 positions: a matrix of MaxNode nodes is refused by the tour routines.
   void CheckTourRoom(const std::string& Routine) const;
 
