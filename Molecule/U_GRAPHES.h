@@ -1,6 +1,7 @@
 // Graph classes of the graph library: the abstract graph, the forward star (adjacency
 // lists) and the cost matrix, with their accessors, simple queries and utilities.
-// Every error of this module is raised through T_GRAPHE::Error.
+// Every error of this module is raised through T_GRAPHE::Error; the matrix file reader
+// carries its refusals in an EFileError that names the file and the line.
 #pragma once
 
 #include <algorithm>
