@@ -93,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TWork& w = *work;
   T_GRAPHE_LISTE& G = w.G;
   for (int x = 0; x <= MaxNode; ++x) G.ECRIRE_HEAD(x, 0);
+  for (ArcNum k = 1; k <= G.LIRE_M(); ++k) G.ECRIRE_SUCC(k, 0); // the last input's, if any
   G.ECRIRE_M(0);
   G.ECRIRE_NY(0);
   G.ECRIRE_NX(0);
