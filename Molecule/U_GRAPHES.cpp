@@ -15,14 +15,27 @@ void T_GRAPHE::CheckNode(Node X, const char* Routine, const char* What) const {
   if (X < 1 || X > GraphOrder()) Error(std::string(Routine) + ": " + What);
 }
 
-// The sums are taken in int: NX + NY as a Node could wrap round below the capacity.
-void T_GRAPHE_LISTE::CheckSize(const char* Routine) const {
-  if (LIRE_NX() + LIRE_NY() > GraphMaxNodes) Error(std::string(Routine) + ": trop de sommets");
-  if (FM > GraphMaxArcs) Error(std::string(Routine) + ": trop d'arcs");
+void T_GRAPHE::RefuseValue(int32_t Value, int32_t Largest, const char* Setter, const char* What) {
+  Error(std::string(Setter) + ": " + What + " " + EdInt(Value) + " hors de 0.." + EdInt(Largest));
 }
 
-void T_GRAPHE_MATRICIEL::CheckSize(const char* Routine) const {
-  if (LIRE_NX() + LIRE_NY() > MaxNode) Error(std::string(Routine) + ": trop de sommets");
+// Each side fits the setters: the sum, taken in int, could still pass the arrays.
+void T_GRAPHE::CheckGraph(const char* Routine) const {
+  if (FNX + FNY > MaxOrder()) Error(std::string(Routine) + ": trop de sommets");
+}
+
+void T_GRAPHE_LISTE::CheckGraph(const char* Routine) const {
+  T_GRAPHE::CheckGraph(Routine);
+  auto Refuse = [Routine](const std::string& What) { Error(std::string(Routine) + ": " + What); };
+  const Node N = GraphOrder();
+  if (N == 0 && FM == 0) return;
+  if (LIRE_HEAD(1) != 1) Refuse("Head[1] different de 1");
+  for (Node X = 1; X <= N; ++X)
+    if (LIRE_HEAD(X + 1) < LIRE_HEAD(X)) Refuse("Head decroissant au sommet " + EdInt(X));
+  if (LIRE_HEAD(N + 1) != FM + 1) Refuse("Head[n+1] different de M+1");
+  for (ArcNum K = 1; K <= FM; ++K)
+    if (LIRE_SUCC(K) < 1 || LIRE_SUCC(K) > N)
+      Refuse("successeur hors du graphe a l'arc " + EdInt(K));
 }
 
 int32_t T_GRAPHE::Fit32(int64_t Value, const char* Routine) const {
@@ -74,7 +87,7 @@ void T_GRAPHE::Compare(const TNodeCost& A, const TNodeCost& B, Node N) const {
 }
 
 void T_GRAPHE::GetPath(Node S, Node T, const TNodeInfo& P, TNodeInfo& Path, Node& Len) const {
-  CheckSize("GetPath");
+  CheckGraph("GetPath");
   CheckNode(S, "GetPath");
   CheckNode(T, "GetPath");
   if (P[S] != S) Error("GetPath: la derniere BFS/DFS n'est pas partie de s");
@@ -96,26 +109,26 @@ void T_GRAPHE::GetPath(Node S, Node T, const TNodeInfo& P, TNodeInfo& Path, Node
 }
 
 Node T_GRAPHE_LISTE::OutDeg(Node X) const {
-  CheckSize("OutDeg");
+  CheckGraph("OutDeg");
   CheckNode(X, "OutDeg");
   return Degree(X);
 }
 
 Node T_GRAPHE_LISTE::MaxOutDeg() const {
-  CheckSize("MaxOutDeg");
+  CheckGraph("MaxOutDeg");
   Node Best = 0;
   for (Node X = 1; X <= GraphOrder(); ++X) Best = std::max(Best, Degree(X));
   return Best;
 }
 
 void T_GRAPHE_LISTE::GetInDegrees(TNodeInfo& D) const {
-  CheckSize("GetInDegrees");
+  CheckGraph("GetInDegrees");
   for (Node X = 1; X <= GraphOrder(); ++X) D[X] = 0;
   for (ArcNum K = 1; K <= FM; ++K) ++D[LIRE_SUCC(K)];
 }
 
 void T_GRAPHE_LISTE::GetSucc(Node X, TNodeInfo& S, Node& D) const {
-  CheckSize("GetSucc");
+  CheckGraph("GetSucc");
   CheckNode(X, "GetSucc");
   for (Node I = 0; I <= GraphOrder(); ++I) S[I] = 0;
   D = 0;
@@ -123,7 +136,7 @@ void T_GRAPHE_LISTE::GetSucc(Node X, TNodeInfo& S, Node& D) const {
 }
 
 void T_GRAPHE_LISTE::GetOutArc(Node X, THead& S, Node& D) const {
-  CheckSize("GetOutArc");
+  CheckGraph("GetOutArc");
   CheckNode(X, "GetOutArc");
   for (Node I = 0; I <= GraphOrder(); ++I) S[I] = 0;
   D = 0;
@@ -131,7 +144,7 @@ void T_GRAPHE_LISTE::GetOutArc(Node X, THead& S, Node& D) const {
 }
 
 Node T_GRAPHE_LISTE::GraphLoops() const {
-  CheckSize("GraphLoops");
+  CheckGraph("GraphLoops");
   Node Count = 0;
   for (Node X = 1; X <= GraphOrder(); ++X)
     for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K)
@@ -143,7 +156,7 @@ Node T_GRAPHE_LISTE::GraphLoops() const {
 }
 
 Node T_GRAPHE_MATRICIEL::GraphLoops() const {
-  CheckSize("GraphLoops");
+  CheckGraph("GraphLoops");
   if (LIRE_NY() > 0) return 0;
   Node Count = 0;
   for (Node I = 1; I <= LIRE_NX(); ++I)
@@ -152,7 +165,7 @@ Node T_GRAPHE_MATRICIEL::GraphLoops() const {
 }
 
 ArcNum T_GRAPHE_MATRICIEL::MatrixArcs() const {
-  CheckSize("MatrixArcs");
+  CheckGraph("MatrixArcs");
   ArcNum Count = 0;
   for (Node I = 1; I <= LIRE_NX(); ++I)
     for (Node J = 1; J <= LastCol(); ++J)

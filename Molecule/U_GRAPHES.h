@@ -1,6 +1,7 @@
 // Graph classes of the graph library: the abstract graph, the forward star (adjacency
 // lists) and the cost matrix, with their accessors, simple queries and utilities.
-// Every error of this module is raised through T_GRAPHE::Error.
+// Every error of this module is raised through T_GRAPHE::Error; the matrix file reader
+// carries its refusals in an EFileError that names the file and the line.
 #pragma once
 
 #include <algorithm>
@@ -58,10 +59,16 @@ public:
   T_GRAPHE(const T_GRAPHE&) = delete;
   T_GRAPHE& operator=(const T_GRAPHE&) = delete;
 
+  // The setters of the sizes and of the lists refuse a value their arrays cannot hold, so no
+  // routine reads past them: "<Setter>: <what> <value> hors de 0..<largest>".
   Node LIRE_NX() const { return FNX; }
-  void ECRIRE_NX(Node Value) { FNX = Value; }
+  void ECRIRE_NX(int32_t Value) {
+    FNX = static_cast<Node>(InRange(Value, MaxOrder(), "ECRIRE_NX", "NX"));
+  }
   Node LIRE_NY() const { return FNY; }
-  void ECRIRE_NY(Node Value) { FNY = Value; }
+  void ECRIRE_NY(int32_t Value) {
+    FNY = static_cast<Node>(InRange(Value, MaxOrder(), "ECRIRE_NY", "NY"));
+  }
   bool LIRE_SIMPLE() const { return FSimple; }
   void ECRIRE_SIMPLE(bool Value) { FSimple = Value; }
 
@@ -75,10 +82,12 @@ public:
   // Raises "<Routine>: <What>" unless X is one of the nodes 1..n: a node from the caller
   // outside the graph would index past the node arrays.
   void CheckNode(Node X, const char* Routine, const char* What = "sommet hors du graphe") const;
-  // Raises "<Routine>: trop de sommets" (a list graph also "<Routine>: trop d'arcs") when
-  // the graph holds more than its arrays: a graph filled through the accessors passed no
-  // builder's check, and the routines would read past its lists or its matrix.
-  virtual void CheckSize(const char* Routine) const = 0;
+  // The most nodes (NX + NY) the graph's arrays hold.
+  virtual int32_t MaxOrder() const = 0;
+  // Raises "<Routine>: ..." unless the routines can walk the graph: "trop de sommets" when
+  // NX + NY exceed MaxOrder, and for a list graph the first fault of its lists. A graph
+  // filled through the accessors passed no builder's check.
+  virtual void CheckGraph(const char* Routine) const;
   static std::string EdInt(int32_t Value);
   static std::string StringOf(uint8_t Count, char Ch);
   static int32_t Max(int32_t A, int32_t B) { return A > B ? A : B; }
@@ -123,12 +132,19 @@ public:
   std::string LineNoStr;
 
 protected:
-  // Opens the file and decodes its header line into NX, NY and Simple.
-  void ReadFileHeader(const std::string& FileName, const std::string& Ext, CostNb& Costs,
-                      int32_t& NoArc);
+  // Decodes the first data line of the file PrepareFile opened into NX, NY and Simple.
+  void ReadFileHeader(CostNb& Costs, int32_t& NoArc);
   // The character of DataLine at position P, the end mark beyond its end.
   char DataChar(int P) const;
   bool GraphFileAtEnd();
+  // Value when it lies in 0..Largest; else raises "<Setter>: <What> <Value> hors de
+  // 0..<Largest>".
+  static int32_t InRange(int32_t Value, int32_t Largest, const char* Setter, const char* What) {
+    if (Value < 0 || Value > Largest) RefuseValue(Value, Largest, Setter, What);
+    return Value;
+  }
+  [[noreturn]] static void RefuseValue(int32_t Value, int32_t Largest, const char* Setter,
+                                       const char* What);
   // Closes the graph file when a reader leaves, also through an error.
   struct TFileCloser {
     T_GRAPHE& G;
@@ -146,11 +162,17 @@ private:
 class T_GRAPHE_LISTE : public T_GRAPHE {
 public:
   ArcNum LIRE_HEAD(Node X) const { return (*FHead)[X]; }
-  void ECRIRE_HEAD(Node X, ArcNum Value) { (*FHead)[X] = Value; }
+  void ECRIRE_HEAD(int32_t X, ArcNum Value) {
+    const int32_t At = InRange(X, MaxNode, "ECRIRE_HEAD", "sommet");
+    (*FHead)[At] = InRange(Value, MaxArcNum, "ECRIRE_HEAD", "arc");
+  }
   Node LIRE_SUCC(ArcNum K) const { return (*FSucc)[K]; }
-  void ECRIRE_SUCC(ArcNum K, Node Y) { (*FSucc)[K] = Y; }
+  void ECRIRE_SUCC(ArcNum K, int32_t Y) {
+    const ArcNum At = InRange(K, MaxArcNum, "ECRIRE_SUCC", "arc");
+    (*FSucc)[At] = static_cast<Node>(InRange(Y, GraphMaxNodes, "ECRIRE_SUCC", "sommet"));
+  }
   ArcNum LIRE_M() const { return FM; }
-  void ECRIRE_M(ArcNum Value) { FM = Value; }
+  void ECRIRE_M(ArcNum Value) { FM = InRange(Value, GraphMaxArcs, "ECRIRE_M", "M"); }
 
   // The out-degree of X unchecked, as the accessors above: for routines that checked the graph
   // and walk its own nodes.
@@ -162,7 +184,11 @@ public:
   void GetSucc(Node X, TNodeInfo& S, Node& D) const;
   void GetOutArc(Node X, THead& S, Node& D) const;
   Node GraphLoops() const override;
-  void CheckSize(const char* Routine) const override;
+  int32_t MaxOrder() const override { return GraphMaxNodes; }
+  // Also refuses lists that break the invariants of a built graph: Head[1] = 1, Head never
+  // decreasing, Head[n+1] = M + 1, every successor a node 1..n. A graph without nodes or
+  // arcs has nothing to walk, whatever its heads (a new graph's are 0).
+  void CheckGraph(const char* Routine) const override;
 
   // Simple form: every edge as two opposite arcs with equal costs, no loops, no multiple
   // arcs. Both keep the process-wide generator's seed across their hashing.
@@ -312,7 +338,7 @@ public:
   void ECRIRE_NOARC(int32_t Value) { FNoArc = Value; }
 
   Node GraphLoops() const override;
-  void CheckSize(const char* Routine) const override;
+  int32_t MaxOrder() const override { return MaxNode; }
   Node LastCol() const { return LIRE_NY() > 0 ? LIRE_NY() : LIRE_NX(); }
   ArcNum MatrixArcs() const;
 
@@ -328,7 +354,8 @@ public:
   // 1 when B[i-1][j-1] = A[i, j] for all i, j in 1..NX, else 0.
   int32_t CompareWithMat(const aiarray& B) const;
 
-  // Graph matrix files (".MAT") and listings.
+  // Graph matrix files (".MAT") and listings. A file that opens and is refused raises an
+  // EFileError of the file at the line read last, carrying the library error.
   void ReadMatrix(const std::string& FileName);
   void WriteMatrix(std::ostream& F, const std::string& Title, uint8_t Width,
                    int32_t PageSize) const;
@@ -353,6 +380,9 @@ public:
             int32_t& Iter) const;
 
 private:
+  // Row I of a matrix file: its label when it has one, then LastCol values and nothing more.
+  void ReadMatrixRow(Node I);
+  void RefuseMoreRows();
   // A tour needs NX + 1 positions: a matrix of MaxNode nodes is refused by the tour routines.
   void CheckTourRoom(const std::string& Routine) const;
 

@@ -41,7 +41,7 @@ private:
 } // namespace
 
 void T_GRAPHE_LISTE::SeqColor(const TNodeInfo& Order, TNodeInfo& Color, Node& NC) const {
-  CheckSize("SeqColor");
+  CheckGraph("SeqColor");
   const Node N = GraphOrder();
   // A node given twice would leave another one without a colour.
   std::vector<bool> Listed(N + 1, false);
@@ -62,21 +62,21 @@ void T_GRAPHE_LISTE::SeqColor(const TNodeInfo& Order, TNodeInfo& Color, Node& NC
 }
 
 void T_GRAPHE_LISTE::FFS(TNodeInfo& Color, Node& NC) const {
-  CheckSize("FFS");
+  CheckGraph("FFS");
   TNodeInfo Order{};
   for (Node X = 1; X <= GraphOrder(); ++X) Order[X] = X;
   SeqColor(Order, Color, NC);
 }
 
 void T_GRAPHE_LISTE::LFS(TNodeInfo& Color, Node& NC) const {
-  CheckSize("LFS");
+  CheckGraph("LFS");
   TNodeInfo Order{};
   LFOrder(Order);
   SeqColor(Order, Color, NC);
 }
 
 void T_GRAPHE_LISTE::SLS(TNodeInfo& Color, Node& NC) const {
-  CheckSize("SLS");
+  CheckGraph("SLS");
   TNodeInfo Order{}, Deg{};
   SLOrder(Order, Deg);
   SeqColor(Order, Color, NC);
@@ -84,7 +84,7 @@ void T_GRAPHE_LISTE::SLS(TNodeInfo& Color, Node& NC) const {
 
 // A heapsort on the library's min-heap, which fixes the order among equal degrees.
 void T_GRAPHE_LISTE::LFOrder(TNodeInfo& Order) const {
-  CheckSize("LFOrder");
+  CheckGraph("LFOrder");
   const Node N = GraphOrder();
   TNodeCost Key{};
   T_Heap Heap;
@@ -107,7 +107,7 @@ void T_GRAPHE_LISTE::LFOrder(TNodeInfo& Order) const {
 }
 
 void T_GRAPHE_LISTE::SLOrder(TNodeInfo& Order, TNodeInfo& Deg) const {
-  CheckSize("SLOrder");
+  CheckGraph("SLOrder");
   const Node N = GraphOrder();
   std::vector<int32_t> Left(N + 1, 0); // arcs to nodes still in the graph
   std::vector<std::vector<Node>> Tails(N + 1);
@@ -130,12 +130,12 @@ void T_GRAPHE_LISTE::SLOrder(TNodeInfo& Order, TNodeInfo& Deg) const {
 }
 
 Node T_GRAPHE_LISTE::BS1() const {
-  CheckSize("BS1");
+  CheckGraph("BS1");
   return static_cast<Node>(MaxOutDeg() + 1);
 }
 
 Node T_GRAPHE_LISTE::BS2() const {
-  CheckSize("BS2");
+  CheckGraph("BS2");
   TNodeInfo Order{};
   LFOrder(Order);
   int Bound = 0;
@@ -145,7 +145,7 @@ Node T_GRAPHE_LISTE::BS2() const {
 }
 
 Node T_GRAPHE_LISTE::BS3() const {
-  CheckSize("BS3");
+  CheckGraph("BS3");
   TNodeInfo Order{}, Deg{};
   SLOrder(Order, Deg);
   Node Largest = 0;
@@ -154,7 +154,7 @@ Node T_GRAPHE_LISTE::BS3() const {
 }
 
 void T_GRAPHE_LISTE::Check(const TNodeInfo& Color, Node NC) const {
-  CheckSize("CheckColors");
+  CheckGraph("CheckColors");
   std::vector<bool> Used(NC + 1, false);
   for (Node X = 1; X <= GraphOrder(); ++X) {
     if (Color[X] < 1 || Color[X] > NC) Error("CheckColors: n° couleur invalide");
@@ -167,7 +167,7 @@ void T_GRAPHE_LISTE::Check(const TNodeInfo& Color, Node NC) const {
 }
 
 void T_GRAPHE_LISTE::DSatur(TNodeInfo& Color, Node& NC) const {
-  CheckSize("DSatur");
+  CheckGraph("DSatur");
   const Node N = GraphOrder();
   NC = 1;
   for (Node X = 1; X <= N; ++X) Color[X] = 0;

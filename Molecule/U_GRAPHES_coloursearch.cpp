@@ -14,7 +14,7 @@
 namespace pardel {
 
 void T_GRAPHE_LISTE::Local(TNodeInfo& Color, Node& NC) const {
-  CheckSize("Local");
+  CheckGraph("Local");
   const Node N = GraphOrder();
   TNodeInfo Order{}, Trial{};
   LFOrder(Order);
@@ -43,7 +43,7 @@ void T_GRAPHE_LISTE::Local(TNodeInfo& Color, Node& NC) const {
 void T_GRAPHE_LISTE::SimAnS(TStringList& Log, int32_t NbSteps, double T0, double Alpha, double Tmin,
                             int32_t Seed, bool UseClock, TNodeInfo& Color, Node& NC,
                             int32_t& Iter) const {
-  CheckSize("SimAnS");
+  CheckGraph("SimAnS");
   CheckCooling(*this, "SimAnS", Alpha, Tmin);
   Log.Clear();
   SeedGraphRandom(Seed, UseClock);
@@ -192,7 +192,7 @@ private:
 
 void T_GRAPHE_LISTE::TabuCol(int32_t TabuLen, int32_t MaxIter, TNodeInfo& Color, Node& NC,
                              int32_t& Iter) const {
-  CheckSize("TabuCol");
+  CheckGraph("TabuCol");
   if (TabuLen > TTabuCol::Capacity) Error("TabuCol: liste taboue trop longue");
   // A search without a limit need not end.
   if (MaxIter < 1) Error("TabuCol: MaxIter inferieur a 1");
@@ -353,7 +353,7 @@ private:
 } // namespace
 
 void T_GRAPHE_LISTE::Backtrack(int32_t MaxNodes, TNodeInfo& Color, Node& NC, int32_t& Nodes) const {
-  CheckSize("Backtrack");
+  CheckGraph("Backtrack");
   TBacktrack(*this, Color, NC, Nodes).Run(MaxNodes);
 }
 

@@ -80,7 +80,7 @@ private:
 } // namespace
 
 void T_GRAPHE_LISTE::EulerChain(bool& Found, TSucc& Chain, ArcNum& Len) const {
-  CheckSize("EulerChain");
+  CheckGraph("EulerChain");
   if (!LIRE_SIMPLE()) Error("EulerChain: graphe orienté");
   Found = false;
   Node Start = 0;
@@ -98,7 +98,7 @@ void T_GRAPHE_LISTE::EulerChain(bool& Found, TSucc& Chain, ArcNum& Len) const {
 }
 
 void T_GRAPHE_LISTE::EulerPath(bool& Found, TSucc& Path, ArcNum& Len) const {
-  CheckSize("EulerPath");
+  CheckGraph("EulerPath");
   if (LIRE_SIMPLE()) Error("EulerPath: graphe simple");
   Found = false;
   const Node N = GraphOrder();
@@ -190,7 +190,7 @@ void BuildRepeated(const T_GRAPHE_LISTE& R, const TArcCost& X, Node NX, T_GRAPHE
 
 void T_GRAPHE_LISTE::Postman(const TArcCost& W, TSucc& Tour, ArcNum& Len,
                              int32_t& TotalCost) const {
-  CheckSize("Postman");
+  CheckGraph("Postman");
   TotalCost = 0;
   if (LIRE_SIMPLE()) Error("Postman: graphe simple");
   Node NbComp;

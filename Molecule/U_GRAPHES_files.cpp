@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "U_GRAPHES.h"
+#include "ufileerror.h"
 #include "usysutils.h"
 
 namespace pardel {
@@ -130,9 +131,7 @@ void T_GRAPHE::ReadHeader(Node& NX, Node& NY, bool& Simple, CostNb& Costs, int32
   if (Find("NOARC=", P)) NoArc = ReadInt(P, -32767, 32767);
 }
 
-void T_GRAPHE::ReadFileHeader(const std::string& FileName, const std::string& Ext, CostNb& Costs,
-                              int32_t& NoArc) {
-  PrepareFile(FileName, Ext);
+void T_GRAPHE::ReadFileHeader(CostNb& Costs, int32_t& NoArc) {
   SeekDataLine();
   Node NX = 0, NY = 0;
   bool IsSimple = false;
@@ -147,7 +146,8 @@ void T_GRAPHE_LISTE::ReadGraph(const std::string& FileName, PTArcCost W1, PTArcC
   const TFileCloser Closer{*this};
   CostNb Announced = 0;
   int32_t NoArc = 0;
-  ReadFileHeader(FileName, ".GRA", Announced, NoArc);
+  PrepareFile(FileName, ".GRA");
+  ReadFileHeader(Announced, NoArc);
   const Node NX = LIRE_NX();
   TPTArcCost W{};
   CostNb Requested = 0;
@@ -208,27 +208,45 @@ void T_GRAPHE_MATRICIEL::ReadMatrix(const std::string& FileName) {
   const TFileCloser Closer{*this};
   CostNb Costs = 0;
   int32_t NoArc = 0;
-  ReadFileHeader(FileName, ".MAT", Costs, NoArc);
-  ECRIRE_NOARC(NoArc);
-  const Node NX = LIRE_NX();
+  PrepareFile(FileName, ".MAT");
+  try {
+    ReadFileHeader(Costs, NoArc);
+    ECRIRE_NOARC(NoArc);
+    for (Node I = 1; I <= LIRE_NX(); ++I) ReadMatrixRow(I);
+    RefuseMoreRows();
+  } catch (const E_EXCEPTION_U_GRAPHES&) {
+    ThrowInFile(FileName, LineNo);
+  }
+}
+
+void T_GRAPHE_MATRICIEL::ReadMatrixRow(Node I) {
+  SeekDataLine();
+  if (GraphFileAtEnd() && I < LIRE_NX()) Error("ReadMatrix: matrice incomplete");
+  uint8_t P = 1;
+  const size_t Colon = DataLine.find(':');
+  if (Colon != std::string::npos) {
+    // The label is the number before the ":" and nothing else.
+    if (DataLine.find_first_not_of("+-0123456789") != Colon || ReadInt(P, 0, 999) != I)
+      Error("ReadMatrix: indice ligne invalide,ligne fichier:" + LineNoStr);
+    P = static_cast<uint8_t>(Colon + 2);
+  }
   const bool Symmetric = LIRE_SIMPLE() && LIRE_NY() == 0;
-  for (Node I = 1; I <= NX; ++I) {
+  for (Node J = 1; J <= LastCol(); ++J) {
+    ECRIRE_A(I, J, ReadInt(P, -32767, 32767));
+    if (Symmetric && J < I && LIRE_A(I, J) != LIRE_A(J, I))
+      Error("ReadMatrix: asymetrie en i=" + EdInt(I) + ",j=" + EdInt(J));
+  }
+  if (DataChar(P) != '\0') Error("ReadMatrix: valeurs en trop,ligne fichier:" + LineNoStr);
+  if (Symmetric && LIRE_A(I, I) != LIRE_NOARC())
+    Error("ReadMatrix: boucle dans graphe simple, i=" + EdInt(I));
+}
+
+// Comments and blank lines may follow the last row; a data line may not.
+void T_GRAPHE_MATRICIEL::RefuseMoreRows() {
+  while (!GraphFileAtEnd()) {
     SeekDataLine();
-    if (GraphFileAtEnd() && I < NX) Error("ReadMatrix: matrice incomplete");
-    uint8_t P = 1;
-    const size_t Colon = DataLine.find(':');
-    if (Colon != std::string::npos) {
-      if (ReadInt(P, 0, 999) != I)
-        Error("ReadMatrix: indice ligne invalide,ligne fichier:" + LineNoStr);
-      P = static_cast<uint8_t>(Colon + 2);
-    }
-    for (Node J = 1; J <= LastCol(); ++J) {
-      ECRIRE_A(I, J, ReadInt(P, -32767, 32767));
-      if (Symmetric && J < I && LIRE_A(I, J) != LIRE_A(J, I))
-        Error("ReadMatrix: asymetrie en i=" + EdInt(I) + ",j=" + EdInt(J));
-    }
-    if (Symmetric && LIRE_A(I, I) != LIRE_NOARC())
-      Error("ReadMatrix: boucle dans graphe simple, i=" + EdInt(I));
+    if (DataLine[0] != '\0' && DataLine[0] != '*')
+      Error("ReadMatrix: lignes en trop,ligne fichier:" + LineNoStr);
   }
 }
 

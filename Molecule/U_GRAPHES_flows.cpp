@@ -20,7 +20,7 @@ bool ArcFromTo(const T_GRAPHE_LISTE& G, ArcNum K, Node U, Node Y) {
 
 void T_GRAPHE_LISTE::Augment(Node s, Node t, TArcCost& X, const TNodeCost& Delta,
                              const THead& ArcTo, const TNodeInfo& Pred) const {
-  CheckSize("Augment");
+  CheckGraph("Augment");
   CheckNode(s, "Augment", "source inconnue");
   CheckNode(t, "Augment", "puits inconnu");
   // The caller's labels are followed once before X changes: a chain that never comes back
@@ -51,7 +51,7 @@ public:
   TFlow(const T_GRAPHE_LISTE& G, const TArcCost& Cap, TArcCost& X, Node S, Node T,
         const char* Routine, int32_t& FlowVal)
       : G(G), Cap(Cap), X(X), S(S), T(T), N(G.GraphOrder()), Routine(Routine), FlowVal(FlowVal) {
-    G.CheckSize(Routine);
+    G.CheckGraph(Routine);
     G.CheckNode(S, Routine, "source inconnue");
     G.CheckNode(T, Routine, "puits inconnu");
     // From a node to itself any amount could be pushed round again and again.
@@ -322,7 +322,7 @@ void T_GRAPHE_LISTE::Busacker(const TArcCost& Cap, const TArcCost& W, Node s, No
 
 void T_GRAPHE_LISTE::CheckFlow(const TArcCost& Cap, Node s, Node t, int32_t F,
                                const TArcCost& X) const {
-  CheckSize("CheckFlow");
+  CheckGraph("CheckFlow");
   CheckNode(s, "CheckFlow", "source inconnue");
   CheckNode(t, "CheckFlow", "puits inconnu");
   for (ArcNum K = 1; K <= LIRE_M(); ++K) {

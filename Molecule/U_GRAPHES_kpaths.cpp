@@ -198,7 +198,7 @@ void EqualPaths(const T_GRAPHE_LISTE& G, TArcCost& W, Node S, Node T, NodeMatrix
 
 Node T_GRAPHE_LISTE::Yen(TArcCost& W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len,
                          TNodeCost& Cost, Node K, int32_t MaxCost) const {
-  CheckSize("Yen");
+  CheckGraph("Yen");
   CheckNode(S, "Yen");
   CheckNode(T, "Yen");
   return KPaths(*this, W, S, T, Paths, Len, Cost, K, MaxCost, "Yen");
@@ -206,7 +206,7 @@ Node T_GRAPHE_LISTE::Yen(TArcCost& W, Node S, Node T, NodeMatrix& Paths, TNodeIn
 
 void T_GRAPHE_LISTE::YenEq(TArcCost& W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len,
                            TNodeCost& Cost, Node& NbPaths, int32_t Lim) const {
-  CheckSize("YenEq");
+  CheckGraph("YenEq");
   CheckNode(S, "YenEq");
   CheckNode(T, "YenEq");
   EqualPaths(*this, W, S, T, Paths, Len, Cost, NbPaths, Lim, "YenEq");
@@ -214,7 +214,7 @@ void T_GRAPHE_LISTE::YenEq(TArcCost& W, Node S, Node T, NodeMatrix& Paths, TNode
 
 Node T_GRAPHE_LISTE::YenP(PTArcCost W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len,
                           TNodeCost& Cost, Node K, int32_t MaxCost) const {
-  CheckSize("YenP");
+  CheckGraph("YenP");
   CheckNode(S, "YenP");
   CheckNode(T, "YenP");
   const auto Units = W == nullptr ? UnitCosts(LIRE_M()) : nullptr;
@@ -223,7 +223,7 @@ Node T_GRAPHE_LISTE::YenP(PTArcCost W, Node S, Node T, NodeMatrix& Paths, TNodeI
 
 void T_GRAPHE_LISTE::YenEqP(PTArcCost W, Node S, Node T, NodeMatrix& Paths, TNodeInfo& Len,
                             TNodeCost& Cost, Node& NbPaths, int32_t Lim) const {
-  CheckSize("YenEqP");
+  CheckGraph("YenEqP");
   CheckNode(S, "YenEqP");
   CheckNode(T, "YenEqP");
   const auto Units = W == nullptr ? UnitCosts(LIRE_M()) : nullptr;
@@ -313,7 +313,7 @@ void MaximalPaths(const T_GRAPHE& L, const T_GRAPHE_MATRICIEL& G, Node S, TNodeI
 
 void T_GRAPHE_LISTE::DijHeapK(PTArcCost W, Node S, TNodeCost& V, TNodeInfo& P, TNodeInfo& Len,
                               NodeMatrix& Paths, Node& NbPaths) const {
-  CheckSize("DijHeapK");
+  CheckGraph("DijHeapK");
   CheckNode(S, "DijHeapK");
   const auto G = std::make_unique<T_GRAPHE_MATRICIEL>();
   G->ECRIRE_NOARC(-1);

@@ -54,7 +54,7 @@ struct TGraphLayout {
 TGraphLayout LayoutGraph(const T_GRAPHE_LISTE& G, PTArcCost W1, PTArcCost W2, PTArcCost W3,
                          PTInverse Inv, const std::string& Title, uint8_t Width,
                          const std::string& CostHeading, const char* Routine) {
-  G.CheckSize(Routine);
+  G.CheckGraph(Routine);
   TGraphLayout Lay;
   T_GRAPHE::LoadW(Lay.W, W1, W2, W3, Lay.Count);
   // The costs are read at the arcs Inv names, which must be arcs of the graph.
@@ -206,7 +206,7 @@ std::string MatrixDashes(const TMatrixColumns& C) {
 
 void T_GRAPHE_MATRICIEL::WriteMatrix(std::ostream& F, const std::string& Title, uint8_t Width,
                                      int32_t PageSize) const {
-  CheckSize("WriteMatrix");
+  CheckGraph("WriteMatrix");
   bool HasRows = false;
   for (const std::string& Line : MatrixOpening(*this, Title, HasRows)) F << Line << '\n';
   if (HasRows) {
@@ -229,7 +229,7 @@ void T_GRAPHE_MATRICIEL::WriteMatrix(std::ostream& F, const std::string& Title, 
 
 void T_GRAPHE_MATRICIEL::AffMatrixs(TStringList& Lines, const std::string& Title,
                                     uint8_t Width) const {
-  CheckSize("AffMatrixs");
+  CheckGraph("AffMatrixs");
   Lines.Clear();
   bool HasRows = false;
   for (const std::string& Line : MatrixOpening(*this, Title, HasRows)) Lines.Add(Line);

@@ -21,7 +21,7 @@ void AugmentMatching(Node Y, TNodeInfo& Mate, const TNodeInfo& Pred) {
 } // namespace
 
 void T_GRAPHE_LISTE::BipMatch(Node& NbMatched, TNodeInfo& Mate) const {
-  CheckSize("BipMatch");
+  CheckGraph("BipMatch");
   if (LIRE_NY() == 0) Error("BipMatch: graphe non biparti");
   const Node NX = LIRE_NX();
   NbMatched = 0;
@@ -101,7 +101,7 @@ void T_GRAPHE_LISTE::MakeNetwork(const T_GRAPHE_MATRICIEL& Mat, TArcCost& Cap, T
 }
 
 void T_GRAPHE_MATRICIEL::Assignment(Node& NbAssigned, int32_t& TotalCost, TNodeInfo& Mate) const {
-  CheckSize("Assignment");
+  CheckGraph("Assignment");
   if (LIRE_NY() == 0) Error("Assignment: graphe non biparti");
   T_GRAPHE_LISTE Network;
   auto Cap = NewGraphArray<TArcCost>(), W = NewGraphArray<TArcCost>(),

@@ -28,7 +28,7 @@ void CheckTarget(const T_GRAPHE& G, Node T, const char* Routine) {
 } // namespace
 
 int64_t SimplePathFloor(const T_GRAPHE_LISTE& G, const TArcCost& W) {
-  G.CheckSize("SimplePathFloor");
+  G.CheckGraph("SimplePathFloor");
   int32_t Cheapest = 0;
   for (ArcNum K = 1; K <= G.LIRE_M(); ++K) Cheapest = std::min(Cheapest, W[K]);
   return static_cast<int64_t>(std::max(G.GraphOrder() - 1, 0)) * Cheapest;
@@ -36,7 +36,7 @@ int64_t SimplePathFloor(const T_GRAPHE_LISTE& G, const TArcCost& W) {
 
 void T_GRAPHE_LISTE::DijHeap(const TArcCost& W, Node S, Node T, TNodeCost& V, TNodeInfo& P,
                              int32_t Lim) const {
-  CheckSize("DijHeap");
+  CheckGraph("DijHeap");
   CheckNode(S, "DijHeap");
   CheckTarget(*this, T, "DijHeap");
   const int64_t Floor = SimplePathFloor(*this, W);
@@ -63,14 +63,14 @@ void T_GRAPHE_LISTE::DijHeap(const TArcCost& W, Node S, Node T, TNodeCost& V, TN
 }
 
 void T_GRAPHE_LISTE::DijHeapFrom(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P) const {
-  CheckSize("DijHeapFrom");
+  CheckGraph("DijHeapFrom");
   CheckNode(S, "DijHeapFrom");
   const auto Copy = std::make_unique<TArcCost>(W);
   DijHeap(*Copy, S, 0, V, P, 20);
 }
 
 void T_GRAPHE_LISTE::Dijkstra(const TArcCost& W, Node S, Node T, TNodeCost& V, TNodeInfo& P) const {
-  CheckSize("Dijkstra");
+  CheckGraph("Dijkstra");
   CheckNode(S, "Dijkstra");
   CheckTarget(*this, T, "Dijkstra");
   InitLabels(S, V, P);
@@ -98,7 +98,7 @@ void T_GRAPHE_LISTE::Dijkstra(const TArcCost& W, Node S, Node T, TNodeCost& V, T
 }
 
 void T_GRAPHE_LISTE::Bucket(const TArcCost& W, Node S, Node T, TNodeCost& V, TNodeInfo& P) const {
-  CheckSize("Bucket");
+  CheckGraph("Bucket");
   CheckNode(S, "Bucket");
   CheckTarget(*this, T, "Bucket");
   // A cost outside the ring of buckets would put a node into the wrong bucket.
@@ -133,7 +133,7 @@ void T_GRAPHE_LISTE::Bucket(const TArcCost& W, Node S, Node T, TNodeCost& V, TNo
 
 void T_GRAPHE_LISTE::Bellman(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P,
                              bool& NegCircuit) const {
-  CheckSize("Bellman");
+  CheckGraph("Bellman");
   CheckNode(S, "Bellman");
   const auto R = std::make_unique<T_GRAPHE_LISTE>();
   const auto Inv = std::make_unique<TInverse>();
@@ -183,14 +183,14 @@ void CorrectLabels(const T_GRAPHE_LISTE& G, const char* Routine, const TArcCost&
 } // namespace
 
 void T_GRAPHE_LISTE::Fifo(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P) const {
-  CheckSize("Fifo");
+  CheckGraph("Fifo");
   CheckNode(S, "Fifo");
   InitLabels(S, V, P);
   CorrectLabels(*this, "Fifo", W, S, V, P, [](T_PILE_FILE& Set, Node Y, bool) { Set.EnQueue(Y); });
 }
 
 void T_GRAPHE_LISTE::Esopo(const TArcCost& W, Node S, TNodeCost& V, TNodeInfo& P) const {
-  CheckSize("Esopo");
+  CheckGraph("Esopo");
   CheckNode(S, "Esopo");
   InitLabels(S, V, P);
   CorrectLabels(*this, "Esopo", W, S, V, P, [](T_PILE_FILE& Set, Node Y, bool Labelled) {
@@ -227,7 +227,7 @@ bool FloydArcs(const T_GRAPHE_LISTE& G, const TArcCost& W, CostMatrix& V, NodeMa
 
 void T_GRAPHE_LISTE::Floyd(const TArcCost& W, CostMatrix& V, NodeMatrix& P,
                            bool& NegCircuit) const {
-  CheckSize("Floyd");
+  CheckGraph("Floyd");
   NegCircuit = true;
   if (!FloydArcs(*this, W, V, P)) return;
   const Node N = GraphOrder();
@@ -250,7 +250,7 @@ void T_GRAPHE_LISTE::Floyd(const TArcCost& W, CostMatrix& V, NodeMatrix& P,
 
 void T_GRAPHE_LISTE::Schedule(const TArcCost& W, Node Alpha, Node Omega, TNodeCost& V,
                               TNodeInfo& P) const {
-  CheckSize("Schedule");
+  CheckGraph("Schedule");
   CheckNode(Alpha, "Schedule");
   CheckNode(Omega, "Schedule");
   if (LIRE_SIMPLE()) Error("Schedule: graphe simple interdit");

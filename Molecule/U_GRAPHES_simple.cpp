@@ -101,7 +101,7 @@ void PermuteCosts(const T_GRAPHE_LISTE& G, T_HashTable& Table, const TCostArrays
 } // namespace
 
 void T_GRAPHE_LISTE::MakeGraphSimple(PTArcCost W1, PTArcCost W2, PTArcCost W3) {
-  CheckSize("MakeGraphSimple");
+  CheckGraph("MakeGraphSimple");
   T_HashTable Table;
   const TCostArrays Costs(W1, W2, W3);
   const int32_t Seed = RandSeed();
@@ -113,7 +113,7 @@ void T_GRAPHE_LISTE::MakeGraphSimple(PTArcCost W1, PTArcCost W2, PTArcCost W3) {
 }
 
 bool T_GRAPHE_LISTE::GraphIsSimple(PTArcCost W1, PTArcCost W2, PTArcCost W3) {
-  CheckSize("GraphIsSimple");
+  CheckGraph("GraphIsSimple");
   if (LIRE_M() % 2 != 0) return false;
   const TCostArrays Costs(W1, W2, W3);
   T_HashTable Table;
@@ -143,7 +143,7 @@ bool T_GRAPHE_LISTE::GraphIsSimple(PTArcCost W1, PTArcCost W2, PTArcCost W3) {
 PTR_T_GRAPHE_LISTE T_GRAPHE_LISTE::SubGraph(const TNodeInfo& L, Node N, PTArcCost W1, PTArcCost W2,
                                             PTArcCost W3, PTArcCost U1, PTArcCost U2,
                                             PTArcCost U3) const {
-  CheckSize("SubGraph");
+  CheckGraph("SubGraph");
   // The list holds positions 1..MaxNode.
   if (N > MaxNode) Error("SubGraph: trop de sommets");
   std::vector<Node> Nodes(L.begin() + 1, L.begin() + 1 + N);
@@ -174,7 +174,7 @@ PTR_T_GRAPHE_LISTE T_GRAPHE_LISTE::SubGraph(const TNodeInfo& L, Node N, PTArcCos
 }
 
 PTR_T_GRAPHE_MATRICIEL T_GRAPHE_LISTE::UnPack(int32_t Empty, PTArcCost W) const {
-  CheckSize("UnPack");
+  CheckGraph("UnPack");
   auto G = std::make_unique<T_GRAPHE_MATRICIEL>();
   G->ECRIRE_NX(LIRE_NX());
   G->ECRIRE_NY(LIRE_NY());
@@ -205,7 +205,7 @@ void PackArc(const T_GRAPHE_MATRICIEL& A, T_GRAPHE_LISTE& G, PTArcCost W, Node Y
 } // namespace
 
 PTR_T_GRAPHE_LISTE T_GRAPHE_MATRICIEL::Pack(PTArcCost W) const {
-  CheckSize("Pack");
+  CheckGraph("Pack");
   if (GraphOrder() > GraphMaxNodes) Error("Pack: trop de sommets");
   auto G = std::make_unique<T_GRAPHE_LISTE>();
   G->ECRIRE_NX(LIRE_NX());
@@ -227,7 +227,7 @@ PTR_T_GRAPHE_LISTE T_GRAPHE_MATRICIEL::Pack(PTArcCost W) const {
 }
 
 bool T_GRAPHE_MATRICIEL::MatrixIsSimple() const {
-  CheckSize("MatrixIsSimple");
+  CheckGraph("MatrixIsSimple");
   if (LIRE_NY() > 0) return true;
   for (Node I = 2; I <= LIRE_NX(); ++I)
     for (Node J = 1; J < I; ++J)
@@ -238,7 +238,7 @@ bool T_GRAPHE_MATRICIEL::MatrixIsSimple() const {
 }
 
 void T_GRAPHE_MATRICIEL::MakeMatrixSimple() {
-  CheckSize("MakeMatrixSimple");
+  CheckGraph("MakeMatrixSimple");
   if (LIRE_NY() != 0) return;
   for (Node I = 2; I <= LIRE_NX(); ++I)
     for (Node J = 1; J < I; ++J) {
@@ -253,7 +253,7 @@ void T_GRAPHE_MATRICIEL::MakeMatrixSimple() {
 }
 
 int32_t T_GRAPHE_MATRICIEL::FindDegreeOfOne(int32_t J) const {
-  CheckSize("FindDegreeOfOne");
+  CheckGraph("FindDegreeOfOne");
   if (J < 1 || J > LastCol()) Error("FindDegreeOfOne: sommet hors du graphe");
   int32_t Count = 0;
   for (Node I = 1; I <= LIRE_NX(); ++I)
@@ -262,7 +262,7 @@ int32_t T_GRAPHE_MATRICIEL::FindDegreeOfOne(int32_t J) const {
 }
 
 aiarray T_GRAPHE_MATRICIEL::MultiplyWithMat1(const aiarray& B) const {
-  CheckSize("MultiplyWithMat1");
+  CheckGraph("MultiplyWithMat1");
   if (B.empty()) return {};
   const size_t Columns = B.back().size();
   for (const iarray& Row : B)
@@ -282,7 +282,7 @@ aiarray T_GRAPHE_MATRICIEL::MultiplyWithMat1(const aiarray& B) const {
 }
 
 int32_t T_GRAPHE_MATRICIEL::CompareWithMat(const aiarray& B) const {
-  CheckSize("CompareWithMat");
+  CheckGraph("CompareWithMat");
   int32_t Result = 1;
   for (Node I = 1; I <= LIRE_NX(); ++I)
     for (Node J = 1; J <= LIRE_NX(); ++J) {

@@ -66,7 +66,7 @@ void T_GRAPHE_LISTE::ResetCursors(THead& Cursor) const {
 }
 
 void T_GRAPHE_LISTE::BFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
-  CheckSize("BFS");
+  CheckGraph("BFS");
   CheckNode(S, "BFS");
   for (Node X = 1; X <= GraphOrder(); ++X) Num[X] = P[X] = 0;
   Node Count = 1;
@@ -81,7 +81,7 @@ void T_GRAPHE_LISTE::BFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
 }
 
 void T_GRAPHE_LISTE::DFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
-  CheckSize("DFS");
+  CheckGraph("DFS");
   CheckNode(S, "DFS");
   for (Node X = 1; X <= GraphOrder(); ++X) Num[X] = P[X] = 0;
   THead Cursor;
@@ -102,7 +102,7 @@ void T_GRAPHE_LISTE::DFS(Node S, TNodeInfo& Num, TNodeInfo& P) const {
 
 void T_GRAPHE_LISTE::BFSPath(Node S, Node& NbArcs, TNodeInfo& From, TNodeInfo& To,
                              TNodeCost& Dist) const {
-  CheckSize("BFSPath");
+  CheckGraph("BFSPath");
   CheckNode(S, "BFSPath");
   const TSeedKeeper Keeper;
   T_HashTable Table;
@@ -147,7 +147,7 @@ void T_GRAPHE_LISTE::BFSPath(Node S, Node& NbArcs, TNodeInfo& From, TNodeInfo& T
 
 void T_GRAPHE_LISTE::DFSAllPath(Node S, Node T, Node& NbPaths, TNodeInfo& Len, NodeMatrix& Paths,
                                 Node MaxLen) const {
-  CheckSize("DFSAllPath");
+  CheckGraph("DFSAllPath");
   CheckNode(S, "DFSAllPath");
   CheckNode(T, "DFSAllPath");
   TNodeInfo Depth{}, Pred{};
@@ -185,7 +185,7 @@ void T_GRAPHE_LISTE::DFSAllPath(Node S, Node T, Node& NbPaths, TNodeInfo& Len, N
 }
 
 void T_GRAPHE_LISTE::GetCircuit(TNodeInfo& Circuit, Node& Len) const {
-  CheckSize("GetCircuit");
+  CheckGraph("GetCircuit");
   if (LIRE_SIMPLE()) Error("GetCircuit: graphe non oriente");
   TNodeBool Seen{};
   THead Cursor;
@@ -221,7 +221,7 @@ void T_GRAPHE_LISTE::GetCircuit(TNodeInfo& Circuit, Node& Len) const {
 }
 
 void T_GRAPHE_LISTE::AllCC(Node& NbComp, TNodeInfo& CC) const {
-  CheckSize("AllCC");
+  CheckGraph("AllCC");
   if (!LIRE_SIMPLE()) Error("AllCC: graphe non simple");
   NbComp = 0;
   for (Node X = 1; X <= GraphOrder(); ++X) CC[X] = 0;
@@ -234,7 +234,7 @@ void T_GRAPHE_LISTE::AllCC(Node& NbComp, TNodeInfo& CC) const {
 }
 
 void T_GRAPHE_LISTE::AllSCC(Node& NbComp, TNodeInfo& SCC) const {
-  CheckSize("AllSCC");
+  CheckGraph("AllSCC");
   TNodeInfo Number{}, Low{};
   THead Cursor;
   T_PILE_FILE Components, Search;
@@ -278,7 +278,7 @@ void T_GRAPHE_LISTE::AllSCC(Node& NbComp, TNodeInfo& SCC) const {
 }
 
 void T_GRAPHE_LISTE::Bipartite(bool& IsBip, TNodeInfo& Side) const {
-  CheckSize("Bipartite");
+  CheckGraph("Bipartite");
   if (!LIRE_SIMPLE()) Error("Bipartite: graphe non simple");
   IsBip = true;
   for (Node X = 1; X <= GraphOrder(); ++X) Side[X] = 0;
@@ -304,7 +304,7 @@ void T_GRAPHE_LISTE::Bipartite(bool& IsBip, TNodeInfo& Side) const {
 }
 
 void T_GRAPHE_LISTE::GetLayers(Node& NL, TNodeInfo& Layer, TNodeInfo& Order) const {
-  CheckSize("GetLayers");
+  CheckGraph("GetLayers");
   if (LIRE_SIMPLE()) Error("GetLayers: graphe simple");
   TNodeInfo InDeg{};
   GetInDegrees(InDeg);
@@ -330,7 +330,7 @@ void T_GRAPHE_LISTE::GetLayers(Node& NL, TNodeInfo& Layer, TNodeInfo& Order) con
 }
 
 void T_GRAPHE_LISTE::BuildPreds(T_GRAPHE_LISTE& R, PTInverse Inv) const {
-  CheckSize("BuildPreds");
+  CheckGraph("BuildPreds");
   if (LIRE_SIMPLE()) Error("BuildPreds: graphe simple");
   const Node N = GraphOrder();
   R.ECRIRE_NX(LIRE_NX());

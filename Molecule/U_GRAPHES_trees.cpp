@@ -72,7 +72,7 @@ private:
 
 void T_GRAPHE_LISTE::Kruskal(const TArcCost& W, int32_t& TotalCost, Node& NbEdges, TNodeInfo& From,
                              TNodeInfo& To) const {
-  CheckSize("Kruskal");
+  CheckGraph("Kruskal");
   if (!LIRE_SIMPLE()) Error("Kruskal: graphe non simple");
   const int N = GraphOrder();
   TotalCost = 0;
@@ -101,7 +101,7 @@ void T_GRAPHE_LISTE::Kruskal(const TArcCost& W, int32_t& TotalCost, Node& NbEdge
 
 void T_GRAPHE_LISTE::Prim(const TArcCost& W, int32_t& TotalCost, Node& NbEdges, TNodeInfo& From,
                           TNodeInfo& To) const {
-  CheckSize("Prim");
+  CheckGraph("Prim");
   if (!LIRE_SIMPLE()) Error("Prim: graphe non simple");
   const int N = GraphOrder();
   TotalCost = 0;
@@ -247,7 +247,7 @@ private:
 } // namespace
 
 void T_GRAPHE_LISTE::Edmonds(const TArcCost& W, Node r, int32_t& TotalCost, TNodeInfo& P) const {
-  CheckSize("Edmonds");
+  CheckGraph("Edmonds");
   CheckNode(r, "Edmonds");
   TArborescence(*this, W, r, P).Run();
   int64_t Sum = 0;

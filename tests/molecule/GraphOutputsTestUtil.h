@@ -41,7 +41,7 @@ struct TOutputs {
     Lines.Add("kept");
   }
   bool Untouched() const {
-    const TOutputs Fresh;
+    static const TOutputs Fresh;
     return V == Fresh.V && Cost == Fresh.Cost && P == Fresh.P && Len == Fresh.Len && Q == Fresh.Q &&
            Arcs == Fresh.Arcs && *X == *Fresh.X && *Paths == *Fresh.Paths && *Dist == *Fresh.Dist &&
            *Walk == *Fresh.Walk && Reverse.LIRE_NX() == 7 && Reverse.LIRE_M() == 0 &&

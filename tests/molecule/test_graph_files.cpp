@@ -7,6 +7,7 @@
 
 #include "GraphTestUtil.h"
 #include "U_GRAPHES.h"
+#include "ufileerror.h"
 
 using namespace pardel;
 using namespace pardel::test;
@@ -185,34 +186,66 @@ TEST(GraphFiles, MatricesRead) {
   EXPECT_EQ(A->LIRE_A(1, 2), 5);
   EXPECT_EQ(A->LIRE_A(2, 1), 5);
 
-  // Row labels, comments, extra values and extra lines; bipartite columns 1..NY.
-  Dir.Write("b.MAT", "NX=2,NY=3,NOARC=-1,COSTS=3\n1:1,2,3\n*\n2:-1,-1,4,99\n7,7\n");
+  // Row labels, comments and blank lines between and after the rows, a "," after the last
+  // value; bipartite columns 1..NY.
+  Dir.Write("b.MAT", "NX=2,NY=3,NOARC=-1,COSTS=3\n1:1,2,3\n*\n\n2:-1,-1,4,\n* end\n\n");
   A->ReadMatrix(Dir.Path("b"));
   EXPECT_TRUE(A->LIRE_SIMPLE());
   EXPECT_EQ(A->LIRE_NOARC(), -1);
   EXPECT_EQ(A->LastCol(), 3);
   EXPECT_EQ(A->MatrixArcs(), 4);
   EXPECT_EQ(A->LIRE_A(2, 3), 4);
-  EXPECT_EQ(A->LIRE_A(2, 4), 0);
 }
 
-TEST(GraphFiles, MatrixErrors) {
+TEST(GraphFiles, MatrixErrorsAtTheirLine) {
   const struct {
     std::string Text;
     std::string Message;
+    int Line;
   } Cases[] = {
-      {"NX=2,SIMPLE,NOARC=0\n0,5\n4,0\n", "ReadMatrix: asymetrie en i=2,j=1"},
-      {"NX=2,SIMPLE,NOARC=0\n2:0,5\n5,0\n", "ReadMatrix: indice ligne invalide,ligne fichier:2"},
-      {"NX=2,SIMPLE\n1,5\n5,0\n", "ReadMatrix: boucle dans graphe simple, i=1"},
-      {"NX=3\n1,2,3\n", "ReadMatrix: matrice incomplete"},
-      {"NX=2\n1,2\n3\n", "Lecture de graphe: entier attendu ligne 3"},
-      {"NX=2\n1,2\n3,32768\n", "Lecture de graphe: nombre invalide ligne 3"},
-      {"NX=2\n1,2\n3;4\n", "Lecture de graphe: caractère illégal ligne 3"},
+      {"NX=1000\n", "Lecture de graphe: nombre invalide ligne 1", 1},
+      {"NX=2,SIMPLE,NOARC=0\n0,5\n4,0\n", "ReadMatrix: asymetrie en i=2,j=1", 3},
+      {"NX=2,SIMPLE,NOARC=0\n2:0,5\n5,0\n", "ReadMatrix: indice ligne invalide,ligne fichier:2", 2},
+      {"NX=2,SIMPLE\n1,5\n5,0\n", "ReadMatrix: boucle dans graphe simple, i=1", 2},
+      {"NX=3\n1,2,3\n", "ReadMatrix: matrice incomplete", 2},
+      {"NX=2\n1,2\n3\n", "Lecture de graphe: entier attendu ligne 3", 3},
+      {"NX=2\n1,2\n3,32768\n", "Lecture de graphe: nombre invalide ligne 3", 3},
+      {"NX=2\n1,2\n3;4\n", "Lecture de graphe: caractère illégal ligne 3", 3},
+      // A first field that is not a label alone.
+      {"NX=2\n1,2:0,5\n3,4\n", "ReadMatrix: indice ligne invalide,ligne fichier:2", 2},
+      {"NX=2\n* c\n1:0,5\n2,3:4\n", "ReadMatrix: indice ligne invalide,ligne fichier:4", 4},
+      {"NX=2\n:0,5\n3,4\n", "Lecture de graphe: caractère illégal ligne 2", 2},
+      // Empty rows: a label alone, a blank line where the last row is due.
+      {"NX=2\n1:\n3,4\n", "Lecture de graphe: entier attendu ligne 2", 2},
+      {"NX=2\n1,2\n\n", "Lecture de graphe: entier attendu ligne 3", 3},
+      // Rows longer than LastCol.
+      {"NX=2\n1,2,3\n4,5\n", "ReadMatrix: valeurs en trop,ligne fichier:2", 2},
+      {"NX=2,NY=3,NOARC=-1\n1:1,2,3\n2:-1,-1,4,99\n", "ReadMatrix: valeurs en trop,ligne fichier:3",
+       3},
+      {"NX=1\n0,\n", "no exception", 0},
+      {"NX=1\n0,,\n", "ReadMatrix: valeurs en trop,ligne fichier:2", 2},
+      // Rows after row NX.
+      {"NX=2\n1,2\n3,4\n5,6\n", "ReadMatrix: lignes en trop,ligne fichier:4", 4},
+      {"NX=1\n0\n* end\n\n7", "ReadMatrix: lignes en trop,ligne fichier:5", 5},
+      {"NX=0\n1\n", "ReadMatrix: lignes en trop,ligne fichier:2", 2},
   };
   TScratchDir Dir;
   for (const auto& C : Cases) {
     auto A = std::make_unique<T_GRAPHE_MATRICIEL>();
     const std::string Path = Dir.Write("e.mat", C.Text);
-    EXPECT_EQ(Raised([&] { A->ReadMatrix(Path); }), GraphError(C.Message)) << C.Text;
+    std::string Message = "no exception";
+    int Line = 0;
+    try {
+      A->ReadMatrix(Path);
+    } catch (const EFileError& E) {
+      Message = E.what();
+      Line = E.Line;
+      EXPECT_EQ(E.File, Path) << C.Text;
+      EXPECT_TRUE(CarriesError<E_EXCEPTION_U_GRAPHES>(E)) << C.Text;
+    }
+    EXPECT_EQ(Message, C.Line == 0 ? C.Message : "Unite: U_GRAPHES, Message : " + C.Message)
+        << C.Text;
+    EXPECT_EQ(Line, C.Line) << C.Text;
+    EXPECT_FALSE(A->GraphFile.is_open());
   }
 }

@@ -1,8 +1,8 @@
-// A graph filled through the accessors passes no builder's check: every routine refuses one
-// that holds more than its arrays, before it reads past them or writes anything.
+// A graph filled through the accessors passes no builder's check. The setters refuse what its
+// arrays cannot hold, and every routine refuses lists that break the forward star, before it
+// walks them or writes anything.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,30 +18,50 @@ using namespace pardel::test;
 
 namespace {
 
-struct TShape {
-  Node NX, NY;
-  ArcNum M;
-  const char* Text;
-};
+// Nodes 1 2 3 with the arcs 1-2, 1-3, 2-3 and 3-1: Head = 1 3 4 5, M = 4.
+std::unique_ptr<T_GRAPHE_LISTE> Triangle() {
+  return NewGraph({{2, 3}, {3}, {1}});
+}
 
-const TShape ListShapes[] = {
-    {1000, 0, 0, "trop de sommets"}, // Head[1001] lies past the lists
-    {500, 500, 0, "trop de sommets"},
-    {65000, 1000, 0, "trop de sommets"}, // NX + NY is 464 as a Node
-    {3, 0, GraphMaxArcs + 1, "trop d'arcs"},
-};
-
-// Every head that fits set to 1, the last one to M + 1 when it fits.
-std::unique_ptr<T_GRAPHE_LISTE> HandBuilt(const TShape& S) {
-  auto G = std::make_unique<T_GRAPHE_LISTE>();
-  G->ECRIRE_NX(S.NX);
-  G->ECRIRE_NY(S.NY);
-  G->ECRIRE_M(S.M);
-  const int End = S.NX + S.NY + 1;
-  for (int X = 1; X <= std::min<int>(End, MaxNode); ++X) G->ECRIRE_HEAD(static_cast<Node>(X), 1);
-  if (End <= MaxNode) G->ECRIRE_HEAD(static_cast<Node>(End), S.M + 1);
+// A triangle broken by Break.
+std::unique_ptr<T_GRAPHE_LISTE> Broken(const std::function<void(T_GRAPHE_LISTE&)>& Break) {
+  auto G = Triangle();
+  Break(*G);
   return G;
 }
+
+struct TBrokenList {
+  std::string Name;
+  std::function<std::unique_ptr<T_GRAPHE_LISTE>()> Make;
+  std::string Text;
+};
+
+// Each leaves every value within the setters' ranges.
+const TBrokenList BrokenLists[] = {
+    {"successor beyond NX+NY", [] { return Broken([](auto& G) { G.ECRIRE_SUCC(2, 7); }); },
+     "successeur hors du graphe a l'arc 2"},
+    {"successor 0", [] { return Broken([](auto& G) { G.ECRIRE_SUCC(4, 0); }); },
+     "successeur hors du graphe a l'arc 4"},
+    {"heads that do not ascend", [] { return Broken([](auto& G) { G.ECRIRE_HEAD(3, 2); }); },
+     "Head decroissant au sommet 2"},
+    {"first head not 1", [] { return Broken([](auto& G) { G.ECRIRE_HEAD(1, 2); }); },
+     "Head[1] different de 1"},
+    {"M below the sentinel", [] { return Broken([](auto& G) { G.ECRIRE_M(3); }); },
+     "Head[n+1] different de M+1"},
+    {"M above the sentinel", [] { return Broken([](auto& G) { G.ECRIRE_M(GraphMaxArcs); }); },
+     "Head[n+1] different de M+1"},
+    {"a node added without its head", [] { return Broken([](auto& G) { G.ECRIRE_NX(4); }); },
+     "Head decroissant au sommet 4"},
+    {"nodes without heads",
+     [] {
+       auto G = std::make_unique<T_GRAPHE_LISTE>();
+       G->ECRIRE_NX(3);
+       return G;
+     },
+     "Head[1] different de 1"},
+    {"more nodes than the lists", [] { return Broken([](auto& G) { G.ECRIRE_NY(997); }); },
+     "trop de sommets"},
+};
 
 using TListRun = std::function<void(T_GRAPHE_LISTE&, TArcCost&, TOutputs&)>;
 
@@ -173,21 +193,62 @@ std::vector<std::pair<std::string, TMatrixRun>> MatrixRoutines() {
 
 } // namespace
 
-TEST(GraphCapacity, EveryListRoutineRefusesAGraphBeyondTheLists) {
+TEST(GraphLists, SettersRefuseWhatTheListsCannotHold) {
+  const struct {
+    std::function<void(T_GRAPHE_LISTE&)> Set;
+    std::string Text; // empty: accepted
+  } Cases[] = {
+      {[](auto& G) { G.ECRIRE_NX(-1); }, "ECRIRE_NX: NX -1 hors de 0..999"},
+      {[](auto& G) { G.ECRIRE_NX(1000); }, "ECRIRE_NX: NX 1000 hors de 0..999"},
+      {[](auto& G) { G.ECRIRE_NX(999); }, ""},
+      {[](auto& G) { G.ECRIRE_NY(-3); }, "ECRIRE_NY: NY -3 hors de 0..999"},
+      {[](auto& G) { G.ECRIRE_NY(65536 + 2); }, "ECRIRE_NY: NY 65538 hors de 0..999"},
+      {[](auto& G) { G.ECRIRE_M(-1); }, "ECRIRE_M: M -1 hors de 0..99900"},
+      {[](auto& G) { G.ECRIRE_M(GraphMaxArcs + 1); }, "ECRIRE_M: M 99901 hors de 0..99900"},
+      {[](auto& G) { G.ECRIRE_M(GraphMaxArcs); }, ""},
+      {[](auto& G) { G.ECRIRE_HEAD(-1, 1); }, "ECRIRE_HEAD: sommet -1 hors de 0..1000"},
+      {[](auto& G) { G.ECRIRE_HEAD(MaxNode + 1, 1); }, "ECRIRE_HEAD: sommet 1001 hors de 0..1000"},
+      {[](auto& G) { G.ECRIRE_HEAD(2, -5); }, "ECRIRE_HEAD: arc -5 hors de 0..99901"},
+      {[](auto& G) { G.ECRIRE_HEAD(2, MaxArcNum + 1); }, "ECRIRE_HEAD: arc 99902 hors de 0..99901"},
+      {[](auto& G) { G.ECRIRE_HEAD(MaxNode, MaxArcNum); }, ""}, // the sentinel of a full graph
+      {[](auto& G) { G.ECRIRE_SUCC(2, -2); }, "ECRIRE_SUCC: sommet -2 hors de 0..999"},
+      {[](auto& G) { G.ECRIRE_SUCC(2, 1000); }, "ECRIRE_SUCC: sommet 1000 hors de 0..999"},
+      {[](auto& G) { G.ECRIRE_SUCC(-1, 1); }, "ECRIRE_SUCC: arc -1 hors de 0..99901"},
+      {[](auto& G) { G.ECRIRE_SUCC(MaxArcNum + 1, 1); }, "ECRIRE_SUCC: arc 99902 hors de 0..99901"},
+      {[](auto& G) { G.ECRIRE_SUCC(MaxArcNum, GraphMaxNodes); }, ""},
+  };
+  for (const auto& C : Cases) {
+    auto G = Triangle();
+    const std::string Got = Raised([&] { C.Set(*G); });
+    EXPECT_EQ(Got, C.Text.empty() ? "no exception" : GraphError(C.Text));
+    if (C.Text.empty()) continue;
+    // Nothing is written: the graph is still the triangle, and its routines walk it.
+    EXPECT_EQ(ListsOf(*G), ListsOf(*Triangle())) << C.Text;
+    EXPECT_EQ(G->LIRE_M(), 4) << C.Text;
+    EXPECT_EQ(G->OutDeg(1), 2) << C.Text;
+  }
+  // A matrix holds one node more: it has no sentinel.
+  T_GRAPHE_MATRICIEL A;
+  A.ECRIRE_NX(MaxNode);
+  EXPECT_EQ(Raised([&] { A.ECRIRE_NY(MaxNode + 1); }),
+            GraphError("ECRIRE_NY: NY 1001 hors de 0..1000"));
+  EXPECT_EQ(A.LIRE_NY(), 0);
+}
+
+TEST(GraphLists, EveryListRoutineRefusesBrokenLists) {
   auto W = ArcCosts(std::vector<int32_t>(MaxArcNum, 1));
-  for (const TShape& S : ListShapes)
+  for (const TBrokenList& B : BrokenLists)
     for (const auto& [Name, Run] : ListRoutines()) {
-      auto G = HandBuilt(S);
+      auto G = B.Make();
       TOutputs O;
-      EXPECT_EQ(Raised([&] { Run(*G, *W, O); }), GraphError(Name + ": " + S.Text))
-          << S.NX << "+" << S.NY << " nodes, " << S.M << " arcs";
-      EXPECT_TRUE(O.Untouched()) << Name;
+      EXPECT_EQ(Raised([&] { Run(*G, *W, O); }), GraphError(Name + ": " + B.Text)) << B.Name;
+      EXPECT_TRUE(O.Untouched()) << Name << ", " << B.Name;
     }
 }
 
-TEST(GraphCapacity, EveryMatrixRoutineRefusesAGraphBeyondTheMatrix) {
-  // Column 1001 of row 1000 lies past the matrix; 1001 rows are one row too many.
-  const std::pair<Node, Node> Shapes[] = {{1000, 1001}, {1001, 0}, {900, 101}};
+TEST(GraphLists, EveryMatrixRoutineRefusesMoreNodesThanTheMatrix) {
+  // Each side fits the setters; together they pass the node arrays.
+  const std::pair<Node, Node> Shapes[] = {{1000, 1}, {1, 1000}, {900, 101}};
   for (const auto& [NX, NY] : Shapes)
     for (const auto& [Name, Run] : MatrixRoutines()) {
       T_GRAPHE_MATRICIEL A;
