@@ -315,7 +315,7 @@ TPendingResults::TPendingResults(const std::string& Base, std::vector<std::strin
     : Base_(Base), Folder_(FolderOf(Earlier.front())), Earlier_(std::move(Earlier)) {
   const std::string stem = BaseName(ResultFileName(Base, ""));
   Staging_ = "." + stem + ".run";
-  Lock_ = "." + stem + ".lock";
+  Lock_ = "." + stem + ".lck"; // no longer than the base's R.svm, which every run writes
   struct stat folder {};
   if (stat(Folder_.c_str(), &folder) != 0) CannotWriteIn(Folder_, "no such folder");
   if (!S_ISDIR(folder.st_mode)) CannotWriteIn(Folder_, "not a folder");

@@ -3,7 +3,7 @@
 // or the new one, whatever stops the run or its commit.
 //
 // For an output base whose file name without extension is S, in its folder F:
-// - F/.S.lock is the base's lock, held from the check to the commit: one run per base at a time;
+// - F/.S.lck is the base's lock, held from the check to the commit: one run per base at a time;
 // - F/.S.run/ is the staging folder: the pending file of each result, the links that keep the
 //   earlier files a commit replaces, and the commit's journal;
 // - the commit syncs each new file, records in the journal what it will do, renames each new

@@ -314,7 +314,7 @@ TEST_F(Commit, ADeleteThatFailsAfterTheCommitIsAWarning) {
 // a lock that a killed run left is free, and the next run proceeds.
 TEST_F(Commit, OneRunPerBaseAtATime) {
   WriteEarlierRun();
-  const std::string lock = Path("out/.run.lock");
+  const std::string lock = Path("out/.run.lck");
   const int held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   TStringLog log;
@@ -323,7 +323,7 @@ TEST_F(Commit, OneRunPerBaseAtATime) {
                 "\"; start this one when it has ended");
   EXPECT_TRUE(log.Lines.empty());
   TFolder expected = EarlierRun();
-  expected[".run.lock"] = "";
+  expected[".run.lck"] = "";
   EXPECT_EQ(Contents(Path("out")), expected);
   close(held);
   std::filesystem::remove(lock);
@@ -359,7 +359,7 @@ TEST_F(Commit, ABaseAtTheLimitOfANameRunsFullyOrIsRefusedAtOnce) {
   const struct {
     size_t Length;
     bool Runs;
-  } cases[] = {{235, true}, {245, true}, {249, true}, {250, false}, {252, false}};
+  } cases[] = {{235, true}, {245, true}, {250, true}, {251, false}, {252, false}};
   for (const auto& c : cases) {
     const std::string Case = std::to_string(c.Length) + " bytes";
     std::filesystem::remove_all(Path("out"));
