@@ -20,7 +20,9 @@ int CoreCount() {
 
 // Workers sleep until a job is posted. The job's ranges are fixed by its count and number of
 // parts; worker i runs part i, as in every job, so that each thread keeps to the same rows,
-// and the calling thread runs part 0 and the parts of workers that could not start.
+// and the calling thread runs part 0 and the parts of workers that could not start. Once a
+// thread could not start, the pool keeps the workers it has: a system out of room for threads
+// is not asked again on every loop.
 class TPool {
 public:
   ~TPool() { StopWorkers(); }
@@ -56,23 +58,35 @@ public:
     StopWorkers();
     std::lock_guard<std::mutex> lock(Mutex_);
     StartsLeft_ = Starts;
+    StartsRefused_ = 0;
+    CannotStart_ = false;
+  }
+
+  int StartsRefused() {
+    std::lock_guard<std::mutex> lock(Mutex_);
+    return StartsRefused_;
   }
 
 private:
   // Called with the lock held. A thread that cannot start (no room for its stack) is not
-  // retried within this job.
+  // tried again.
   void StartWorkers(int Wanted) {
+    if (CannotStart_) return;
     try {
       Workers_.reserve(Wanted); // so that keeping a started thread cannot fail
       while (static_cast<int>(Workers_.size()) < Wanted) Workers_.push_back(Launch());
     } catch (const std::system_error&) {
+      CannotStart_ = true;
     } catch (const std::bad_alloc&) {
+      CannotStart_ = true;
     }
   }
 
   std::thread Launch() {
-    if (StartsLeft_ == 0)
+    if (StartsLeft_ == 0) {
+      ++StartsRefused_;
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
     if (StartsLeft_ > 0) --StartsLeft_;
     const int id = static_cast<int>(Workers_.size()) + 1;
     return std::thread([this, id, seen = Generation_] { Work(id, seen); });
@@ -126,7 +140,8 @@ private:
   detail::TRangeFn Fn_ = nullptr;
   const void* Ctx_ = nullptr;
   int Count_ = 0, Parts_ = 0, Pending_ = 0;
-  int StartsLeft_ = -1;
+  int StartsLeft_ = -1, StartsRefused_ = 0;
+  bool CannotStart_ = false;
   std::exception_ptr Error_;
   unsigned long Generation_ = 0;
   bool Quit_ = false;
@@ -155,6 +170,10 @@ void detail::RunParallel(int Count, TRangeFn Fn, const void* Ctx) {
 
 void detail::LimitThreadStartsForTests(int Starts) {
   Pool().LimitStarts(Starts);
+}
+
+int detail::RefusedThreadStartsForTests() {
+  return Pool().StartsRefused();
 }
 
 } // namespace pardel

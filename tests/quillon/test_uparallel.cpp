@@ -122,3 +122,15 @@ TEST_F(ThreadPool, ThreadsThatCannotStartLeaveTheirRangesToTheOthers) {
   detail::LimitThreadStartsForTests(-1);
   EXPECT_EQ(ThreadsHolding(5).size(), 5u) << "threads start again";
 }
+
+TEST_F(ThreadPool, AThreadThatCouldNotStartIsNotTriedAgain) {
+  for (int starts : {0, 2}) {
+    detail::LimitThreadStartsForTests(starts);
+    for (int threads : {5, 5, 3, 8}) {
+      SetThreadCount(threads);
+      EXPECT_EQ(CoverOnce(1000).size(), static_cast<size_t>(std::min(threads, starts + 1)))
+          << starts << " started, " << threads << " threads: the started ones keep working";
+    }
+    EXPECT_EQ(detail::RefusedThreadStartsForTests(), 1) << starts << " threads started";
+  }
+}

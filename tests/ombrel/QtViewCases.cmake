@@ -1,0 +1,31 @@
+# Run after the view's QTest program is built: writes OUT, a CTest file with one test per case
+# of PROGRAM (each test function, and each data row of one that has rows), run alone under its
+# own virtual X server. Run as: cmake -DPROGRAM=... -DXVFB_RUN=... -DOUT=... -P QtViewCases.cmake
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} -datatags
+                OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} -datatags did not list its cases (${status}):\n${errors}")
+endif()
+get_filename_component(name ${PROGRAM} NAME)
+# One line per case: the class, the function and, for a data row, its tag.
+string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+set(tests "")
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^[^ ]+ ([^ ]+)( (.+))?$")
+    message(FATAL_ERROR "${PROGRAM} -datatags: unexpected line \"${line}\"")
+  endif()
+  set(case ${CMAKE_MATCH_1})
+  if(CMAKE_MATCH_3)
+    string(APPEND case ":${CMAKE_MATCH_3}")
+  endif()
+  string(APPEND tests
+    "add_test([=[${name}:${case}]=] [=[${XVFB_RUN}]=] -a -s [=[-screen 0 1280x1024x24]=] "
+    "[=[${PROGRAM}]=] [=[${case}]=])\n"
+    # No session bus there: without one, the toolkit's attempt to start it leaks in libdbus.
+    "set_tests_properties([=[${name}:${case}]=] PROPERTIES ENVIRONMENT "
+    "[=[QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:]=] TIMEOUT 120)\n")
+endforeach()
+if(tests STREQUAL "")
+  message(FATAL_ERROR "${PROGRAM} -datatags listed no case")
+endif()
+file(WRITE ${OUT} "${tests}")
