@@ -9,6 +9,8 @@
 #include "uOmbrelScene.h"
 #include "unitproc.h"
 
+#include "ScratchFolderTest.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,17 +49,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& Dir) {
   return files;
 }
 
-// A scratch folder per test, removed afterwards.
-class EndToEnd : public ::testing::Test {
-protected:
-  void SetUp() override {
-    char name[] = "/tmp/endtoend_XXXXXX";
-    Dir = mkdtemp(name);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-
-  fs::path Dir;
-};
+class EndToEnd : public ScratchFolderTest {};
 
 // The files of one road, in one folder: the example data, the trained map and the projection
 // of the example data on it.

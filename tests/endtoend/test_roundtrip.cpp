@@ -8,6 +8,8 @@
 #include "ulinalg.h"
 #include "unitproc.h"
 
+#include "ScratchFolderTest.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -231,16 +233,7 @@ std::set<std::string> LeftFiles(const std::string& Base) {
   return left;
 }
 
-class RoundTrip : public ::testing::Test {
-protected:
-  void SetUp() override {
-    char name[] = "/tmp/roundtrip_XXXXXX";
-    Dir = mkdtemp(name);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-
-  fs::path Dir;
-};
+class RoundTrip : public ScratchFolderTest {};
 
 } // namespace
 
