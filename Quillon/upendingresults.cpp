@@ -176,6 +176,32 @@ std::string JournalBytes(const std::vector<TStep>& Steps) {
   return bytes;
 }
 
+// A journal that is not one this suite wrote: nothing of it is done, and the staging folder
+// with the earlier files it may keep is left as it is.
+[[noreturn]] void RefuseJournal(const std::string& Folder) {
+  CannotWriteIn(Folder, "the journal of an interrupted commit cannot be read; its folder is "
+                        "left as it is");
+}
+
+char JournalKind(const std::string& Field, const std::string& Folder) {
+  if (Field != "N" && Field != "R" && Field != "D") RefuseJournal(Folder);
+  return Field[0];
+}
+
+size_t JournalIndex(const std::string& Field, const std::string& Folder) {
+  if (Field.empty() || Field.size() > 6 ||
+      !std::all_of(Field.begin(), Field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    RefuseJournal(Folder);
+  return std::stoul(Field);
+}
+
+// A result's name in the folder: never a path that leads out of it.
+const std::string& JournalEntry(const std::string& Field, const std::string& Folder) {
+  if (Field.empty() || Field == "." || Field == ".." || Field.find('/') != std::string::npos)
+    RefuseJournal(Folder);
+  return Field;
+}
+
 // The steps of the journal in the staging folder, or false when it has none.
 bool ReadJournal(int StagingFd, const std::string& Folder, std::vector<TStep>& Steps) {
   const int fd = openat(StagingFd, JournalName, O_RDONLY | O_CLOEXEC);
@@ -187,9 +213,11 @@ bool ReadJournal(int StagingFd, const std::string& Folder, std::vector<TStep>& S
   std::vector<std::string> fields;
   for (size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1)
     fields.push_back(bytes.substr(at, end - at));
-  for (size_t i = 0; i + 2 < fields.size(); i += 3) {
+  if (fields.size() % 3 != 0 || (!bytes.empty() && bytes.back() != '\0')) RefuseJournal(Folder);
+  for (size_t i = 0; i < fields.size(); i += 3) {
     const std::string& entry = fields[i + 2];
-    Steps.push_back({fields[i][0], std::stoul(fields[i + 1]), entry, Folder + "/" + entry});
+    Steps.push_back({JournalKind(fields[i], Folder), JournalIndex(fields[i + 1], Folder),
+                     JournalEntry(entry, Folder), Folder + "/" + entry});
   }
   return true;
 }

@@ -279,6 +279,32 @@ TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
   }
 }
 
+// A journal this suite did not write (damaged, or naming a file outside the folder) is not
+// followed: the run is refused, and the hidden folder with the earlier file it keeps stays.
+TEST_F(Commit, AJournalThatCannotBeReadIsLeftAsItIs) {
+  using namespace std::string_literals;
+  const std::string cases[] = {"garbage"s, "R\0"s + "0\0"s + "../escaped\0"s,
+                               "X\0"s + "0\0"s + "runR.svm\0"s, "R\0"s + "zero\0"s + "runR.svm\0"s};
+  for (const std::string& journal : cases) {
+    WriteEarlierRun();
+    const std::string hidden = Path("out/.run.run/");
+    std::filesystem::create_directory(hidden);
+    WriteLines(hidden + "0.old", {"earlier runR.svm"});
+    std::ofstream(hidden + "journal", std::ios::binary) << journal;
+    TStringLog log;
+    EXPECT_EQ(ErrorOf(DoClassicGTM, Training(), log),
+              "ERROR: cannot write the results in \"" + Path("out") +
+                  "\": the journal of an interrupted commit cannot be read; its folder is left "
+                  "as it is")
+        << journal;
+    TFolder expected = EarlierRun();
+    expected[".run.run"] = "<folder>";
+    EXPECT_EQ(Contents(Path("out")), expected) << journal;
+    EXPECT_EQ(TextOf(hidden + "0.old"), "earlier runR.svm\n") << journal;
+    std::filesystem::remove_all(hidden);
+  }
+}
+
 // An earlier file that cannot be deleted once the new results are in place (a folder put there
 // during the run) is a warning: the run succeeds and the other earlier files are deleted.
 TEST_F(Commit, ADeleteThatFailsAfterTheCommitIsAWarning) {
