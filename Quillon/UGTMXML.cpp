@@ -123,13 +123,7 @@ void SetNonZero(pugi::xml_node& Node, const char* Name, double Value) {
 }
 
 void WriteBytes(const TResultSink& Sink, std::string_view Bytes) {
-  while (!Bytes.empty()) {
-    const ssize_t n = write(Sink.Fd, Bytes.data(), Bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = ENOSPC;
-    if (n <= 0) CannotWrite(Sink);
-    Bytes.remove_prefix(static_cast<size_t>(n));
-  }
+  if (!WriteFully(Sink.Fd, Bytes)) CannotWrite(Sink);
 }
 
 void ReplaceBytes(const TResultSink& Sink, std::string_view Bytes) {
@@ -659,12 +653,9 @@ void TGTMXML::ReadNode(TGTMFull& Model) {
 }
 
 std::string TGTMXML::NotNumbersWarning() const {
-  const int n = NotNumbers_.Count;
-  if (n == 0) return {};
-  return "WARNING: " + std::to_string(n) + (n == 1 ? " value of " : " values of ") + FileName_ +
-         (n == 1 ? " is not a number and was" : " are not numbers and were") +
-         " read as 0 (first at line " + std::to_string(NotNumbers_.Line) + ", in the element " +
-         NotNumbers_.Element + ")";
+  if (NotNumbers_.Count == 0) return {};
+  return NotNumbersLine(FileName_, NotNumbers_.Count, NotNumbers_.Line,
+                        "in the element " + NotNumbers_.Element);
 }
 
 void TGTMXML::ReadGTMModel(TRGtmOptions& Options, const std::string& FileName) {

@@ -151,10 +151,7 @@ bool WarnDescriptorCount(const TGTMFull& Model, int RowCount, TRunLog& Log) {
 void WarnNotNumbers(const std::string& FileName, const TTextReader& Reader, TRunLog& Log) {
   const int n = Reader.NotNumbers();
   if (n == 0) return;
-  LogShown(Log, "WARNING: " + std::to_string(n) + (n == 1 ? " value of " : " values of ") +
-                    FileName + (n == 1 ? " is not a number and was" : " are not numbers and were") +
-                    " read as 0 (first at line " + std::to_string(Reader.FirstNotNumberLine()) +
-                    ")");
+  LogShown(Log, NotNumbersLine(FileName, n, Reader.FirstNotNumberLine()));
 }
 
 TIterationLine::TIterationLine(const TMatrix& W, int D, int M)

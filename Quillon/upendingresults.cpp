@@ -1,10 +1,13 @@
 #include "upendingresults.h"
 
+#include "usysutils.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include <dirent.h>
@@ -96,16 +99,8 @@ std::string BackupEntry(size_t Index) {
   return std::to_string(Index) + ".old";
 }
 
-bool WriteAll(int Fd, const char* Bytes, size_t Size, const std::string& Name) {
-  for (size_t done = 0; done < Size;) {
-    const ssize_t n = Call("write", Name, [&] {
-      return static_cast<int>(write(Fd, Bytes + done, std::min<size_t>(Size - done, 1 << 30)));
-    });
-    if (n == 0) errno = ENOSPC;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+bool WriteAll(int Fd, std::string_view Bytes, const std::string& Name) {
+  return Call("write", Name, [&] { return WriteFully(Fd, Bytes) ? 0 : -1; }) == 0;
 }
 
 // The earlier file Entry kept as Backup in the staging folder: a hard link, or where the file
@@ -128,7 +123,7 @@ int Backup(int FolderFd, const std::string& Entry, int StagingFd, const std::str
   bool copied = to >= 0;
   char buffer[65536];
   for (ssize_t n; copied && (n = read(from, buffer, sizeof buffer)) != 0;)
-    copied = n > 0 && WriteAll(to, buffer, static_cast<size_t>(n), Name);
+    copied = n > 0 && WriteAll(to, {buffer, static_cast<size_t>(n)}, Name);
   copied = copied && Sync(to, Name) == 0;
   const int error = errno;
   close(from);
@@ -449,8 +444,7 @@ void TPendingResults::Prepare(const std::vector<TStep>& Steps) {
     return openat(StagingFd_, JournalTemp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   });
   const std::string bytes = JournalBytes(Steps);
-  bool written =
-      fd >= 0 && WriteAll(fd, bytes.data(), bytes.size(), journal) && Sync(fd, journal) == 0;
+  bool written = fd >= 0 && WriteAll(fd, bytes, journal) && Sync(fd, journal) == 0;
   int error = errno;
   if (fd >= 0) close(fd);
   if (written) {

@@ -71,6 +71,14 @@ std::unique_ptr<LRDsc> ReadLnSVM(TTextReader& Reader) {
   return v;
 }
 
+std::string NotNumbersLine(const std::string& FileName, int Count, int FirstLine,
+                           const std::string& Where) {
+  return "WARNING: " + std::to_string(Count) + (Count == 1 ? " value of " : " values of ") +
+         FileName + (Count == 1 ? " is not a number and was" : " are not numbers and were") +
+         " read as 0 (first at line " + std::to_string(FirstLine) +
+         (Where.empty() ? "" : ", " + Where) + ")";
+}
+
 void SkipLines(TTextReader& Reader, int First) {
   for (int skipped = 0; skipped < First && !Reader.Eof(); ++skipped) Reader.ReadLine();
 }

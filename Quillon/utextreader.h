@@ -55,6 +55,12 @@ private:
 // counted on Reader; an error names the file and that line.
 std::unique_ptr<LRDsc> ReadLnSVM(TTextReader& Reader);
 
+// The one warning for Count values of FileName that were read as 0, not being numbers: "WARNING:
+// <Count> values of <FileName> are not numbers and were read as 0 (first at line <FirstLine>)",
+// with ", <Where>" before the ")" when Where says more of where the first one stands.
+std::string NotNumbersLine(const std::string& FileName, int Count, int FirstLine,
+                           const std::string& Where = {});
+
 // Reads and drops lines until First lines are dropped or the end is reached.
 void SkipLines(TTextReader& Reader, int First);
 // The line limit of the readers' range forms, which read the lines First + 1 .. Last:

@@ -2,6 +2,7 @@
 
 #include "ustrlist.h"
 
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <limits>
@@ -122,6 +123,17 @@ double StrToFloat(std::string_view S) {
   double v;
   if (!TryStrToFloat(S, v)) throw EConvertError("\"" + std::string(S) + "\" is an invalid float");
   return v;
+}
+
+bool WriteFully(int Fd, std::string_view Bytes) {
+  while (!Bytes.empty()) {
+    const ssize_t n = write(Fd, Bytes.data(), Bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) return false;
+    Bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
 }
 
 bool FileExists(const std::string& FileName) {

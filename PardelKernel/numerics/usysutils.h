@@ -21,6 +21,10 @@ bool TryStrToFloat(std::string_view S, double& Value);
 // As TryStrToFloat; otherwise raises EConvertError ""<S>" is an invalid float".
 double StrToFloat(std::string_view S);
 
+// Writes all of Bytes to the descriptor Fd, again after a signal or a short write. False, errno
+// set, when a write fails (ENOSPC for one that writes nothing).
+bool WriteFully(int Fd, std::string_view Bytes);
+
 // True when FileName names an existing file (a directory does not count).
 bool FileExists(const std::string& FileName);
 
