@@ -17,8 +17,10 @@ constexpr double Ln2Hi = 6.93147180369123816490e-01; // 33 significant bits: k*L
 constexpr double Ln2Lo = 1.90821492927058770002e-10;
 constexpr double Shifter = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
 
-// exp(r) for the reduced argument of x = k*ln2 + r; Shifted holds Shifter + k.
-template <class T> inline T Reduced(T x, T& Shifted) {
+// exp(r) for the reduced argument of x = k*ln2 + r; Shifted holds Shifter + k. Always inlined:
+// the vector kernels are built for several instruction sets, which pass a vector argument in
+// different places, so no vector may cross a call into one shared out-of-line copy.
+template <class T> inline __attribute__((always_inline)) T Reduced(T x, T& Shifted) {
   Shifted = x * Log2e + Shifter;
   const T kd = Shifted - Shifter;
   const T r = (x - kd * Ln2Hi) - kd * Ln2Lo;

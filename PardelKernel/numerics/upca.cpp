@@ -205,12 +205,14 @@ constexpr int64_t MinThreadedWork = 1 << 16; // below this many elements one thr
 constexpr int MinThreadColumns = 4;
 
 #define PARDEL_CLONES __attribute__((target_clones("avx2", "default")))
+// Helpers of the cloned loops are always inlined, so each build of a loop has its own copy.
+#define PARDEL_INLINE inline __attribute__((always_inline))
 
 using Vec4 = double __attribute__((vector_size(32)));
 
 // Four rows' values of four columns, transposed in place: afterwards v_k holds column k of
 // the four rows.
-inline void Transpose4(Vec4& v0, Vec4& v1, Vec4& v2, Vec4& v3) {
+PARDEL_INLINE void Transpose4(Vec4& v0, Vec4& v1, Vec4& v2, Vec4& v3) {
   const Vec4 t0 = __builtin_shufflevector(v0, v1, 0, 4, 2, 6);
   const Vec4 t1 = __builtin_shufflevector(v0, v1, 1, 5, 3, 7);
   const Vec4 t2 = __builtin_shufflevector(v2, v3, 0, 4, 2, 6);
@@ -222,8 +224,8 @@ inline void Transpose4(Vec4& v0, Vec4& v1, Vec4& v2, Vec4& v3) {
 }
 
 // Adds columns j..j+3 of four rows to the four lanes of s, column by column.
-inline void DotColumns4(const double* x0, const double* x1, const double* x2, const double* x3,
-                        const double* p, int j, Vec4& s) {
+PARDEL_INLINE void DotColumns4(const double* x0, const double* x1, const double* x2,
+                               const double* x3, const double* p, int j, Vec4& s) {
   Vec4 v0, v1, v2, v3;
   std::memcpy(&v0, x0 + j, sizeof v0);
   std::memcpy(&v1, x1 + j, sizeof v1);
