@@ -1,7 +1,6 @@
 // The vector helpers here and in uexp.h take and return 64-byte vectors; they are always
-// inlined, so no call ever passes one, and the ABI note for such parameters does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
+// inlined, so no call ever passes one, and the ABI note for such parameters (silenced in the
+// build) does not apply.
 #include "ugtmkernels.h"
 
 #include "uexp.h"
