@@ -11,9 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <limits>
 #include <set>
 #include <string_view>
@@ -30,14 +28,10 @@ double Lenient(std::string_view S) {
   return TryStrToFloat(S, v) ? v : 0.0;
 }
 
-// The whole file as bytes; a file that cannot be read is refused as one that cannot be opened.
+// The whole file as bytes; a folder is refused as a file that cannot be opened.
 std::string FileBytes(const std::string& FileName) {
   if (!FileExists(FileName)) throw OpenFileError(FileName);
-  std::ifstream file(FileName, std::ios::binary);
-  if (!file) throw OpenFileError(FileName);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw OpenFileError(FileName);
-  return text;
+  return ReadFileBytes(FileName);
 }
 
 // The byte offset of each line of Text; LF, CR and CR LF end a line.

@@ -1,6 +1,7 @@
 #include "utextreader.h"
 
 #include "ustrlist.h"
+#include "usysutils.h"
 
 #include <cstring>
 
@@ -17,8 +18,8 @@ TTextReader::~TTextReader() {
 }
 
 bool TTextReader::Fill() {
-  Pos_ = 0;
-  Len_ = std::fread(Buffer_.get(), 1, BufferSize, File_);
+  Pos_ = Len_ = 0; // nothing of the buffer stays readable after a failed read
+  Len_ = ReadFileBlock(File_, Place_.File(), Buffer_.get(), BufferSize);
   return Len_ > 0;
 }
 

@@ -14,7 +14,8 @@ namespace pardel {
 
 class TTextReader {
 public:
-  // Opens FileName for reading; a missing file raises "Unable to open file "<name>"".
+  // Opens FileName for reading; a missing file raises "Unable to open file "<name>"". A read
+  // error raises "Unable to read file "<name>" (<reason>)" (ReadFileBlock).
   explicit TTextReader(const std::string& FileName);
   ~TTextReader();
   TTextReader(const TTextReader&) = delete;
@@ -43,7 +44,7 @@ private:
 
   std::FILE* File_ = nullptr;
   static constexpr size_t BufferSize = size_t{1} << 16;
-  std::unique_ptr<char[]> Buffer_; // only the Len_ characters that fread wrote are read
+  std::unique_ptr<char[]> Buffer_; // only the Len_ characters last read are read
   size_t Pos_ = 0;
   size_t Len_ = 0;
   TFileLine Place_;

@@ -64,6 +64,7 @@ class TFileLine {
 public:
   explicit TFileLine(std::string FileName, int LineNo = 0)
       : File_(std::move(FileName)), Line_(LineNo) {}
+  const std::string& File() const { return File_; }
   int Line() const { return Line_; }
   void MoveTo(int LineNo) { Line_ = LineNo; }
   // Runs Read; an error that leaves it goes on as ReadingLine makes it, at the line the place is

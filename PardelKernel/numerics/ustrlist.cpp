@@ -1,7 +1,8 @@
 #include "ustrlist.h"
 
+#include "usysutils.h"
+
 #include <fstream>
-#include <sstream>
 
 namespace pardel {
 
@@ -52,11 +53,7 @@ std::vector<std::string_view> SplitFields(std::string_view Line) {
 }
 
 void TStringList::LoadFromFile(const std::string& FileName) {
-  std::ifstream in(FileName, std::ios::binary);
-  if (!in) throw OpenFileError(FileName);
-  std::ostringstream all;
-  all << in.rdbuf();
-  SetText(all.str());
+  SetText(ReadFileBytes(FileName));
 }
 
 void TStringList::SaveToFile(const std::string& FileName) const {

@@ -1,11 +1,14 @@
 #include "usysutils.h"
 
+#include "ufileerror.h"
 #include "ustrlist.h"
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <unistd.h>
 
 namespace pardel {
@@ -140,6 +143,51 @@ bool FileExists(const std::string& FileName) {
   std::error_code ec;
   const auto st = std::filesystem::status(FileName, ec);
   return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+}
+
+namespace {
+std::string gUnreadFileForTests;
+int gFailingReadForTests = 0;
+int gReadErrorForTests = EIO;
+
+// Whether the read of FileName about to be made is the one a test asked to fail; errno is then
+// its error.
+bool ReadFailsForTests(const std::string& FileName) {
+  if (gFailingReadForTests <= 0 || FileName != gUnreadFileForTests) return false;
+  if (--gFailingReadForTests != 0) return false;
+  errno = gReadErrorForTests;
+  return true;
+}
+} // namespace
+
+size_t ReadFileBlock(std::FILE* File, const std::string& FileName, char* Buffer, size_t Size) {
+  if (!ReadFailsForTests(FileName)) {
+    const size_t n = std::fread(Buffer, 1, Size, File);
+    if (!std::ferror(File)) return n;
+  }
+  RefuseAt(FileName, 0,
+           EInOutError("Unable to read file \"" + FileName + "\" (" + std::strerror(errno) + ")"));
+}
+
+std::string ReadFileBytes(const std::string& FileName) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(FileName.c_str(), "rb"),
+                                                             std::fclose);
+  if (!file) throw OpenFileError(FileName);
+  constexpr size_t Block = size_t{1} << 16;
+  std::string bytes;
+  for (size_t n = Block; n > 0;) {
+    const size_t had = bytes.size();
+    bytes.resize(had + Block);
+    n = ReadFileBlock(file.get(), FileName, bytes.data() + had, Block);
+    bytes.resize(had + n);
+  }
+  return bytes;
+}
+
+void FailFileReadForTests(const std::string& FileName, int Nth, int Error) {
+  gUnreadFileForTests = FileName;
+  gFailingReadForTests = Nth;
+  gReadErrorForTests = Error;
 }
 
 void ReadLn(std::istream& F, std::string& Line) {

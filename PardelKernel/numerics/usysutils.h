@@ -2,7 +2,9 @@
 // Numbers are read in the notation of the data files whatever the locale: "." only.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -27,6 +29,17 @@ bool WriteFully(int Fd, std::string_view Bytes);
 
 // True when FileName names an existing file (a directory does not count).
 bool FileExists(const std::string& FileName);
+
+// Reads up to Size bytes of File, the open file FileName, into Buffer: the count read, 0 at its
+// end. A read that fails is never taken for the end: it raises EInOutError "Unable to read file
+// "<name>" (<reason>)" as an EFileError of FileName.
+size_t ReadFileBlock(std::FILE* File, const std::string& FileName, char* Buffer, size_t Size);
+// The whole of FileName, read by ReadFileBlock; one that cannot be opened raises EFOpenError
+// "Unable to open file "<name>"".
+std::string ReadFileBytes(const std::string& FileName);
+// For tests, set while no file is read: the Nth read of FileName from now on (1 the next) by
+// ReadFileBlock fails with Error instead of reading; Nth 0 or less fails none.
+void FailFileReadForTests(const std::string& FileName, int Nth, int Error = EIO);
 
 // Reads the next line of F into Line, without its end (LF, CR or CR LF). Meeting the end of F
 // sets F's end-of-file state; read there, Line is empty.

@@ -209,11 +209,23 @@ TEST_F(RefusedRun, EveryDriverKeepsTheEarlierFilesWhenItsInputIsRefused) {
   mnAutomaticWidth.BlockSize = 0;
   mnAutomaticWidth.TraitCount = 1;
   mnAutomaticWidth.RbfWidth = -1;
+  // Rows to project over three read blocks, for read errors inside the file.
+  std::vector<std::string> many;
+  while (many.size() < 8000) many.insert(many.end(), project.begin(), project.end() - 1);
+  WriteLines(In("many.svm"), many);
+  TRGtmOptions projectMany = Projection(In("classic.xml")),
+               blockProjectMany = BlockProjection(In("classic.xml"));
+  projectMany.ProjectFile = blockProjectMany.ProjectFile = In("many.svm");
+  const auto Unreadable = [](const std::string& FileName) {
+    return "Unable to read file \"" + FileName + "\" (Input/output error)";
+  };
   const struct {
     std::string Case;
     TDriver Driver;
     TRGtmOptions Options;
     std::string Message;
+    std::string Unread = {}; // a file whose read number FailingRead fails
+    int FailingRead = 0;
   } cases[] = {
       {"sigma 0, classic", DoClassicGTM, Projection(sigma0), sigmaText},
       {"sigma 0, block classic", DoClassicGTMB, BlockProjection(sigma0), sigmaText},
@@ -257,8 +269,26 @@ TEST_F(RefusedRun, EveryDriverKeepsTheEarlierFilesWhenItsInputIsRefused) {
        "ERROR: invalid setup. The regularization coefficient (-5) must be 0 or more"},
       {"regularization -5, incremental training", DoIncrementalGTM, incrementalRegNeg,
        "ERROR: invalid setup. The regularization coefficient (-5) must be 0 or more"},
+      {"a read error of the input at its first read, classic projection", DoClassicGTM, projectMany,
+       Unreadable(In("many.svm")), In("many.svm"), 1},
+      {"a read error of the input inside it, classic projection", DoClassicGTM, projectMany,
+       Unreadable(In("many.svm")), In("many.svm"), 3},
+      {"a read error of the input inside it, block classic projection", DoClassicGTMB,
+       blockProjectMany, Unreadable(In("many.svm")), In("many.svm"), 3},
+      {"a read error of the model, classic projection", DoClassicGTM, projectMany,
+       Unreadable(In("classic.xml")), In("classic.xml"), 1},
+      {"a read error of the model, block multinomial", DoMultinomialGTMB,
+       MultinomialBlocks(In("mn.xml")), Unreadable(In("mn.xml")), In("mn.xml"), 1},
+      {"a read error of the input, classic training", DoClassicGTM, Training(Fixture("train.svm")),
+       Unreadable(Fixture("train.svm")), Fixture("train.svm"), 2},
+      {"a read error of the input, block multinomial training", DoMultinomialGTMB,
+       MultinomialBlocks(""), Unreadable(Fixture("counts.svm")), Fixture("counts.svm"), 2},
   };
-  for (const auto& c : cases) ExpectRefused(c.Case, c.Driver, c.Options, c.Message);
+  for (const auto& c : cases) {
+    FailFileReadForTests(c.Unread, c.FailingRead);
+    ExpectRefused(c.Case, c.Driver, c.Options, c.Message);
+  }
+  FailFileReadForTests({}, 0);
 }
 
 // K = M = 32767 pass the size checks, but the basis and the two M x M matrices of the weight
