@@ -1,6 +1,7 @@
 #include "uOmbrelScene.h"
 
 #include "OmbrelTestFiles.h"
+#include "usysutils.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,10 @@ namespace {
 std::string ModelText(const std::string& Samples) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GTM>\n  <LatentSamples>" + Samples +
          "\n</GTM>\n";
+}
+
+std::string Unreadable(const std::string& FileName) {
+  return "Unable to read file \"" + FileName + "\" (Input/output error)";
 }
 
 } // namespace
@@ -50,6 +55,7 @@ TEST(LoadScene, ErrorsNameTheirFileAndKeepWhatWasAddedBefore) {
     std::string error, file;
     int line;
     size_t points, mesh;
+    int failingRead = 0; // of the file named
   } cases[] = {
       {"data file missing", "/nonexistent/Z3D.mat", Fixture("WPhi3D.mat"), noEnd,
        "Unable to open file \"/nonexistent/Z3D.mat\"", "/nonexistent/Z3D.mat", 0, 0, 0},
@@ -61,8 +67,17 @@ TEST(LoadScene, ErrorsNameTheirFileAndKeepWhatWasAddedBefore) {
        "List index (6) out of bounds", noEnd, 0, 3, 0},
       {"model file missing", Fixture("Z3D.mat"), Fixture("WPhi3D.mat"), "",
        "Unable to open file \"\"", "", 0, 3, 0},
+      {"a read error of the data file", Fixture("Z3D.mat"), Fixture("WPhi3D.mat"),
+       Fixture("model3x3.xml"), Unreadable(Fixture("Z3D.mat")), Fixture("Z3D.mat"), 0, 0, 0, 1},
+      {"a read error of the node file", Fixture("Z3D.mat"), Fixture("WPhi3D.mat"),
+       Fixture("model3x3.xml"), Unreadable(Fixture("WPhi3D.mat")), Fixture("WPhi3D.mat"), 0, 0, 0,
+       2},
+      {"a read error of the model file", Fixture("Z3D.mat"), Fixture("WPhi3D.mat"),
+       Fixture("model3x3.xml"), Unreadable(Fixture("model3x3.xml")), Fixture("model3x3.xml"), 0, 3,
+       0, 1},
   };
   for (const auto& c : cases) {
+    FailFileReadForTests(c.file, c.failingRead);
     TOmbrelScene scene;
     scene.GLwMesh.resize(5); // from an earlier load
     try {
@@ -76,6 +91,7 @@ TEST(LoadScene, ErrorsNameTheirFileAndKeepWhatWasAddedBefore) {
     EXPECT_EQ(scene.GLPts.size(), c.points) << c.what;
     EXPECT_EQ(scene.GLwMesh.size(), c.mesh) << c.what;
   }
+  FailFileReadForTests({}, 0);
 }
 
 TEST(LoadScene, SamplesAndNodeRowsOfDifferentMapsDrawNoMesh) {

@@ -6,6 +6,7 @@
 #include "USelvaneModel.h"
 #include "unitproc.h"
 #include "unumtext.h"
+#include "usysutils.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -258,19 +259,31 @@ private slots:
     text.replace(text.find("    1.2990"), 10, "    1.2x90");
     WriteFile(sdf, text);
     const QString missing = dir.filePath("missing.xml");
+    const auto Unreadable = [](const QString& File) {
+      return "Unable to read file \"" + File + "\" (Input/output error)";
+    };
+    const QString xml = Map + ".xml", prj = Map + "Prj.mat", r = Map + "R.svm";
     const struct {
-      QString xml, sdf, error;
+      QString xml, prj, r, sdf, error;
+      QString unread = {}; // a file whose first read fails
     } cases[] = {
-        {"", sdf, "ERROR: reading sdf entry ethanol\nIn record 1.\nFile: " + sdf + ", line 1"},
-        {missing, "", "Unable to open file \"" + missing + "\""},
+        {"", "", "", sdf,
+         "ERROR: reading sdf entry ethanol\nIn record 1.\nFile: " + sdf + ", line 1"},
+        {missing, "", "", "", "Unable to open file \"" + missing + "\""},
+        {xml, prj, r, ThreeRecords, Unreadable(xml), xml},
+        {xml, prj, r, ThreeRecords, Unreadable(prj), prj},
+        {xml, prj, r, ThreeRecords, Unreadable(r), r},
+        {xml, prj, r, ThreeRecords, Unreadable(ThreeRecords), ThreeRecords},
     };
     for (const auto& c : cases) {
-      SetFiles(c.xml, "", "", c.sdf);
+      SetFiles(c.xml, c.prj, c.r, c.sdf);
+      pardel::FailFileReadForTests(c.unread.toStdString(), 1);
       QString error;
       AnswerError(error);
       ClickOK();
       QCOMPARE(error, c.error);
     }
+    pardel::FailFileReadForTests({}, 0);
   }
 
   // The damaged and mistyped files of the table below, written into the test's folder by key:
