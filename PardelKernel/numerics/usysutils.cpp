@@ -165,8 +165,8 @@ size_t ReadFileBlock(std::FILE* File, const std::string& FileName, char* Buffer,
     const size_t n = std::fread(Buffer, 1, Size, File);
     if (!std::ferror(File)) return n;
   }
-  RefuseAt(FileName, 0,
-           EInOutError("Unable to read file \"" + FileName + "\" (" + std::strerror(errno) + ")"));
+  const std::string reason = std::strerror(errno);
+  RefuseAt(FileName, 0, EInOutError("Unable to read file \"" + FileName + "\" (" + reason + ")"));
 }
 
 std::string ReadFileBytes(const std::string& FileName) {
