@@ -1,6 +1,7 @@
 #include "ioSVM.h"
 
 #include "unumtext.h"
+#include "ustrlist.h"
 #include "usysutils.h"
 
 #include <algorithm>
@@ -54,12 +55,16 @@ std::unique_ptr<LRDsc> ReadLnSVM(std::istream& F) {
   return ParseLine(line, true, nullptr);
 }
 
-std::string SVMListErrorCause(const std::exception& Error) {
+std::string SVMErrorCause(const std::exception& Error) {
   const std::string_view text = Error.what();
   if (text == ListIndexError(0).what())
     return "The line is empty: an SVM line starts with a label.";
   if (text == ListIndexError(1).what())
     return "An entry has no \":\" between its descriptor index and its value.";
+  if (!dynamic_cast<const EConvertError*>(&Error)) return {};
+  if (text.ends_with("is an invalid integer"))
+    return "The descriptor index of an entry is not an integer.";
+  if (text.ends_with("is an invalid float")) return "The value of an entry is not a number.";
   return {};
 }
 

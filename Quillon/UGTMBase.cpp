@@ -17,9 +17,9 @@ void CheckAttributeIndex(int Index) {
   if (Index > MaxBound) throw OverMaximumAllowed("number of attributes", Index);
 }
 
-EGTMError BelowMinimumAllowed(const std::string& What, long long Value) {
+EGTMError BelowMinimumAllowed(const std::string& What, long long Value, long long Minimum) {
   return EGTMError("ERROR: " + What + " (" + std::to_string(Value) +
-                   ") below the minimum allowed (1)");
+                   ") below the minimum allowed (" + std::to_string(Minimum) + ")");
 }
 
 EGTMError NotEnoughMemory(int K, int M, double Bytes) {

@@ -108,7 +108,10 @@ private:
   double RealAttribute(const pugi::xml_node& Node, const char* Name, bool Strict) const;
   double WidthAttribute(const pugi::xml_node& Node, bool Strict) const;
   double NoiseAttribute(const pugi::xml_node& Node, bool Required, bool Strict) const;
-  void CheckAlphaAttribute(const pugi::xml_node& Node, bool Strict) const;
+  double AlphaAttribute(const pugi::xml_node& Node, bool Strict) const;
+  int CountAttribute(const pugi::xml_node& Node, const char* Name, const char* What,
+                     bool Maximum) const;
+  int PreprocessAttribute(const pugi::xml_node& Node) const;
   void ReadMapSizes(const pugi::xml_node& Node, TGTMBase& Model) const;
   template <class TError>
   [[noreturn]] void RefuseAttribute(const pugi::xml_node& Node, const char* Name,

@@ -66,7 +66,7 @@ std::unique_ptr<LRDsc> ReadLnSVM(TTextReader& Reader) {
   const std::string line = Reader.ReadLine();
   int notNumbers = 0;
   std::unique_ptr<LRDsc> v;
-  Reader.Place().Reading([&] { v = ReadLnSVM(line, notNumbers); }, SVMListErrorCause);
+  Reader.Place().Reading([&] { v = ReadLnSVM(line, notNumbers); }, SVMErrorCause);
   Reader.CountNotNumbers(notNumbers);
   return v;
 }

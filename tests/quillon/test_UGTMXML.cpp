@@ -406,7 +406,7 @@ TEST(ReadGTMModel, NoiseVarianceAndRegularizationOutsideTheirRangeAreRefused) {
   };
   const auto alphaText = [](const std::string& Value) {
     return "ERROR: regularization coefficient alpha (" + Value +
-           ") is not allowed (it must be finite)";
+           ") is not allowed (it must be finite and 0 or more, or -1 for the default)";
   };
   const struct {
     std::string from, to, dense, sparse;
@@ -418,6 +418,7 @@ TEST(ReadGTMModel, NoiseVarianceAndRegularizationOutsideTheirRangeAreRefused) {
       {beta, "beta=\"x\"", betaText("x"), "\"x\" is an invalid float"}, // lenient: 0
       {alpha, "alpha=\"-Inf\"", alphaText("-Inf"), alphaText("-Inf")},
       {alpha, "alpha=\"Nan\"", alphaText("Nan"), alphaText("Nan")},
+      {alpha, "alpha=\"-0.50000\"", alphaText("-0.50000"), alphaText("-0.50000")},
       {alpha, "alpha=\"-1.00000\"", "no error", "no error"},
   };
   for (const auto& c : cases) {
