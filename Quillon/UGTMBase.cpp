@@ -22,6 +22,16 @@ EGTMError BelowMinimumAllowed(const std::string& What, long long Value, long lon
                    ") below the minimum allowed (" + std::to_string(Minimum) + ")");
 }
 
+EGTMError NoDataToTrainOn(const std::string& FileName, int Lines) {
+  const std::string no = "ERROR: no data to train on. ";
+  const char* const entry = " (an index:value entry with an index of 1 or more).";
+  if (Lines == 0) return EGTMError(no + "The file " + FileName + " holds no line.");
+  if (Lines == 1)
+    return EGTMError(no + "The line read from " + FileName + " holds no descriptor" + entry);
+  return EGTMError(no + "None of the " + std::to_string(Lines) + " lines read from " + FileName +
+                   " holds a descriptor" + entry);
+}
+
 EGTMError NotEnoughMemory(int K, int M, double Bytes) {
   // Whole gigabytes from 10 on, two significant digits below.
   const double GB = Bytes / 1e9;

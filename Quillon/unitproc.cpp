@@ -94,7 +94,7 @@ void DoClassicGTM(const TRGtmOptions& Options, TRunLog& Log) {
     SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
                Options.UseModel, Options.Preprocess, Log);
     const bool training = !Options.InputFile.empty();
-    if (!training && Options.UseModel && RowCount <= 0) throw NoRowsToProject();
+    if (!training && Options.UseModel && RowCount <= 0) throw NoRowsToProject(Options.ProjectFile);
     if (training)
       SetUpClassicTraining(Run, Model, Options);
     else

@@ -124,14 +124,17 @@ std::string ModelFileName(const std::string& OutputBase) {
   return ResultFileName(OutputBase, ".xml");
 }
 
-std::runtime_error NoRowsToProject() {
+std::runtime_error NoRowsToProject(const std::string& FileName) {
+  if (!FileName.empty())
+    return std::runtime_error("ERROR: no data to project. The file " + FileName +
+                              " holds no line.");
   return std::runtime_error(
       "ERROR: no data to project. Choose an input file (SVM format) with at least one line.");
 }
 
 void RequireRowsToProject(const TRGtmOptions& Options) {
   if (Options.UseModel && Options.InputFile.empty() && Options.ProjectFile.empty())
-    throw NoRowsToProject();
+    throw NoRowsToProject({});
 }
 
 bool HasLine(const std::string& FileName) {

@@ -33,8 +33,9 @@ inline void LogShown(TRunLog& Log, const std::string& Line) {
 // The run's model file: the output base name without extension, then ".xml".
 std::string ModelFileName(const std::string& OutputBase);
 
-// A "Use model" run that has no row to project is refused before anything is deleted.
-std::runtime_error NoRowsToProject();
+// A "Use model" run that has no row to project is refused before anything is deleted: no file
+// chosen (FileName empty), or a file without a line.
+std::runtime_error NoRowsToProject(const std::string& FileName);
 void RequireRowsToProject(const TRGtmOptions& Options);
 // True when the file holds at least one line.
 bool HasLine(const std::string& FileName);
@@ -192,18 +193,16 @@ inline void ReadRowsToProject(TGTMSparse& Model, TTextReader& Reader, TSMatrix& 
 
 // The training rows of InputFile into the model (its first TrainLines lines when TrainLines
 // > 0, the remaining lines then projected when UseModel), then with UseModel every line of
-// ProjectFile as rows to project; for the dense and the sparse models alike.
+// ProjectFile as rows to project; for the dense and the sparse models alike. Training rows
+// that give no map are refused naming their file (NoDataToTrainOn).
 template <class TModel, class TRows>
 void ReadRunRows(TModel& Model, TRows& Rows, int& RowCount, const std::string& InputFile,
                  const std::string& ProjectFile, int TrainLines, bool UseModel, TRunLog& Log) {
   if (!InputFile.empty())
     ReadingLines(InputFile, Log, [&](TTextReader& Reader) {
-      if (TrainLines > 0) {
-        Model.ReadMols(Reader, TrainLines);
-        if (UseModel) ReadRowsToProject(Model, Reader, Rows, RowCount);
-      } else {
-        Model.ReadMols(Reader, -1);
-      }
+      Model.ReadMols(Reader, TrainLines > 0 ? TrainLines : -1);
+      if (Model.N == 0 || Model.D == 0) throw NoDataToTrainOn(InputFile, Model.N);
+      if (TrainLines > 0 && UseModel) ReadRowsToProject(Model, Reader, Rows, RowCount);
     });
   if (UseModel && !ProjectFile.empty())
     ReadingLines(ProjectFile, Log,

@@ -65,6 +65,7 @@ public:
   explicit TFileLine(std::string FileName, int LineNo = 0)
       : File_(std::move(FileName)), Line_(LineNo) {}
   int Line() const { return Line_; }
+  const std::string& File() const { return File_; }
   void MoveTo(int LineNo) { Line_ = LineNo; }
   // Runs Read; an error that leaves it goes on as ReadingLine makes it, at the line the place is
   // at then. CauseOf(error), when given, says in words what the reader's error means for the

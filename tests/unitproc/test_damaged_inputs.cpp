@@ -293,5 +293,77 @@ TEST_F(DamagedInputs, RefusalsNameTheFilesOwnLineAcrossBlocksAndParts) {
   }
 }
 
+// An input that gives nothing to train on or to project says so, naming the file, in every
+// driver, before any earlier result is touched.
+TEST_F(DamagedInputs, EmptyOrLabelOnlyInputsSaySoNamingTheFile) {
+  ModelText(); // model.xml, a classic map to project on
+  TStringLog trained;
+  DoMultinomialGTM(MultinomialOptions(Fixture("counts.svm"), Path("mn"), 2), trained);
+  WriteLines(Path("empty.svm"), {});
+  WriteLines(Path("labels.svm"), {"1", "0 0:2", "? "});
+  const std::string noData = "ERROR: no data to train on. ";
+  const std::string noLine = noData + "The file " + Path("empty.svm") + " holds no line.";
+  const std::string labels = noData + "None of the 3 lines read from " + Path("labels.svm") +
+                             " holds a descriptor (an index:value entry with an index of 1 or "
+                             "more).";
+  const auto kind = [](TRGtmOptions o, EGTMType Type, int BlockSize) {
+    o.GtmType = Type;
+    o.BlockSize = BlockSize;
+    o.MaxIter = 2;
+    return o;
+  };
+  const auto train = [&](const std::string& File) {
+    return TrainingOptions(Path(File), Path("run"), 9, 4);
+  };
+  TRGtmOptions incrementalWithModel = kind(train("labels.svm"), INCREMENTAL, 4);
+  incrementalWithModel.ModelFile = Path("model.xml");
+  incrementalWithModel.ProjectFile = Fixture("project7.svm");
+  incrementalWithModel.UseModel = true;
+  TRGtmOptions project = train("");
+  project.InputFile.clear();
+  project.UseModel = true;
+  project.ProjectFile = Path("empty.svm");
+  TRGtmOptions classicProjection = project, multinomialProjection = project;
+  classicProjection.ModelFile = Path("model.xml");
+  multinomialProjection.ModelFile = Path("mn.xml");
+  multinomialProjection.GtmType = MULTINOMIAL;
+  const std::string noRows =
+      "ERROR: no data to project. The file " + Path("empty.svm") + " holds no line.";
+  const struct {
+    const char* what;
+    TRGtmOptions options;
+    std::string message;
+  } cases[] = {
+      {"classic, empty", kind(train("empty.svm"), BISHOP, 0), noLine},
+      {"classic, labels only", kind(train("labels.svm"), BISHOP, 0), labels},
+      {"multinomial, empty", kind(train("empty.svm"), MULTINOMIAL, 0), noLine},
+      {"multinomial, labels only", kind(train("labels.svm"), MULTINOMIAL, 0), labels},
+      {"classic blocks, empty", kind(train("empty.svm"), BISHOP, 4), noLine},
+      {"classic blocks, labels only", kind(train("labels.svm"), BISHOP, 4), labels},
+      {"multinomial blocks, empty", kind(train("empty.svm"), MULTINOMIAL, 4), noLine},
+      {"multinomial blocks, labels only", kind(train("labels.svm"), MULTINOMIAL, 4), labels},
+      {"incremental, empty", kind(train("empty.svm"), INCREMENTAL, 4), noLine},
+      {"incremental with a model and rows to project", incrementalWithModel, labels},
+      {"incremental without a file", kind(train(""), INCREMENTAL, 4),
+       noData + "Choose an input file (SVM format) for an incremental map."},
+      {"classic projection, empty", classicProjection, noRows},
+      {"multinomial projection, empty", multinomialProjection, noRows},
+  };
+  for (const auto& c : cases) {
+    TRGtmOptions o = c.options;
+    if (o.InputFile == Path("")) o.InputFile.clear();
+    WriteLines(Path("runR.svm"), {"old"});
+    TStringLog log;
+    std::string shown = "no error";
+    try {
+      RunDriver(o, log);
+    } catch (const std::exception& e) {
+      shown = ErrorText(e);
+    }
+    EXPECT_EQ(shown, c.message) << c.what;
+    EXPECT_EQ(FileLines(Path("runR.svm")), std::vector<std::string>{"old"}) << c.what;
+  }
+}
+
 } // namespace
 } // namespace pardel::test

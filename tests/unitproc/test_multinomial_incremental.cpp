@@ -80,7 +80,7 @@ TEST_F(MultinomialDriver, ProjectionWithoutRowsWithinTheModelIsRefusedBeforeTheC
     std::vector<std::string> Rows;
     std::string Message;
   } cases[] = {
-      {{}, "ERROR: no data to project. Choose an input file (SVM format) with at least one line."},
+      {{}, "ERROR: no data to project. The file " + Path("rows.svm") + " holds no line."},
       {{"1 8:2 9:1", "0 12:3"},
        "ERROR: no data to project. No line of " + Path("rows.svm") +
            " holds a descriptor within the model's D (7)."},
