@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 namespace pardel {
 
@@ -53,6 +55,32 @@ std::unique_ptr<LRDsc> ReadLnSVM(std::istream& F) {
   std::string line;
   ReadLn(F, line);
   return ParseLine(line, true, nullptr);
+}
+
+int DropIndexFaults(LRDsc& V) {
+  int32_t previous = 0;
+  const bool ascending = std::all_of(V.begin(), V.end(), [&](const RDsc& e) {
+    const bool above = e.Idx > previous;
+    previous = e.Idx;
+    return above;
+  });
+  if (ascending) return 0;
+  std::vector<RDsc> kept;
+  std::unordered_map<int32_t, size_t> place; // of each index kept
+  for (const RDsc& e : V) {
+    if (e.Idx < 1) continue;
+    const auto [at, fresh] = place.try_emplace(e.Idx, kept.size());
+    if (fresh)
+      kept.push_back(e);
+    else
+      kept[at->second].Val = e.Val;
+  }
+  const int dropped = V.Count() - static_cast<int>(kept.size());
+  const double label = V.Label;
+  V.Clear();
+  V.Label = label;
+  for (RDsc& e : kept) V.Add(std::move(e));
+  return dropped;
 }
 
 std::string SVMErrorCause(const std::exception& Error) {

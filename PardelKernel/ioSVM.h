@@ -27,6 +27,11 @@ std::unique_ptr<LRDsc> ReadLnSVM(std::string_view Line, int& NotNumbers);
 // 0, a line without a label; at position 1, an entry without ":"; a conversion error, an index
 // that is not an integer or (from a file) a value that is not a number. Empty for any other.
 std::string SVMErrorCause(const std::exception& Error);
+// Takes out of V the entries that name no descriptor of their own: an index below 1 (0 or
+// negative), and all but one entry of an index repeated in the line, which keeps the last value
+// in the place of the first. Returns how many entries were taken out; a line whose indices
+// ascend from 1 on is left as it is.
+int DropIndexFaults(LRDsc& V);
 // The next line of F (LF, CR or CR LF ends it) as above, except that a value that is not a
 // number raises EConvertError ""<text>" is an invalid float".
 std::unique_ptr<LRDsc> ReadLnSVM(std::istream& F);

@@ -53,7 +53,7 @@ void CheckClassicBlocks(TcGTM& Model, TTextReader& Reader, const std::string& Fi
   ReadingFile(FileName, [&] {
     while (!Reader.Eof()) Model.ReadMols(Reader, rows, n, BlockSize);
   });
-  WarnNotNumbers(FileName, Reader, Log);
+  WarnLineFaults(FileName, Reader, Log);
 }
 
 void CheckMultinomialBlocks(TTextReader& Reader, const std::string& FileName, int BlockSize,
@@ -62,7 +62,7 @@ void CheckMultinomialBlocks(TTextReader& Reader, const std::string& FileName, in
   ReadingFile(FileName, [&] {
     while (!Reader.Eof()) TGTMSparse().ReadMols(Reader, BlockSize);
   });
-  WarnNotNumbers(FileName, Reader, Log);
+  WarnLineFaults(FileName, Reader, Log);
 }
 
 // Block training keeps the D of the map it set up and drops the training file's descriptors

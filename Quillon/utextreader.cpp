@@ -54,6 +54,7 @@ void TTextReader::Reset() {
   Pos_ = Len_ = 0;
   Place_.MoveTo(0);
   NotNumbers_ = FirstNotNumberLine_ = 0;
+  IndexFaults = BeyondModel = TLineTally();
 }
 
 void TTextReader::CountNotNumbers(int Values) {
@@ -68,6 +69,7 @@ std::unique_ptr<LRDsc> ReadLnSVM(TTextReader& Reader) {
   std::unique_ptr<LRDsc> v;
   Reader.Place().Reading([&] { v = ReadLnSVM(line, notNumbers); }, SVMErrorCause);
   Reader.CountNotNumbers(notNumbers);
+  Reader.IndexFaults.Add(DropIndexFaults(*v), Reader.Line());
   return v;
 }
 
