@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -255,6 +254,7 @@ void TGTMXML::WriteGTMModel(const TGTMBase& Model, const TResultSink& Sink) {
 
 void TGTMXML::Load(const std::string& FileName) {
   NotNumbers_ = TNotNumbers();
+  Ignored_.clear();
   const std::string text = FileBytes(FileName);
   FileName_ = FileName;
   LineStarts_ = LineStartsOf(text);
@@ -681,7 +681,8 @@ void TGTMXML::ReadNode(TGTMFull& Model) {
     Model.DimW();
     ReadRows(Model.W, Model.D, 0, Model.M, false);
   } else if (!ReadLattice(Model)) {
-    std::cout << "XML reader - ignored node: " << name << '\n';
+    if (Ignored_.empty()) FirstIgnoredLine_ = LineOf(Current_);
+    Ignored_.push_back(name);
   }
 }
 
@@ -689,6 +690,16 @@ std::string TGTMXML::NotNumbersWarning() const {
   if (NotNumbers_.Count == 0) return {};
   return NotNumbersLine(FileName_, NotNumbers_.Count, NotNumbers_.Line,
                         "in the element " + NotNumbers_.Element);
+}
+
+std::string TGTMXML::IgnoredWarning() const {
+  if (Ignored_.empty()) return {};
+  const bool one = Ignored_.size() == 1;
+  std::string names;
+  for (const std::string& name : Ignored_) names += (names.empty() ? "" : ", ") + name;
+  return std::string("XML reader - ignored ") + (one ? "node: " : "nodes: ") + names + " (" +
+         FileName_ + (one ? ", line " : ", first at line ") + std::to_string(FirstIgnoredLine_) +
+         ")";
 }
 
 void TGTMXML::ReadGTMModel(TRGtmOptions& Options, const std::string& FileName) {

@@ -72,6 +72,10 @@ public:
   // were read as 0: "WARNING: <n> values of <file> are not numbers and were read as 0 (first at
   // line <l>, in the element <name>)"; empty when there were none.
   std::string NotNumbersWarning() const;
+  // After a dense model read, the elements it passed over, in one line: "XML reader - ignored
+  // node: <name> (<file>, line <l>)", or for several "XML reader - ignored nodes: <name>, <name>
+  // (<file>, first at line <l>)"; empty when there were none.
+  std::string IgnoredWarning() const;
 
 private:
   // A line of an element's text, without its comments, and its line in the file.
@@ -130,9 +134,11 @@ private:
   int LineOf(const pugi::xml_node& Node) const;
   void AppendElement(const char* Name, const TStringList& Text);
 
-  std::string FileName_;           // of the document read
-  std::vector<size_t> LineStarts_; // byte offset of each line of that file
-  TNotNumbers NotNumbers_;         // of the last model read
+  std::string FileName_;             // of the document read
+  std::vector<size_t> LineStarts_;   // byte offset of each line of that file
+  TNotNumbers NotNumbers_;           // of the last model read
+  std::vector<std::string> Ignored_; // elements the last dense model read passed over
+  int FirstIgnoredLine_ = 0;
   std::unique_ptr<pugi::xml_document> Document_;
   pugi::xml_node Root_;
   pugi::xml_node Current_;

@@ -56,8 +56,8 @@ void ReadGTMModel(TGTMBase& Model, const std::string& FileName, bool Loaded, TRu
   else
     throw std::runtime_error(
         "ERROR: requested GTM is neither sparse of full. Reading the XML is not possible.");
-  if (const std::string warning = reader.NotNumbersWarning(); !warning.empty())
-    LogShown(Log, warning);
+  for (const std::string& warning : {reader.NotNumbersWarning(), reader.IgnoredWarning()})
+    if (!warning.empty()) LogShown(Log, warning);
   Model.ModelLoaded = Loaded;
 }
 

@@ -468,10 +468,19 @@ TEST(ReadGTMModel, IgnoredElementAndFileErrors) {
   const auto file = dir.Write("extra.xml", Replace(ModelText(), "  <LatentSamples>",
                                                    "  <Note>x</Note>\n  <LatentSamples>"));
   TcGTM m;
+  TGTMXML reader;
   testing::internal::CaptureStdout();
-  TGTMXML().ReadGTMModel(m, file);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "XML reader - ignored node: Note\n");
+  reader.ReadGTMModel(m, file);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(reader.IgnoredWarning(), "XML reader - ignored node: Note (" + file + ", line 13)");
   EXPECT_EQ(m.MatX[4][1], 1.0);
+  const auto two = dir.Write(
+      "two.xml", Replace(ModelText(), "  <Mean", "  <Extra/>\n  <Note>x</Note>\n  <Mean"));
+  reader.ReadGTMModel(m, two);
+  EXPECT_EQ(reader.IgnoredWarning(),
+            "XML reader - ignored nodes: Extra, Note (" + two + ", first at line 3)");
+  reader.ReadGTMModel(m, Fixture("model_d2_k4_m2.xml"));
+  EXPECT_EQ(reader.IgnoredWarning(), "");
 
   EXPECT_THROW(TGTMXML().ReadGTMModel(m, dir.Write("bad.xml", "<GTM N=\"1\"><Mean>")), EFileError);
   EXPECT_EQ(MessageOf<EFOpenError>([&] { TGTMXML().ReadGTMModel(m, dir.File("none.xml")); }),

@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace pardel::test {
@@ -440,6 +441,21 @@ TEST_F(DamagedInputs, IndexFaultsAreWarnedOncePerFileInEveryDriver) {
   SetRandSeed(0);
   DoClassicGTM(TrainingOptions(Path("faults.svm"), Path("faults"), 9, 4), faults);
   EXPECT_EQ(FileLines(Path("faultsR.svm")), FileLines(Path("cleanR.svm")));
+}
+
+// An element of the model file that no run reads is named in the run's log, with its line.
+TEST_F(DamagedInputs, AnIgnoredModelElementIsWarnedInTheRunLog) {
+  std::string model = ModelText();
+  model.insert(model.find("  <LatentTraits>"), "  <Note>trained on set A</Note>\n");
+  const std::string file = WriteModel("noted.xml", model);
+  const int line = static_cast<int>(
+      std::count(model.begin(), model.begin() + static_cast<long>(model.find("<Note>")), '\n') + 1);
+  TStringLog log;
+  ::testing::internal::CaptureStdout();
+  DoClassicGTM(Projection(file, Fixture("project7.svm"), Path("p")), log);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_THAT(log.Starting("XML reader"), ElementsAre("XML reader - ignored node: Note (" + file +
+                                                      ", line " + std::to_string(line) + ")"));
 }
 
 } // namespace
