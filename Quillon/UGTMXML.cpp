@@ -614,16 +614,27 @@ void TGTMXML::ReadRows(const TMatrix& X, int Count, int First, int Last, bool St
 // The latent samples or the RBF centres, when the current element holds them.
 bool TGTMXML::ReadLattice(TGTMBase& Model) {
   const std::string name = Current_.name();
+  if (name != "LatentSamples" && name != "LatentTraits") return false;
+  RequireManifoldBefore();
   if (name == "LatentSamples") {
     Model.DimMatX();
     ReadRows(Model.MatX, Model.K, 1, 2, true);
-  } else if (name == "LatentTraits") {
+  } else {
     Model.DimMatM();
     ReadRows(Model.MatM, Model.M, 1, 2, true);
-  } else {
-    return false;
   }
   return true;
+}
+
+// The lattices have as many rows as the Manifold element's K and M say: it comes before them,
+// as the writer writes it.
+void TGTMXML::RequireManifoldBefore() const {
+  RequireElements({"Manifold"});
+  for (pugi::xml_node e = Current_.previous_sibling(); e; e = e.previous_sibling())
+    if (std::strcmp(e.name(), "Manifold") == 0) return;
+  Refuse(Current_, EXMLError("The element " + std::string(Current_.name()) +
+                             " stands before the element Manifold, which gives its number of "
+                             "rows."));
 }
 
 void TGTMXML::ReadGTMModel(TGTMFull& Model, const std::string& FileName) {

@@ -97,6 +97,7 @@ private:
   void ReadCounts(TGTMBase& Model);
   template <class TModel> void ReadChildren(TModel& Model);
   bool ReadLattice(TGTMBase& Model);
+  void RequireManifoldBefore() const;
   void CheckElementD(int D) const;
   std::vector<TTextRow> TextRows(const pugi::xml_node& Node) const;
   void RequireCount(int Line, const std::string& Which, int Held, int Expected,

@@ -179,7 +179,9 @@ TEST(ReadGTMModel, LenientStrictAndMissingValues) {
       {"<SD D=\"2\">0.50000,4.00000\n</SD>", "<SD D=\"2\"></SD>",
        "ERROR: the XML element SD holds no values."},
       {"<Mean", "a note<Mean", "Invalid type cast"}, // text, not an element
-      {"</GTM>", "<GTM/></GTM>", "ERROR TGTMBase.DimMatX: number of samples K not set."},
+      {"</GTM>", "<GTM/></GTM>",
+       "The element LatentSamples stands before the element Manifold, which gives its number of "
+       "rows."},
   };
   for (const TCase& c : cases) {
     std::string text = ModelText();
