@@ -1,12 +1,15 @@
 #include "ioSVM.h"
 
 #include "unumtext.h"
+#include "ustrlist.h"
 #include "usysutils.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 namespace pardel {
 
@@ -54,12 +57,42 @@ std::unique_ptr<LRDsc> ReadLnSVM(std::istream& F) {
   return ParseLine(line, true, nullptr);
 }
 
-std::string SVMListErrorCause(const std::exception& Error) {
+int DropIndexFaults(LRDsc& V) {
+  int32_t previous = 0;
+  const bool ascending = std::all_of(V.begin(), V.end(), [&](const RDsc& e) {
+    const bool above = e.Idx > previous;
+    previous = e.Idx;
+    return above;
+  });
+  if (ascending) return 0;
+  std::vector<RDsc> kept;
+  std::unordered_map<int32_t, size_t> place; // of each index kept
+  for (const RDsc& e : V) {
+    if (e.Idx < 1) continue;
+    const auto [at, fresh] = place.try_emplace(e.Idx, kept.size());
+    if (fresh)
+      kept.push_back(e);
+    else
+      kept[at->second].Val = e.Val;
+  }
+  const int dropped = V.Count() - static_cast<int>(kept.size());
+  const double label = V.Label;
+  V.Clear();
+  V.Label = label;
+  for (RDsc& e : kept) V.Add(std::move(e));
+  return dropped;
+}
+
+std::string SVMErrorCause(const std::exception& Error) {
   const std::string_view text = Error.what();
   if (text == ListIndexError(0).what())
     return "The line is empty: an SVM line starts with a label.";
   if (text == ListIndexError(1).what())
     return "An entry has no \":\" between its descriptor index and its value.";
+  if (!dynamic_cast<const EConvertError*>(&Error)) return {};
+  if (text.ends_with("is an invalid integer"))
+    return "The descriptor index of an entry is not an integer.";
+  if (text.ends_with("is an invalid float")) return "The value of an entry is not a number.";
   return {};
 }
 

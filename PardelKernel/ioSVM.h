@@ -23,9 +23,15 @@ struct SVMFileException : std::runtime_error {
 std::unique_ptr<LRDsc> ReadLnSVM(std::string_view Line);
 // As above, and adds to NotNumbers the number of values that are not numbers (read as 0).
 std::unique_ptr<LRDsc> ReadLnSVM(std::string_view Line, int& NotNumbers);
-// In words, what a list error of ReadLnSVM means for the line it read: position 0, a line
-// without a label; position 1, an entry without ":". Empty for any other error.
-std::string SVMListErrorCause(const std::exception& Error);
+// In words, what an error of ReadLnSVM means for the line it read: a list error at position
+// 0, a line without a label; at position 1, an entry without ":"; a conversion error, an index
+// that is not an integer or (from a file) a value that is not a number. Empty for any other.
+std::string SVMErrorCause(const std::exception& Error);
+// Takes out of V the entries that name no descriptor of their own: an index below 1 (0 or
+// negative), and all but one entry of an index repeated in the line, which keeps the last value
+// in the place of the first. Returns how many entries were taken out; a line whose indices
+// ascend from 1 on is left as it is.
+int DropIndexFaults(LRDsc& V);
 // The next line of F (LF, CR or CR LF ends it) as above, except that a value that is not a
 // number raises EConvertError ""<text>" is an invalid float".
 std::unique_ptr<LRDsc> ReadLnSVM(std::istream& F);

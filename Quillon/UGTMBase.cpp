@@ -17,9 +17,19 @@ void CheckAttributeIndex(int Index) {
   if (Index > MaxBound) throw OverMaximumAllowed("number of attributes", Index);
 }
 
-EGTMError BelowMinimumAllowed(const std::string& What, long long Value) {
+EGTMError BelowMinimumAllowed(const std::string& What, long long Value, long long Minimum) {
   return EGTMError("ERROR: " + What + " (" + std::to_string(Value) +
-                   ") below the minimum allowed (1)");
+                   ") below the minimum allowed (" + std::to_string(Minimum) + ")");
+}
+
+EGTMError NoDataToTrainOn(const std::string& FileName, int Lines) {
+  const std::string no = "ERROR: no data to train on. ";
+  const char* const entry = " (an index:value entry with an index of 1 or more).";
+  if (Lines == 0) return EGTMError(no + "The file " + FileName + " holds no line.");
+  if (Lines == 1)
+    return EGTMError(no + "The line read from " + FileName + " holds no descriptor" + entry);
+  return EGTMError(no + "None of the " + std::to_string(Lines) + " lines read from " + FileName +
+                   " holds a descriptor" + entry);
 }
 
 EGTMError NotEnoughMemory(int K, int M, double Bytes) {

@@ -22,9 +22,12 @@ EGTMError OverMaximumAllowed(const std::string& What, long long Value);
 // Refuses a descriptor index of rows to train on that no map holds (above MaxBound), as
 // OverMaximumAllowed("number of attributes", Index).
 void CheckAttributeIndex(int Index);
-// The refusal of a size below 1 read from a model file, in the same words:
-// "ERROR: <What> (<Value>) below the minimum allowed (1)".
-EGTMError BelowMinimumAllowed(const std::string& What, long long Value);
+// The refusal of a size below Minimum read from a model file, in the same words:
+// "ERROR: <What> (<Value>) below the minimum allowed (<Minimum>)".
+EGTMError BelowMinimumAllowed(const std::string& What, long long Value, long long Minimum = 1);
+// The refusal of rows to train on that give no map: the Lines lines read from FileName hold
+// no descriptor, or there are none.
+EGTMError NoDataToTrainOn(const std::string& FileName, int Lines);
 // The refusal of a map whose arrays do not fit in memory: "ERROR: not enough memory for a map
 // of <K> nodes and <M> basis functions (about <Bytes in GB> GB)".
 EGTMError NotEnoughMemory(int K, int M, double Bytes);

@@ -150,6 +150,8 @@ void TGTMFull::ReadMols(TTextReader& Reader, int nMax) {
     TRowStore rows;
     ReadRows(Reader, nMax, true, rows);
     CheckSizes(rows.Rows.size(), rows.Largest);
+    if (rows.Largest == 0)
+      throw NoDataToTrainOn(Reader.Place().File(), static_cast<int>(rows.Rows.size()));
     N = static_cast<int>(rows.Rows.size());
     D = rows.Largest;
     FillRows(rows, D, Data);

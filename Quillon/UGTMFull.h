@@ -39,8 +39,9 @@ public:
 
   // Training rows: N, D, Data, Z and (unless the model was loaded) Mean and SD. Line i read is
   // row i; D is the largest index of any entry, whatever the order of a line's entries, and an
-  // index above MaxBound is refused at its line. nMax < 0 reads to the end, otherwise the read
-  // stops once nMax lines (at least one) have been read.
+  // index above MaxBound is refused at its line, and lines without a descriptor by
+  // NoDataToTrainOn. nMax < 0 reads to the end, otherwise the read stops once nMax lines (at
+  // least one) have been read.
   virtual void ReadMols(TTextReader& Reader, int nMax);
   // Skips First lines, then reads Last - First lines (all the rest when Last <= 0).
   virtual void ReadMols(TTextReader& Reader, int First, int Last);

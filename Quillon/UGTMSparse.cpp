@@ -5,19 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
 namespace pardel {
 
 namespace {
-
-// A negative index has no column in the model's matrices. Index 0 names column 0, which no
-// computation uses: it is accepted, as in the dense readers, and keeps no cell.
-void CheckIndex(const RDsc& Entry) {
-  if (Entry.Idx < 0)
-    throw EGTMError("ERROR: descriptor index (" + std::to_string(Entry.Idx) + ") is negative");
-}
 
 void CheckLineCount(int Lines) {
   if (Lines > MaxBound) throw OverMaximumAllowed("dataset size", Lines);
@@ -80,12 +72,8 @@ void TGTMSparse::ReadMols(TTextReader& Reader, int nMax) {
   D = 0;
   N = ReadLines(Reader, nMax, [&](const LRDsc& V, int Row) {
     N = Row;
-    for (const RDsc& e : V) {
-      CheckIndex(e);
-      CheckAttributeIndex(e.Idx);
-    }
-    for (const RDsc& e : V)
-      if (e.Idx > 0) S.AddElement(Row, e.Idx, e.Val);
+    for (const RDsc& e : V) CheckAttributeIndex(e.Idx);
+    for (const RDsc& e : V) S.AddElement(Row, e.Idx, e.Val);
   });
   CheckLineCount(N);
   D = S.MaxCol;
@@ -103,15 +91,14 @@ void TGTMSparse::ReadMols(const std::string& FileName, int First, int Last) {
 
 void TGTMSparse::ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int nMax) {
   const int lines = ReadLines(Reader, nMax, [&](const LRDsc& V, int Row) {
-    for (const RDsc& e : V) CheckIndex(e);
+    int beyond = 0;
     for (const RDsc& e : V) {
-      if (e.Idx == 0) continue;
       if (e.Idx <= D)
         Rows.AddElement(Row, e.Idx, e.Val);
       else
-        std::cout << "WARNING: Found a value for a new descriptor (" << e.Idx << ':' << e.Nme
-                  << "). Ignoring this value.\n";
+        ++beyond;
     }
+    Reader.BeyondModel.Add(beyond, Reader.Line());
     n = Rows.MaxRow;
   });
   CheckLineCount(lines);

@@ -28,15 +28,16 @@ public:
 
   // Training rows added to S: line i read is row i, D is the largest descriptor index of S.
   // nMax < 0 reads to the end, otherwise the read stops once nMax lines (at least one) have
-  // been read. Rows beyond 32767 and indices outside 0..32767 are refused; index 0 keeps no
-  // cell.
+  // been read. Rows beyond 32767 and indices above 32767 are refused; entries that name no
+  // descriptor of their own (an index below 1, a repeated one) are counted on the reader and
+  // keep no cell of their own.
   virtual void ReadMols(TTextReader& Reader, int nMax);
   // Skips First lines, then reads Last - First lines (all the rest when Last <= 0).
   virtual void ReadMols(TTextReader& Reader, int First, int Last);
   virtual void ReadMols(const std::string& FileName, int First, int Last);
-  // Rows to project added to Rows; an entry beyond the model's D is dropped with a warning on
-  // standard output, one of index 0 silently. n becomes the largest row of Rows that holds a
-  // cell.
+  // Rows to project added to Rows; an entry beyond the model's D is dropped and counted on the
+  // reader (BeyondModel), as are those that name no descriptor of their own (IndexFaults). n
+  // becomes the largest row of Rows that holds a cell.
   virtual void ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int nMax);
   virtual void ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int First, int Last);
   virtual void ReadMols(const std::string& FileName, TSMatrix& Rows, int& n, int First, int Last);

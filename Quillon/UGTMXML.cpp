@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <limits>
 #include <set>
 #include <string_view>
@@ -249,6 +248,7 @@ void TGTMXML::WriteGTMModel(const TGTMBase& Model, const TResultSink& Sink) {
 
 void TGTMXML::Load(const std::string& FileName) {
   NotNumbers_ = TNotNumbers();
+  Ignored_.clear();
   const std::string text = FileBytes(FileName);
   FileName_ = FileName;
   LineStarts_ = LineStartsOf(text);
@@ -412,15 +412,46 @@ double TGTMXML::NoiseAttribute(const pugi::xml_node& Node, bool Required, bool S
   return value;
 }
 
-// The regularisation coefficient, when the Manifold element has one: the model readers do not
-// keep it, but a value that is not finite is a damaged model.
-void TGTMXML::CheckAlphaAttribute(const pugi::xml_node& Node, bool Strict) const {
-  const pugi::xml_attribute alpha = Node.attribute("alpha");
-  if (alpha && !std::isfinite(RealAttribute(Node, "alpha", Strict)))
+// The regularisation coefficient of the Manifold element, which a run trains with: a number, 0
+// or more, or -1 for the default, as the run options take it. Read leniently, a text that is no
+// number is refused all the same (the model readers do not keep it, but it is a damaged model).
+double TGTMXML::AlphaAttribute(const pugi::xml_node& Node, bool Strict) const {
+  const char* text = Node.attribute("alpha").value();
+  double value = std::numeric_limits<double>::quiet_NaN();
+  if (Strict)
+    value = RealAttribute(Node, "alpha", true);
+  else if (!NonFiniteText(text, value))
+    TryStrToFloat(text, value);
+  if (!(value >= 0 || value == -1) || !std::isfinite(value))
     RefuseAttribute(Node, "alpha",
-                    EGTMError(std::string("ERROR: regularization coefficient alpha (") +
-                              alpha.value() + ") is not allowed (it must be finite)"),
+                    EGTMError(std::string("ERROR: regularization coefficient alpha (") + text +
+                              ") is not allowed (it must be finite and 0 or more, or -1 for the "
+                              "default)"),
+                    RangeFault(text));
+  return value;
+}
+
+// A count of the root that a run cannot take below 0 (nor, with Maximum, above it).
+int TGTMXML::CountAttribute(const pugi::xml_node& Node, const char* Name, const char* What,
+                            bool Maximum) const {
+  const int count = IntAttribute(Node, Name);
+  if (count < 0)
+    RefuseAttribute(Node, Name, BelowMinimumAllowed(std::string(What) + " " + Name, count, 0),
                     "out of range");
+  if (Maximum && count > MaxBound)
+    RefuseAttribute(Node, Name, OverMaximumAllowed(What, count), "out of range");
+  return count;
+}
+
+// The pre-processing code of a dense model: one of the codes 0 to 4 that a run applies.
+int TGTMXML::PreprocessAttribute(const pugi::xml_node& Node) const {
+  const int code = IntAttribute(Node, "Preprocess");
+  if (code < 0 || code > 4)
+    RefuseAttribute(
+        Node, "Preprocess",
+        EGTMError("ERROR: unsupported value for the preprocess option: " + std::to_string(code)),
+        "out of range");
+  return code;
 }
 
 // K and M of the Manifold element.
@@ -430,9 +461,9 @@ void TGTMXML::ReadMapSizes(const pugi::xml_node& Node, TGTMBase& Model) const {
 }
 
 void TGTMXML::ReadCounts(TGTMBase& Model) {
-  Model.N = IntAttribute(Root_, "N");
+  Model.N = CountAttribute(Root_, "N", "dataset size", true);
   Model.D = SizeAttribute(Root_, "D", "number of attributes");
-  Model.nIter = IntAttribute(Root_, "nIter");
+  Model.nIter = CountAttribute(Root_, "nIter", "number of iterations", false);
 }
 
 template <class TModel> void TGTMXML::ReadChildren(TModel& Model) {
@@ -520,7 +551,9 @@ double TGTMXML::NumberAt(std::string_view Item, int Line, bool Strict) {
   if (Strict) try {
       StrToFloat(Item);
     } catch (const EConvertError& e) {
-      RefuseAt(Line, e);
+      RefuseAt(Line, e,
+               "The element " + std::string(Current_.name()) + " holds a value that is not a " +
+                   "number: \"" + std::string(Item) + "\".");
     }
   if (NotNumbers_.Count++ == 0) {
     NotNumbers_.Line = Line;
@@ -575,22 +608,33 @@ void TGTMXML::ReadRows(const TMatrix& X, int Count, int First, int Last, bool St
 // The latent samples or the RBF centres, when the current element holds them.
 bool TGTMXML::ReadLattice(TGTMBase& Model) {
   const std::string name = Current_.name();
+  if (name != "LatentSamples" && name != "LatentTraits") return false;
+  RequireManifoldBefore();
   if (name == "LatentSamples") {
     Model.DimMatX();
     ReadRows(Model.MatX, Model.K, 1, 2, true);
-  } else if (name == "LatentTraits") {
+  } else {
     Model.DimMatM();
     ReadRows(Model.MatM, Model.M, 1, 2, true);
-  } else {
-    return false;
   }
   return true;
+}
+
+// The lattices have as many rows as the Manifold element's K and M say: it comes before them,
+// as the writer writes it.
+void TGTMXML::RequireManifoldBefore() const {
+  RequireElements({"Manifold"});
+  for (pugi::xml_node e = Current_.previous_sibling(); e; e = e.previous_sibling())
+    if (std::strcmp(e.name(), "Manifold") == 0) return;
+  Refuse(Current_, EXMLError("The element " + std::string(Current_.name()) +
+                             " stands before the element Manifold, which gives its number of "
+                             "rows."));
 }
 
 void TGTMXML::ReadGTMModel(TGTMFull& Model, const std::string& FileName) {
   Load(FileName);
   ReadCounts(Model);
-  Model.Preprocess = IntAttribute(Root_, "Preprocess");
+  Model.Preprocess = PreprocessAttribute(Root_);
   ReadChildren(Model);
   if (dynamic_cast<const TcGTM*>(&Model)) RequireElements({"Mean", "SD"});
   RequireElements({"Manifold", "LatentSamples", "LatentTraits"});
@@ -610,7 +654,7 @@ void TGTMXML::ReadNode(TGTMSparse& Model) {
     CheckElementD(Model.D);
     Model.sigma = WidthAttribute(Current_, true);
     NoiseAttribute(Current_, false, true); // a sparse model has no noise variance to keep
-    CheckAlphaAttribute(Current_, true);
+    if (Current_.attribute("alpha")) AlphaAttribute(Current_, true);
     Model.DimW(Model.D, Model.M);
     ReadRows(Model.W, Model.D, 0, Model.M, true);
   } else {
@@ -638,11 +682,12 @@ void TGTMXML::ReadNode(TGTMFull& Model) {
     Model.sigma = WidthAttribute(Current_, false);
     // A classic map scales every distance by it.
     Model.beta = NoiseAttribute(Current_, dynamic_cast<const TcGTM*>(&Model) != nullptr, false);
-    CheckAlphaAttribute(Current_, false);
+    if (Current_.attribute("alpha")) AlphaAttribute(Current_, false);
     Model.DimW();
     ReadRows(Model.W, Model.D, 0, Model.M, false);
   } else if (!ReadLattice(Model)) {
-    std::cout << "XML reader - ignored node: " << name << '\n';
+    if (Ignored_.empty()) FirstIgnoredLine_ = LineOf(Current_);
+    Ignored_.push_back(name);
   }
 }
 
@@ -650,6 +695,16 @@ std::string TGTMXML::NotNumbersWarning() const {
   if (NotNumbers_.Count == 0) return {};
   return NotNumbersLine(FileName_, NotNumbers_.Count, NotNumbers_.Line,
                         "in the element " + NotNumbers_.Element);
+}
+
+std::string TGTMXML::IgnoredWarning() const {
+  if (Ignored_.empty()) return {};
+  const bool one = Ignored_.size() == 1;
+  std::string names;
+  for (const std::string& name : Ignored_) names += (names.empty() ? "" : ", ") + name;
+  return std::string("XML reader - ignored ") + (one ? "node: " : "nodes: ") + names + " (" +
+         FileName_ + (one ? ", line " : ", first at line ") + std::to_string(FirstIgnoredLine_) +
+         ")";
 }
 
 void TGTMXML::ReadGTMModel(TRGtmOptions& Options, const std::string& FileName) {
@@ -663,7 +718,7 @@ void TGTMXML::ReadGTMModel(TRGtmOptions& Options, const std::string& FileName) {
     Options.GtmType = UNK;
   const bool bishop = Options.GtmType == BISHOP;
   if (bishop && *Root_.attribute("Preprocess").value())
-    Options.Preprocess = IntAttribute(Root_, "Preprocess");
+    Options.Preprocess = PreprocessAttribute(Root_);
   // The model readers read only the root's own Manifold, so the options come from it too.
   const pugi::xml_node manifold = Root_.child("Manifold");
   if (!manifold) return;
@@ -671,7 +726,7 @@ void TGTMXML::ReadGTMModel(TRGtmOptions& Options, const std::string& FileName) {
   Options.TraitCount = IntAttribute(manifold, "M");
   Options.RbfWidth = FloatAttribute(manifold, "sigma");
   if (bishop && *manifold.attribute("alpha").value())
-    Options.Regularization = FloatAttribute(manifold, "alpha");
+    Options.Regularization = AlphaAttribute(manifold, true);
 }
 
 std::string ResultFileName(const std::string& Base, const std::string& Suffix) {

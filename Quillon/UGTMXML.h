@@ -72,6 +72,10 @@ public:
   // were read as 0: "WARNING: <n> values of <file> are not numbers and were read as 0 (first at
   // line <l>, in the element <name>)"; empty when there were none.
   std::string NotNumbersWarning() const;
+  // After a dense model read, the elements it passed over, in one line: "XML reader - ignored
+  // node: <name> (<file>, line <l>)", or for several "XML reader - ignored nodes: <name>, <name>
+  // (<file>, first at line <l>)"; empty when there were none.
+  std::string IgnoredWarning() const;
 
 private:
   // A line of an element's text, without its comments, and its line in the file.
@@ -93,6 +97,7 @@ private:
   void ReadCounts(TGTMBase& Model);
   template <class TModel> void ReadChildren(TModel& Model);
   bool ReadLattice(TGTMBase& Model);
+  void RequireManifoldBefore() const;
   void CheckElementD(int D) const;
   std::vector<TTextRow> TextRows(const pugi::xml_node& Node) const;
   void RequireCount(int Line, const std::string& Which, int Held, int Expected,
@@ -108,7 +113,10 @@ private:
   double RealAttribute(const pugi::xml_node& Node, const char* Name, bool Strict) const;
   double WidthAttribute(const pugi::xml_node& Node, bool Strict) const;
   double NoiseAttribute(const pugi::xml_node& Node, bool Required, bool Strict) const;
-  void CheckAlphaAttribute(const pugi::xml_node& Node, bool Strict) const;
+  double AlphaAttribute(const pugi::xml_node& Node, bool Strict) const;
+  int CountAttribute(const pugi::xml_node& Node, const char* Name, const char* What,
+                     bool Maximum) const;
+  int PreprocessAttribute(const pugi::xml_node& Node) const;
   void ReadMapSizes(const pugi::xml_node& Node, TGTMBase& Model) const;
   template <class TError>
   [[noreturn]] void RefuseAttribute(const pugi::xml_node& Node, const char* Name,
@@ -127,9 +135,11 @@ private:
   int LineOf(const pugi::xml_node& Node) const;
   void AppendElement(const char* Name, const TStringList& Text);
 
-  std::string FileName_;           // of the document read
-  std::vector<size_t> LineStarts_; // byte offset of each line of that file
-  TNotNumbers NotNumbers_;         // of the last model read
+  std::string FileName_;             // of the document read
+  std::vector<size_t> LineStarts_;   // byte offset of each line of that file
+  TNotNumbers NotNumbers_;           // of the last model read
+  std::vector<std::string> Ignored_; // elements the last dense model read passed over
+  int FirstIgnoredLine_ = 0;
   std::unique_ptr<pugi::xml_document> Document_;
   pugi::xml_node Root_;
   pugi::xml_node Current_;

@@ -56,8 +56,8 @@ void ReadGTMModel(TGTMBase& Model, const std::string& FileName, bool Loaded, TRu
   else
     throw std::runtime_error(
         "ERROR: requested GTM is neither sparse of full. Reading the XML is not possible.");
-  if (const std::string warning = reader.NotNumbersWarning(); !warning.empty())
-    LogShown(Log, warning);
+  for (const std::string& warning : {reader.NotNumbersWarning(), reader.IgnoredWarning()})
+    if (!warning.empty()) LogShown(Log, warning);
   Model.ModelLoaded = Loaded;
 }
 
@@ -94,7 +94,7 @@ void DoClassicGTM(const TRGtmOptions& Options, TRunLog& Log) {
     SetGTMMols(Model, Rows, RowCount, Options.InputFile, Options.ProjectFile, Options.TrainLines,
                Options.UseModel, Options.Preprocess, Log);
     const bool training = !Options.InputFile.empty();
-    if (!training && Options.UseModel && RowCount <= 0) throw NoRowsToProject();
+    if (!training && Options.UseModel && RowCount <= 0) throw NoRowsToProject(Options.ProjectFile);
     if (training)
       SetUpClassicTraining(Run, Model, Options);
     else

@@ -17,7 +17,7 @@ namespace pardel {
 // then the options block into the log (which refuses an invalid set-up).
 void ReadGTMModel(TRGtmOptions& Options, const std::string& FileName, TRunLog& Log);
 // Reads a model file into a dense or sparse model, then sets its ModelLoaded to Loaded. Values
-// that are not numbers (read as 0) get one warning line in Log.
+// that are not numbers (read as 0), and elements passed over, get one warning line each in Log.
 void ReadGTMModel(TGTMBase& Model, const std::string& FileName, bool Loaded, TRunLog& Log);
 
 // Training rows of InputFile into the model (its first TrainLines lines when TrainLines > 0,

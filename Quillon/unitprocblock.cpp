@@ -53,7 +53,7 @@ void CheckClassicBlocks(TcGTM& Model, TTextReader& Reader, const std::string& Fi
   ReadingFile(FileName, [&] {
     while (!Reader.Eof()) Model.ReadMols(Reader, rows, n, BlockSize);
   });
-  WarnNotNumbers(FileName, Reader, Log);
+  WarnLineFaults(FileName, Reader, Log);
 }
 
 void CheckMultinomialBlocks(TTextReader& Reader, const std::string& FileName, int BlockSize,
@@ -62,7 +62,7 @@ void CheckMultinomialBlocks(TTextReader& Reader, const std::string& FileName, in
   ReadingFile(FileName, [&] {
     while (!Reader.Eof()) TGTMSparse().ReadMols(Reader, BlockSize);
   });
-  WarnNotNumbers(FileName, Reader, Log);
+  WarnLineFaults(FileName, Reader, Log);
 }
 
 // Block training keeps the D of the map it set up and drops the training file's descriptors
@@ -190,7 +190,8 @@ void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log) {
     if (Options.UseModel && Options.ProjectFile.empty())
       throw std::runtime_error("ERROR: no file to project. You need to specify a datafile to "
                                "project if using block mode.");
-    if (!Options.ProjectFile.empty() && !HasLine(Options.ProjectFile)) throw NoRowsToProject();
+    if (!Options.ProjectFile.empty() && !HasLine(Options.ProjectFile))
+      throw NoRowsToProject(Options.ProjectFile);
     TcGTM Model;
     Model.Preprocess = Options.Preprocess;
     if (!Options.ModelFile.empty()) ReadGTMModel(Model, Options.ModelFile, true, Log);
@@ -221,6 +222,9 @@ void DoIncrementalGTM(const TRGtmOptions& Options, TRunLog& Log) {
     if (Options.BlockSize <= 0)
       throw EGTMError("ERROR: invalid number of blocks value: " +
                       std::to_string(Options.BlockSize));
+    if (Options.InputFile.empty())
+      throw std::runtime_error("ERROR: no data to train on. Choose an input file (SVM format) "
+                               "for an incremental map.");
     TiGTM Model;
     TMatrix rows;
     int count = 0;
@@ -256,6 +260,7 @@ void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log) {
     const int loadedD = Model.D;
     ReadingFile(Options.InputFile, [&] { Model.ReadMols(reader, Options.BlockSize); });
     const int mapD = Model.ModelLoaded ? loadedD : Model.D;
+    if (Model.N == 0 || mapD == 0) throw NoDataToTrainOn(Options.InputFile, Model.N);
     Model.D = mapD;
     const int K = Options.SampleCount, M = Options.TraitCount;
     Run.SetUp(K, M, MultinomialMapBytes(K, M, mapD, Model.N),

@@ -32,7 +32,7 @@ void TrainMultinomial(TRun& Run, TuGTMMN& Model, const TRGtmOptions& Options, TR
 
 // Nothing to project: the file has no line, or every value lies beyond the model's D.
 std::runtime_error NoSparseRowsToProject(const std::string& ProjectFile, int D) {
-  if (ProjectFile.empty() || !HasLine(ProjectFile)) return NoRowsToProject();
+  if (ProjectFile.empty() || !HasLine(ProjectFile)) return NoRowsToProject(ProjectFile);
   return std::runtime_error("ERROR: no data to project. No line of " + ProjectFile +
                             " holds a descriptor within the model's D (" + std::to_string(D) +
                             ").");

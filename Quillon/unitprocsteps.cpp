@@ -124,14 +124,17 @@ std::string ModelFileName(const std::string& OutputBase) {
   return ResultFileName(OutputBase, ".xml");
 }
 
-std::runtime_error NoRowsToProject() {
+std::runtime_error NoRowsToProject(const std::string& FileName) {
+  if (!FileName.empty())
+    return std::runtime_error("ERROR: no data to project. The file " + FileName +
+                              " holds no line.");
   return std::runtime_error(
       "ERROR: no data to project. Choose an input file (SVM format) with at least one line.");
 }
 
 void RequireRowsToProject(const TRGtmOptions& Options) {
   if (Options.UseModel && Options.InputFile.empty() && Options.ProjectFile.empty())
-    throw NoRowsToProject();
+    throw NoRowsToProject({});
 }
 
 bool HasLine(const std::string& FileName) {
@@ -148,10 +151,29 @@ bool WarnDescriptorCount(const TGTMFull& Model, int RowCount, TRunLog& Log) {
   return true;
 }
 
-void WarnNotNumbers(const std::string& FileName, const TTextReader& Reader, TRunLog& Log) {
-  const int n = Reader.NotNumbers();
-  if (n == 0) return;
-  LogShown(Log, NotNumbersLine(FileName, n, Reader.FirstNotNumberLine()));
+void WarnLineFaults(const std::string& FileName, const TTextReader& Reader, TRunLog& Log) {
+  if (const int n = Reader.NotNumbers(); n > 0)
+    LogShown(Log, NotNumbersLine(FileName, n, Reader.FirstNotNumberLine()));
+  if (const TLineTally& faults = Reader.IndexFaults; faults.Count > 0) {
+    const bool one = faults.Count == 1;
+    LogShown(Log, "WARNING: " + std::to_string(faults.Count) +
+                      (one ? " entry of " : " entries of ") + FileName +
+                      (one ? " has an index below 1 or repeated in its line and was"
+                           : " have an index below 1 or repeated in their line and were") +
+                      " ignored (first at line " + std::to_string(faults.FirstLine) +
+                      "); a repeated index keeps its last value");
+  }
+}
+
+void WarnBeyondModel(const TTextReader& Reader, int D, TRunLog& Log) {
+  const TLineTally& beyond = Reader.BeyondModel;
+  if (beyond.Count == 0) return;
+  const bool one = beyond.Count == 1;
+  LogShown(Log,
+           "WARNING: " + std::to_string(beyond.Count) + (one ? " value of " : " values of ") +
+               Reader.Place().File() + (one ? " is for a descriptor" : " are for descriptors") +
+               " beyond the model's D (" + std::to_string(D) + ") and " + (one ? "was" : "were") +
+               " ignored (first at line " + std::to_string(beyond.FirstLine) + ")");
 }
 
 TIterationLine::TIterationLine(const TMatrix& W, int D, int M)

@@ -33,8 +33,9 @@ inline void LogShown(TRunLog& Log, const std::string& Line) {
 // The run's model file: the output base name without extension, then ".xml".
 std::string ModelFileName(const std::string& OutputBase);
 
-// A "Use model" run that has no row to project is refused before anything is deleted.
-std::runtime_error NoRowsToProject();
+// A "Use model" run that has no row to project is refused before anything is deleted: no file
+// chosen (FileName empty), or a file without a line.
+std::runtime_error NoRowsToProject(const std::string& FileName);
 void RequireRowsToProject(const TRGtmOptions& Options);
 // True when the file holds at least one line.
 bool HasLine(const std::string& FileName);
@@ -164,27 +165,33 @@ double RunEMLoop(const TRGtmOptions& Options, TRunLog& Log, TIterationLine& Line
   return LLold;
 }
 
-// One warning line for the values of FileName that Reader read as 0, not being numbers.
-void WarnNotNumbers(const std::string& FileName, const TTextReader& Reader, TRunLog& Log);
+// The warnings of the lines of FileName that Reader read, one line each: the values read as 0,
+// not being numbers, and the entries taken out for their index.
+void WarnLineFaults(const std::string& FileName, const TTextReader& Reader, TRunLog& Log);
+// The one warning line for the values of the rows to project that Reader left aside, being
+// beyond the model's D descriptors.
+void WarnBeyondModel(const TTextReader& Reader, int D, TRunLog& Log);
 
 // Read(Reader) on the lines of FileName: an error names the file, and one met while a line was
-// read also names that line. Values that were not numbers are logged.
+// read also names that line. Its warnings are logged (WarnLineFaults).
 template <class TRead> void ReadingLines(const std::string& FileName, TRunLog& Log, TRead&& Read) {
   ReadingFile(FileName, [&] {
     TTextReader reader(FileName);
     Read(reader);
-    WarnNotNumbers(FileName, reader, Log);
+    WarnLineFaults(FileName, reader, Log);
   });
 }
 
 // The remaining lines of the reader as rows to project, one row per line.
-inline void ReadRowsToProject(TGTMFull& Model, TTextReader& Reader, TMatrix& Rows, int& RowCount) {
+inline void ReadRowsToProject(TGTMFull& Model, TTextReader& Reader, TMatrix& Rows, int& RowCount,
+                              TRunLog&) {
   Model.ReadMols(Reader, Rows, RowCount, -1);
 }
-inline void ReadRowsToProject(TGTMSparse& Model, TTextReader& Reader, TSMatrix& Rows,
-                              int& RowCount) {
+inline void ReadRowsToProject(TGTMSparse& Model, TTextReader& Reader, TSMatrix& Rows, int& RowCount,
+                              TRunLog& Log) {
   const int before = Reader.Line();
   Model.ReadMols(Reader, Rows, RowCount, -1);
+  WarnBeyondModel(Reader, Model.D, Log);
   // The sparse reader counts up to the last row that holds a cell; a line whose values all lie
   // beyond the model's D, or that has none, is a row all the same.
   RowCount = std::max(RowCount, Reader.Line() - before);
@@ -192,22 +199,21 @@ inline void ReadRowsToProject(TGTMSparse& Model, TTextReader& Reader, TSMatrix& 
 
 // The training rows of InputFile into the model (its first TrainLines lines when TrainLines
 // > 0, the remaining lines then projected when UseModel), then with UseModel every line of
-// ProjectFile as rows to project; for the dense and the sparse models alike.
+// ProjectFile as rows to project; for the dense and the sparse models alike. Training rows
+// that give no map are refused naming their file (NoDataToTrainOn).
 template <class TModel, class TRows>
 void ReadRunRows(TModel& Model, TRows& Rows, int& RowCount, const std::string& InputFile,
                  const std::string& ProjectFile, int TrainLines, bool UseModel, TRunLog& Log) {
   if (!InputFile.empty())
     ReadingLines(InputFile, Log, [&](TTextReader& Reader) {
-      if (TrainLines > 0) {
-        Model.ReadMols(Reader, TrainLines);
-        if (UseModel) ReadRowsToProject(Model, Reader, Rows, RowCount);
-      } else {
-        Model.ReadMols(Reader, -1);
-      }
+      Model.ReadMols(Reader, TrainLines > 0 ? TrainLines : -1);
+      if (Model.N == 0 || Model.D == 0) throw NoDataToTrainOn(InputFile, Model.N);
+      if (TrainLines > 0 && UseModel) ReadRowsToProject(Model, Reader, Rows, RowCount, Log);
     });
   if (UseModel && !ProjectFile.empty())
-    ReadingLines(ProjectFile, Log,
-                 [&](TTextReader& Reader) { ReadRowsToProject(Model, Reader, Rows, RowCount); });
+    ReadingLines(ProjectFile, Log, [&](TTextReader& Reader) {
+      ReadRowsToProject(Model, Reader, Rows, RowCount, Log);
+    });
 }
 
 // One EM iteration of a trainer: M-step, E-step, then the new log-likelihood.

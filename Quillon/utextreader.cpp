@@ -55,6 +55,7 @@ void TTextReader::Reset() {
   Pos_ = Len_ = 0;
   Place_.MoveTo(0);
   NotNumbers_ = FirstNotNumberLine_ = 0;
+  IndexFaults = BeyondModel = TLineTally();
 }
 
 void TTextReader::CountNotNumbers(int Values) {
@@ -67,8 +68,9 @@ std::unique_ptr<LRDsc> ReadLnSVM(TTextReader& Reader) {
   const std::string line = Reader.ReadLine();
   int notNumbers = 0;
   std::unique_ptr<LRDsc> v;
-  Reader.Place().Reading([&] { v = ReadLnSVM(line, notNumbers); }, SVMListErrorCause);
+  Reader.Place().Reading([&] { v = ReadLnSVM(line, notNumbers); }, SVMErrorCause);
   Reader.CountNotNumbers(notNumbers);
+  Reader.IndexFaults.Add(DropIndexFaults(*v), Reader.Line());
   return v;
 }
 

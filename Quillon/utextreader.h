@@ -12,6 +12,18 @@
 
 namespace pardel {
 
+// How many entries of the lines read a reader took out or left aside, and the first line that
+// held one (0 while none did), for the one warning of a file.
+struct TLineTally {
+  int Count = 0;
+  int FirstLine = 0;
+  void Add(int Entries, int Line) {
+    if (Entries <= 0) return;
+    if (Count == 0) FirstLine = Line;
+    Count += Entries;
+  }
+};
+
 class TTextReader {
 public:
   // Opens FileName for reading; a missing file raises "Unable to open file "<name>"". A read
@@ -37,6 +49,10 @@ public:
   int NotNumbers() const { return NotNumbers_; }
   int FirstNotNumberLine() const { return FirstNotNumberLine_; }
   void CountNotNumbers(int Values);
+  // Entries taken out for their index (below 1, or repeated in the line; see DropIndexFaults),
+  // and entries beyond the model's descriptors that a projection reader left aside.
+  TLineTally IndexFaults;
+  TLineTally BeyondModel;
 
 private:
   bool Fill();
@@ -52,8 +68,9 @@ private:
   int FirstNotNumberLine_ = 0;
 };
 
-// The next line of Reader as an SVM line (ReadLnSVM of ioSVM), its values that are not numbers
-// counted on Reader; an error names the file and that line.
+// The next line of Reader as an SVM line (ReadLnSVM of ioSVM) without the entries that name no
+// descriptor of their own (DropIndexFaults), those and its values that are not numbers counted
+// on Reader; an error names the file and that line.
 std::unique_ptr<LRDsc> ReadLnSVM(TTextReader& Reader);
 
 // The one warning for Count values of FileName that were read as 0, not being numbers: "WARNING:

@@ -1,6 +1,7 @@
 // The SVM line reader in both forms. The whole input is read as one line (its line ends are
 // separators there), then as a file, line by line: the file form must agree with the text form
-// on every line it reads, and a written line must read back with the same indices.
+// on every line it reads, and a written line must read back with the same indices. Taking out
+// the entries that name no descriptor of their own leaves each index of 1 or more once.
 #include "FuzzSupport.h"
 #include "ioSVM.h"
 #include "ustrlist.h"
@@ -32,6 +33,23 @@ void CheckWrittenLine(const LRDsc& v) {
   for (int k = 0; k < v.Count(); ++k) FUZZ_CHECK(back->Items(k)->Idx == v.Items(k)->Idx);
 }
 
+// After DropIndexFaults every index is 1 or more and named once, each with the last value the
+// line gave it.
+void CheckIndexFaultsDropped(const LRDsc& Line) {
+  const std::unique_ptr<LRDsc> v = Line.Duplicate();
+  const int dropped = DropIndexFaults(*v);
+  FUZZ_CHECK(dropped >= 0 && v->Count() == Line.Count() - dropped);
+  for (int k = 0; k < v->Count(); ++k) {
+    const RDsc& e = *v->Items(k);
+    FUZZ_CHECK(e.Idx >= 1);
+    for (int j = 0; j < k; ++j) FUZZ_CHECK(v->Items(j)->Idx != e.Idx);
+    const RDsc* last = nullptr;
+    for (const RDsc& r : Line)
+      if (r.Idx == e.Idx) last = &r;
+    FUZZ_CHECK(last && SameDouble(last->Val, e.Val));
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -46,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     // Strict values refuse more lines, never fewer, and read the others alike.
     FUZZ_CHECK(lenient || !strict);
     if (strict) CheckSame(*strict, *lenient);
+    if (lenient && lenient->Count() <= 1000) CheckIndexFaultsDropped(*lenient);
   }
   return 0;
 }

@@ -88,23 +88,32 @@ TEST(ReadLnSVM, ErrorTable) {
     EXPECT_EQ(KindedErrorOf([&] { ReadLnSVM(c.line); }), c.error) << c.line;
 }
 
-TEST(SVMListErrorCause, SaysInWordsWhatTheListIndexMeans) {
+TEST(SVMErrorCause, SaysInWordsWhatTheErrorMeans) {
   const struct {
     const char* line;
     const char* cause;
   } cases[] = {
       {"", "The line is empty: an SVM line starts with a label."},
       {"1 3:1 4", "An entry has no \":\" between its descriptor index and its value."},
-      {"1 x:2", ""},
+      {"1 x:2", "The descriptor index of an entry is not an integer."},
+      {"1 99999999999:1", "The descriptor index of an entry is not an integer."},
   };
   for (const auto& c : cases) {
     try {
       ReadLnSVM(c.line);
       ADD_FAILURE() << c.line;
     } catch (const std::exception& e) {
-      EXPECT_EQ(SVMListErrorCause(e), c.cause) << c.line;
+      EXPECT_EQ(SVMErrorCause(e), c.cause) << c.line;
     }
   }
+  std::istringstream in("1 3:abc\n");
+  try {
+    ReadLnSVM(in);
+    ADD_FAILURE() << "strict value";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(SVMErrorCause(e), "The value of an entry is not a number.");
+  }
+  EXPECT_EQ(SVMErrorCause(std::runtime_error("other")), "");
 }
 
 TEST(ReadLnSVM, FileFormConvertsValuesStrictly) {

@@ -64,20 +64,6 @@ TEST(ReadMolsTraining, RowsFollowLinesAndDIsTheLargestIndex) {
   }
 }
 
-TEST(ReadMolsTraining, NegativeIndicesHaveNoColumnAndRepeatsOverwrite) {
-  TTempDir dir;
-  const auto file = dir.Write("a.svm", "1 9:3 2:1\n1 -4:2 0:6 1:5\n1 2:2 2:8\n");
-  TGTMFull m;
-  m.Preprocess = 0;
-  m.ReadMols(file, 0, -1);
-  ASSERT_EQ(m.D, 9);
-  EXPECT_EQ(m.Data[1][9], 3.0);
-  EXPECT_EQ(m.Data[1][2], 1.0);
-  EXPECT_EQ(m.Data[2][0], 6.0) << "index 0 lands in the unused column 0";
-  EXPECT_EQ(m.Data[2][1], 5.0);
-  EXPECT_EQ(m.Data[3][2], 8.0) << "a later entry of the same index overwrites";
-}
-
 // Whatever the order of a line's entries, the dense reader takes the largest index of any entry
 // as D, as the sparse reader does, and keeps every entry in its column. The physico-chemical
 // rows have every descriptor on every line; the fingerprint rows name their largest descriptor

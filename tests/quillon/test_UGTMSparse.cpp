@@ -1,5 +1,7 @@
+#include "UGTMFull.h"
 #include "UGTMSparse.h"
 #include "gtm2_test_util.h"
+#include "unitproc.h"
 #include "ustrlist.h"
 
 #include <gtest/gtest.h>
@@ -95,10 +97,6 @@ TEST(SparseReaders, RefuseWhatTheDenseMatricesCannotHold) {
     int Line;
   };
   const TCase cases[] = {
-      {"1 -3:2\n", false, 0, "ERROR: descriptor index (-3) is negative", 1},
-      {"1 1:1 -1:2\n", true, 0, "ERROR: descriptor index (-1) is negative", 1},
-      {Lines(3, "1 1:1") + "1 2:1 -4:1\n", false, 2, "ERROR: descriptor index (-4) is negative", 4},
-      {Lines(3, "1 1:1") + "1 -4:1\n", true, 1, "ERROR: descriptor index (-4) is negative", 4},
       {"1 1:1\n1 32768:1\n", false, 0,
        "ERROR: number of attributes (32768) over the maximum allowed (32767)", 2},
       {Lines(32768, "1 1:1"), false, 0,
@@ -136,22 +134,76 @@ TEST(SparseReaders, RefuseWhatTheDenseMatricesCannotHold) {
   EXPECT_EQ(model.D, 32767);
 }
 
-// Index 0 names column 0, which no computation uses: both readers accept it and keep no cell.
-TEST(SparseReaders, IndexZeroIsAcceptedWithoutACell) {
+// An entry whose index is below 1 names no descriptor, and a repeated index names one twice:
+// every reader, dense and sparse, for training and for projection, takes the first kind out
+// and keeps the last value of the second, as the classic map always has, and counts them on
+// its line reader with the first line that held one, for the run's warning.
+TEST(IndexRule, EveryReaderDropsIndicesBelowOneAndKeepsTheLastOfARepeat) {
+  const struct {
+    const char* What;
+    std::string Text;
+    TCells Cells; // (line, index, value) kept, in line order
+    int Faults, FirstLine;
+  } cases[] = {
+      {"ascending from 1", "1 1:1 2:2\n1 3:1\n", {{1, 1, 1}, {1, 2, 2}, {2, 3, 1}}, 0, 0},
+      {"not ascending, no fault", "1 9:3 2:1\n", {{1, 9, 3}, {1, 2, 1}}, 0, 0},
+      {"index 0", "1 2:1\n1 0:5 3:2\n", {{1, 2, 1}, {2, 3, 2}}, 1, 2},
+      {"negative and 0", "1 3:1\n1 -4:2 0:6 1:5\n", {{1, 3, 1}, {2, 1, 5}}, 2, 2},
+      {"repeated, the last value kept in the first place",
+       "1 3:1 1:2 3:4\n1 2:2 2:8\n",
+       {{1, 3, 4}, {1, 1, 2}, {2, 2, 8}},
+       2,
+       1},
+  };
   TTempDir dir;
-  TGTMSparse model;
-  model.ReadMols(dir.Write("t.svm", "1 0:2 3:1\n1 0:5\n"), 0, -1);
-  EXPECT_EQ(CellsOf(model.S), (TCells{{1, 3, 1}}));
-  EXPECT_EQ(model.N, 2);
-  EXPECT_EQ(model.D, 3);
-
-  TSMatrix rows;
-  int n = 0;
-  const std::string out =
-      StdoutOf([&] { model.ReadMols(dir.Write("p.svm", "1 0:2 2:1\n1 1:4\n"), rows, n, 0, -1); });
-  EXPECT_EQ(out, "");
-  EXPECT_EQ(CellsOf(rows), (TCells{{1, 2, 1}, {2, 1, 4}}));
-  EXPECT_EQ(n, 2);
+  for (const auto& c : cases) {
+    const std::string file = dir.Write("faults.svm", c.Text);
+    const auto tally = [&](const TTextReader& Reader, const char* Which) {
+      EXPECT_EQ(Reader.IndexFaults.Count, c.Faults) << c.What << " (" << Which << ")";
+      EXPECT_EQ(Reader.IndexFaults.FirstLine, c.FirstLine) << c.What << " (" << Which << ")";
+    };
+    TGTMSparse sparse;
+    {
+      TTextReader reader(file);
+      sparse.ReadMols(reader, -1);
+      tally(reader, "sparse training");
+    }
+    EXPECT_EQ(CellsOf(sparse.S), c.Cells) << c.What;
+    TSMatrix rows;
+    int n = 0;
+    {
+      TTextReader reader(file);
+      sparse.ReadMols(reader, rows, n, -1);
+      tally(reader, "sparse projection");
+    }
+    EXPECT_EQ(CellsOf(rows), c.Cells) << c.What;
+    TGTMFull dense;
+    dense.Preprocess = 0;
+    {
+      TTextReader reader(file);
+      dense.ReadMols(reader, -1);
+      tally(reader, "dense training");
+    }
+    TMatrix projected;
+    {
+      TTextReader reader(file);
+      dense.ReadMols(reader, projected, n, -1);
+      tally(reader, "dense projection");
+    }
+    for (const auto& [line, index, value] : c.Cells) {
+      EXPECT_EQ(dense.Data[line][index], value) << c.What;
+      EXPECT_EQ(projected[line][index], value) << c.What;
+    }
+    for (int r = 1; r <= dense.N; ++r) EXPECT_EQ(dense.Data[r][0], 0.0) << c.What; // unused
+    TSMatrix block;
+    TVector labels;
+    {
+      TTextReader reader(file);
+      ReadMols(reader, block, labels, -1);
+      tally(reader, "block rows");
+    }
+    EXPECT_EQ(CellsOf(block), c.Cells) << c.What;
+  }
 }
 
 TEST(SparseReaders, MissingFile) {
@@ -165,18 +217,19 @@ TEST(SparseReaders, MissingFile) {
             "Unable to open file \"/no/such/file.svm\"");
 }
 
-TEST(SparseProjectionReader, DropsNewDescriptorsWithAWarning) {
+// Values beyond the model's D are dropped and counted on the reader, for the run's one warning.
+TEST(SparseProjectionReader, DropsNewDescriptorsCountingThem) {
   TTempDir dir;
   TGTMSparse model;
   model.D = 4;
   TSMatrix rows;
   int n = 0;
-  const std::string out = StdoutOf(
-      [&] { model.ReadMols(dir.Write("p.svm", "1 2:1 6:3\n? 007:2 4:1\n"), rows, n, 0, -1); });
-  EXPECT_EQ(out, "WARNING: Found a value for a new descriptor (6:Dsc6). Ignoring this value.\n"
-                 "WARNING: Found a value for a new descriptor (7:Dsc007). Ignoring this value.\n");
-  EXPECT_EQ(CellsOf(rows), (TCells{{1, 2, 1}, {2, 4, 1}}));
-  EXPECT_EQ(n, 2);
+  TTextReader reader(dir.Write("p.svm", "1 2:1\n1 2:1 6:3\n? 007:2 4:1 9:1\n"));
+  EXPECT_EQ(StdoutOf([&] { model.ReadMols(reader, rows, n, -1); }), "");
+  EXPECT_EQ(reader.BeyondModel.Count, 3);
+  EXPECT_EQ(reader.BeyondModel.FirstLine, 2);
+  EXPECT_EQ(CellsOf(rows), (TCells{{1, 2, 1}, {2, 2, 1}, {3, 4, 1}}));
+  EXPECT_EQ(n, 3);
   EXPECT_EQ(model.N, 0); // the model's own rows are not touched
   EXPECT_EQ(model.S.Count(), 0);
 }

@@ -179,7 +179,9 @@ TEST(ReadGTMModel, LenientStrictAndMissingValues) {
       {"<SD D=\"2\">0.50000,4.00000\n</SD>", "<SD D=\"2\"></SD>",
        "ERROR: the XML element SD holds no values."},
       {"<Mean", "a note<Mean", "Invalid type cast"}, // text, not an element
-      {"</GTM>", "<GTM/></GTM>", "ERROR TGTMBase.DimMatX: number of samples K not set."},
+      {"</GTM>", "<GTM/></GTM>",
+       "The element LatentSamples stands before the element Manifold, which gives its number of "
+       "rows."},
   };
   for (const TCase& c : cases) {
     std::string text = ModelText();
@@ -406,7 +408,7 @@ TEST(ReadGTMModel, NoiseVarianceAndRegularizationOutsideTheirRangeAreRefused) {
   };
   const auto alphaText = [](const std::string& Value) {
     return "ERROR: regularization coefficient alpha (" + Value +
-           ") is not allowed (it must be finite)";
+           ") is not allowed (it must be finite and 0 or more, or -1 for the default)";
   };
   const struct {
     std::string from, to, dense, sparse;
@@ -418,6 +420,7 @@ TEST(ReadGTMModel, NoiseVarianceAndRegularizationOutsideTheirRangeAreRefused) {
       {beta, "beta=\"x\"", betaText("x"), "\"x\" is an invalid float"}, // lenient: 0
       {alpha, "alpha=\"-Inf\"", alphaText("-Inf"), alphaText("-Inf")},
       {alpha, "alpha=\"Nan\"", alphaText("Nan"), alphaText("Nan")},
+      {alpha, "alpha=\"-0.50000\"", alphaText("-0.50000"), alphaText("-0.50000")},
       {alpha, "alpha=\"-1.00000\"", "no error", "no error"},
   };
   for (const auto& c : cases) {
@@ -467,10 +470,19 @@ TEST(ReadGTMModel, IgnoredElementAndFileErrors) {
   const auto file = dir.Write("extra.xml", Replace(ModelText(), "  <LatentSamples>",
                                                    "  <Note>x</Note>\n  <LatentSamples>"));
   TcGTM m;
+  TGTMXML reader;
   testing::internal::CaptureStdout();
-  TGTMXML().ReadGTMModel(m, file);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "XML reader - ignored node: Note\n");
+  reader.ReadGTMModel(m, file);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(reader.IgnoredWarning(), "XML reader - ignored node: Note (" + file + ", line 13)");
   EXPECT_EQ(m.MatX[4][1], 1.0);
+  const auto two = dir.Write(
+      "two.xml", Replace(ModelText(), "  <Mean", "  <Extra/>\n  <Note>x</Note>\n  <Mean"));
+  reader.ReadGTMModel(m, two);
+  EXPECT_EQ(reader.IgnoredWarning(),
+            "XML reader - ignored nodes: Extra, Note (" + two + ", first at line 3)");
+  reader.ReadGTMModel(m, Fixture("model_d2_k4_m2.xml"));
+  EXPECT_EQ(reader.IgnoredWarning(), "");
 
   EXPECT_THROW(TGTMXML().ReadGTMModel(m, dir.Write("bad.xml", "<GTM N=\"1\"><Mean>")), EFileError);
   EXPECT_EQ(MessageOf<EFOpenError>([&] { TGTMXML().ReadGTMModel(m, dir.File("none.xml")); }),

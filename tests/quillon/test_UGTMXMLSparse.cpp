@@ -122,7 +122,9 @@ TEST(SparseModelFile, RefusesMalformedFiles) {
       {"M=\"1\"", "M=\"32768\"",
        "ERROR: number of traits (32768) over the maximum allowed (32767)"},
       {"<Extra>1,2</Extra>", "a note", "Invalid type cast"},
-      {SmallModel, latentFirst, "ERROR TGTMBase.DimMatM: number of traits M not set."},
+      {SmallModel, latentFirst,
+       "The element LatentTraits stands before the element Manifold, which gives its number of "
+       "rows."},
   };
   TTempDir dir;
   for (const TCase& c : cases) {

@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace pardel::test {
@@ -101,7 +102,9 @@ TEST_F(DamagedInputs, RefusalsNameTheirFileAndLine) {
        CarriesError<EListError>},
       {"index that is not a number",
        TrainingOptions(TrainFile("index.svm", 2, "1 x:2"), Path("run"), 9, 4), Path("index.svm"),
-       "\"x\" is an invalid integer", "\nFile: %f, line 2", 2, CarriesError<EConvertError>},
+       "\"x\" is an invalid integer",
+       "\nThe descriptor index of an entry is not an integer.\nFile: %f, line 2", 2,
+       CarriesError<EConvertError>},
       {"file to project cut inside an entry",
        Projection(goodModel, TrainFile("cutp.svm", 3, "0 1:0.1 2", true), Path("proj")),
        Path("cutp.svm"), "List index (1) out of bounds",
@@ -253,10 +256,11 @@ TEST_F(DamagedInputs, RefusalsNameTheFilesOwnLineAcrossBlocksAndParts) {
     std::string line, first, cause;
   } cases[] = {
       {"multinomial blocks of 50", blocks(MultinomialOptions(Path("f.svm"), Path("run"), 2)),
-       DoMultinomialGTMB, 51, "1 1:2 -4:1", "ERROR: descriptor index (-4) is negative", ""},
+       DoMultinomialGTMB, 51, "1 1:2 4", "List index (1) out of bounds",
+       "\nAn entry has no \":\" between its descriptor index and its value."},
       {"multinomial, the first 6 lines trained",
-       trainLines(MultinomialOptions(Path("f.svm"), Path("run"), 2)), DoMultinomialGTM, 10,
-       "1 -4:1", "ERROR: descriptor index (-4) is negative", ""},
+       trainLines(MultinomialOptions(Path("f.svm"), Path("run"), 2)), DoMultinomialGTM, 10, "1 x:1",
+       "\"x\" is an invalid integer", "\nThe descriptor index of an entry is not an integer."},
       {"classic blocks of 50", blocks(TrainingOptions(Path("f.svm"), Path("run"), 9, 4)),
        DoClassicGTMB, 51, "1 1:3.3 2", "List index (1) out of bounds",
        "\nAn entry has no \":\" between its descriptor index and its value."},
@@ -289,6 +293,169 @@ TEST_F(DamagedInputs, RefusalsNameTheFilesOwnLineAcrossBlocksAndParts) {
           << c.what;
     }
   }
+}
+
+// An input that gives nothing to train on or to project says so, naming the file, in every
+// driver, before any earlier result is touched.
+TEST_F(DamagedInputs, EmptyOrLabelOnlyInputsSaySoNamingTheFile) {
+  ModelText(); // model.xml, a classic map to project on
+  TStringLog trained;
+  DoMultinomialGTM(MultinomialOptions(Fixture("counts.svm"), Path("mn"), 2), trained);
+  WriteLines(Path("empty.svm"), {});
+  WriteLines(Path("labels.svm"), {"1", "0 0:2", "? "});
+  const std::string noData = "ERROR: no data to train on. ";
+  const std::string noLine = noData + "The file " + Path("empty.svm") + " holds no line.";
+  const std::string labels = noData + "None of the 3 lines read from " + Path("labels.svm") +
+                             " holds a descriptor (an index:value entry with an index of 1 or "
+                             "more).";
+  const auto kind = [](TRGtmOptions o, EGTMType Type, int BlockSize) {
+    o.GtmType = Type;
+    o.BlockSize = BlockSize;
+    o.MaxIter = 2;
+    return o;
+  };
+  const auto train = [&](const std::string& File) {
+    return TrainingOptions(Path(File), Path("run"), 9, 4);
+  };
+  TRGtmOptions incrementalWithModel = kind(train("labels.svm"), INCREMENTAL, 4);
+  incrementalWithModel.ModelFile = Path("model.xml");
+  incrementalWithModel.ProjectFile = Fixture("project7.svm");
+  incrementalWithModel.UseModel = true;
+  TRGtmOptions project = train("");
+  project.InputFile.clear();
+  project.UseModel = true;
+  project.ProjectFile = Path("empty.svm");
+  TRGtmOptions classicProjection = project, multinomialProjection = project;
+  classicProjection.ModelFile = Path("model.xml");
+  multinomialProjection.ModelFile = Path("mn.xml");
+  multinomialProjection.GtmType = MULTINOMIAL;
+  const std::string noRows =
+      "ERROR: no data to project. The file " + Path("empty.svm") + " holds no line.";
+  const struct {
+    const char* what;
+    TRGtmOptions options;
+    std::string message;
+  } cases[] = {
+      {"classic, empty", kind(train("empty.svm"), BISHOP, 0), noLine},
+      {"classic, labels only", kind(train("labels.svm"), BISHOP, 0), labels},
+      {"multinomial, empty", kind(train("empty.svm"), MULTINOMIAL, 0), noLine},
+      {"multinomial, labels only", kind(train("labels.svm"), MULTINOMIAL, 0), labels},
+      {"classic blocks, empty", kind(train("empty.svm"), BISHOP, 4), noLine},
+      {"classic blocks, labels only", kind(train("labels.svm"), BISHOP, 4), labels},
+      {"multinomial blocks, empty", kind(train("empty.svm"), MULTINOMIAL, 4), noLine},
+      {"multinomial blocks, labels only", kind(train("labels.svm"), MULTINOMIAL, 4), labels},
+      {"incremental, empty", kind(train("empty.svm"), INCREMENTAL, 4), noLine},
+      {"incremental with a model and rows to project", incrementalWithModel, labels},
+      {"incremental without a file", kind(train(""), INCREMENTAL, 4),
+       noData + "Choose an input file (SVM format) for an incremental map."},
+      {"classic projection, empty", classicProjection, noRows},
+      {"multinomial projection, empty", multinomialProjection, noRows},
+  };
+  for (const auto& c : cases) {
+    TRGtmOptions o = c.options;
+    if (o.InputFile == Path("")) o.InputFile.clear();
+    WriteLines(Path("runR.svm"), {"old"});
+    TStringLog log;
+    std::string shown = "no error";
+    try {
+      RunDriver(o, log);
+    } catch (const std::exception& e) {
+      shown = ErrorText(e);
+    }
+    EXPECT_EQ(shown, c.message) << c.what;
+    EXPECT_EQ(FileLines(Path("runR.svm")), std::vector<std::string>{"old"}) << c.what;
+  }
+}
+
+// Entries of index 0 or below, and repeated indices, are read alike by every driver: the first
+// kind ignored, the last value of a repeat kept, and one warning for the file in the run's log,
+// naming the first line that held one.
+TEST_F(DamagedInputs, IndexFaultsAreWarnedOncePerFileInEveryDriver) {
+  ModelText(); // model.xml, a classic map to project on
+  TStringLog trained;
+  DoMultinomialGTM(MultinomialOptions(Fixture("counts.svm"), Path("mn"), 2), trained);
+  std::vector<std::string> lines = FileLines(Fixture("train.svm"));
+  lines[2] = "2 1:0.293 0:7 2:5.012 3:2.26";
+  lines[6] += " 2:1 -3:1";
+  WriteLines(Path("faults.svm"), lines);
+  std::vector<std::string> counts = FileLines(Fixture("counts.svm"));
+  counts[2] += " 1:4 1:2";
+  WriteLines(Path("countfaults.svm"), counts);
+  const auto warning = [this](const std::string& File, int Entries, int Line) {
+    return "WARNING: " + std::to_string(Entries) + " entries of " + Path(File) +
+           " have an index below 1 or repeated in their line and were ignored (first at line " +
+           std::to_string(Line) + "); a repeated index keeps its last value";
+  };
+  const auto kind = [](TRGtmOptions o, EGTMType Type, int BlockSize) {
+    o.GtmType = Type;
+    o.BlockSize = BlockSize;
+    o.MaxIter = 2;
+    return o;
+  };
+  const auto project = [&](TRGtmOptions o, const std::string& Model, const std::string& File) {
+    o.ModelFile = Path(Model);
+    o.ProjectFile = Path(File);
+    o.UseModel = true;
+    return o;
+  };
+  const TRGtmOptions train = TrainingOptions(Path("faults.svm"), Path("run"), 9, 4);
+  TRGtmOptions useModel = train;
+  useModel.InputFile.clear();
+  TRGtmOptions countsTrain = MultinomialOptions(Path("countfaults.svm"), Path("run"), 2);
+  const struct {
+    const char* what;
+    TRGtmOptions options;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"classic", kind(train, BISHOP, 0), {warning("faults.svm", 3, 3)}},
+      {"classic blocks", kind(train, BISHOP, 4), {warning("faults.svm", 3, 3)}},
+      {"classic blocks with rows to project",
+       project(kind(train, BISHOP, 4), "model.xml", "faults.svm"),
+       {warning("faults.svm", 3, 3), warning("faults.svm", 3, 3)}},
+      {"incremental", kind(train, INCREMENTAL, 4), {warning("faults.svm", 3, 3)}},
+      {"classic projection",
+       project(useModel, "model.xml", "faults.svm"),
+       {warning("faults.svm", 3, 3)}},
+      {"multinomial", kind(countsTrain, MULTINOMIAL, 0), {warning("countfaults.svm", 2, 3)}},
+      {"multinomial blocks", kind(countsTrain, MULTINOMIAL, 2), {warning("countfaults.svm", 2, 3)}},
+      {"multinomial projection",
+       project(kind(useModel, MULTINOMIAL, 0), "mn.xml", "countfaults.svm"),
+       {warning("countfaults.svm", 2, 3)}},
+  };
+  for (const auto& c : cases) {
+    TStringLog log;
+    RunDriver(c.options, log);
+    std::vector<std::string> warnings;
+    for (const std::string& l : log.Starting("WARNING: "))
+      if (l.find(" an index below 1 ") != l.npos) warnings.push_back(l);
+    EXPECT_EQ(warnings, c.warnings) << c.what;
+  }
+  // The classic values: the same map as from the file without those entries.
+  WriteLines(Path("clean.svm"), FileLines(Fixture("train.svm")));
+  TStringLog clean, faults;
+  SetRandSeed(0);
+  DoClassicGTM(TrainingOptions(Path("clean.svm"), Path("clean"), 9, 4), clean);
+  lines = FileLines(Fixture("train.svm"));
+  lines[2] = "2 1:0.293 0:7 2:5.012 3:2.26 2:5.012";
+  WriteLines(Path("faults.svm"), lines);
+  SetRandSeed(0);
+  DoClassicGTM(TrainingOptions(Path("faults.svm"), Path("faults"), 9, 4), faults);
+  EXPECT_EQ(FileLines(Path("faultsR.svm")), FileLines(Path("cleanR.svm")));
+}
+
+// An element of the model file that no run reads is named in the run's log, with its line.
+TEST_F(DamagedInputs, AnIgnoredModelElementIsWarnedInTheRunLog) {
+  std::string model = ModelText();
+  model.insert(model.find("  <LatentTraits>"), "  <Note>trained on set A</Note>\n");
+  const std::string file = WriteModel("noted.xml", model);
+  const int line = static_cast<int>(
+      std::count(model.begin(), model.begin() + static_cast<long>(model.find("<Note>")), '\n') + 1);
+  TStringLog log;
+  ::testing::internal::CaptureStdout();
+  DoClassicGTM(Projection(file, Fixture("project7.svm"), Path("p")), log);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_THAT(log.Starting("XML reader"), ElementsAre("XML reader - ignored node: Note (" + file +
+                                                      ", line " + std::to_string(line) + ")"));
 }
 
 } // namespace

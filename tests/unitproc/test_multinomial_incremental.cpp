@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace pardel::test {
 namespace {
 
@@ -79,11 +81,17 @@ TEST_F(MultinomialDriver, ProjectionWithoutRowsWithinTheModelIsRefusedBeforeTheC
   const struct {
     std::vector<std::string> Rows;
     std::string Message;
+    std::vector<std::string> Log;
   } cases[] = {
-      {{}, "ERROR: no data to project. Choose an input file (SVM format) with at least one line."},
+      {{},
+       "ERROR: no data to project. The file " + Path("rows.svm") + " holds no line.",
+       {"batch multinomial"}},
       {{"1 8:2 9:1", "0 12:3"},
        "ERROR: no data to project. No line of " + Path("rows.svm") +
-           " holds a descriptor within the model's D (7)."},
+           " holds a descriptor within the model's D (7).",
+       {"batch multinomial", "WARNING: 3 values of " + Path("rows.svm") +
+                                 " are for descriptors beyond the model's D (7) and were "
+                                 "ignored (first at line 1)"}},
   };
   for (const auto& c : cases) {
     WriteLines(Path("rows.svm"), c.Rows);
@@ -99,7 +107,7 @@ TEST_F(MultinomialDriver, ProjectionWithoutRowsWithinTheModelIsRefusedBeforeTheC
     }
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(message, c.Message);
-    EXPECT_THAT(log.Lines, ElementsAre("batch multinomial"));
+    EXPECT_EQ(log.Lines, c.Log);
     EXPECT_EQ(FileLines(Path("projR.svm")), std::vector<std::string>{"old"});
   }
 }
@@ -122,9 +130,17 @@ TEST_F(MultinomialDriver, EveryLineToProjectHasItsResultRow) {
     WriteLines(Path("rows.svm"), rows);
     o.ProjectFile = Path("rows.svm");
     TStringLog log;
-    ::testing::internal::CaptureStdout();
     RunDriver(o, log);
-    ::testing::internal::GetCapturedStdout();
+    // The value of descriptor 9, beyond the model's 7, is named once, in the run's log.
+    const auto at = std::find(rows.begin(), rows.end(), "1 9:3");
+    const std::vector<std::string> beyond =
+        at == rows.end() ? std::vector<std::string>()
+                         : std::vector<std::string>{
+                               "WARNING: 1 value of " + Path("rows.svm") +
+                               " is for a descriptor beyond the model's D (7) and was ignored "
+                               "(first at line " +
+                               std::to_string(at - rows.begin() + 1) + ")"};
+    EXPECT_EQ(log.Starting("WARNING: 1 value"), beyond);
     const std::vector<std::string> r = FileLines(Path("projR.svm"));
     ASSERT_EQ(r.size(), rows.size()) << rows.back();
     EXPECT_EQ(FileLines(Path("projPrj.mat")).size(), rows.size() + 2) << rows.back();

@@ -409,18 +409,20 @@ private slots:
     QCOMPARE(log.last(), QString(Success));
   }
 
-  // A reader's error keeps its text as the first line of the dialog and of the log; the
-  // second names the file it came from.
+  // A reader's error keeps its text as the first line of the dialog and of the log, then its
+  // cause in words; the last line names the file it came from.
   void readErrorsNameTheirFile_data() {
     QTest::addColumn<bool>("use");
     QTest::addColumn<QString>("bad"); // the file made bad: "data" or "model"
     QTest::addColumn<QString>("text");
-    QTest::newRow("training file") << false << "data"
-                                   << "\"Pardel\" is an invalid integer";
-    QTest::newRow("file to project") << true << "data"
-                                     << "\"Pardel\" is an invalid integer";
-    QTest::newRow("model file") << true << "model"
-                                << "\"x\" is an invalid float";
+    const QString index =
+        "\"Pardel\" is an invalid integer\nThe descriptor index of an entry is not an integer.";
+    QTest::newRow("training file") << false << "data" << index;
+    QTest::newRow("file to project") << true << "data" << index;
+    QTest::newRow("model file")
+        << true << "model"
+        << "\"x\" is an invalid float\nThe element LatentSamples holds a value that is not a "
+           "number: \"x\".";
   }
 
   void readErrorsNameTheirFile() {
@@ -460,7 +462,8 @@ private slots:
     Click("BtOK");
     const QString expected = text + "\nFile: " + broken + where;
     QCOMPARE(shown, expected);
-    QCOMPARE(LogSinceStart().mid(LogSinceStart().size() - 2), expected.split('\n'));
+    const QStringList lines = expected.split('\n');
+    QCOMPARE(LogSinceStart().mid(LogSinceStart().size() - lines.size()), lines);
   }
 
   void unknownModelTypeIsShownInTheErrorDialog() {
