@@ -8,7 +8,6 @@
 #include "usysutils.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -17,8 +16,6 @@
 #include <limits>
 #include <set>
 #include <string_view>
-
-#include <unistd.h>
 
 namespace pardel {
 
@@ -118,19 +115,6 @@ void SetNonZero(pugi::xml_node& Node, const char* Name, double Value) {
   Node.append_attribute(Name).set_value(text.c_str());
 }
 
-[[noreturn]] void CannotWrite(const TResultSink& Sink) {
-  throw EInOutError("Unable to write file \"" + Sink.Name + "\" (" + std::strerror(errno) + ")");
-}
-
-void WriteBytes(const TResultSink& Sink, std::string_view Bytes) {
-  if (!WriteFully(Sink.Fd, Bytes)) CannotWrite(Sink);
-}
-
-void ReplaceBytes(const TResultSink& Sink, std::string_view Bytes) {
-  if (ftruncate(Sink.Fd, 0) != 0 || lseek(Sink.Fd, 0, SEEK_SET) != 0) CannotWrite(Sink);
-  WriteBytes(Sink, Bytes);
-}
-
 std::string LinesText(const TStringList& Lines) {
   std::string text;
   for (const std::string& line : Lines.Lines) {
@@ -198,7 +182,7 @@ void TGTMXML::AppendElement(const char* Name, const TStringList& Lines) {
   Current_ = e;
 }
 
-void TGTMXML::WriteGTMModel(const TGTMBase& Model, const TResultSink& Sink) {
+void TGTMXML::WriteGTMModel(const TGTMBase& Model, TByteSink& Sink) {
   if (!Document_) {
     Document_ = std::make_unique<pugi::xml_document>();
     pugi::xml_node decl = Document_->append_child(pugi::node_declaration);
@@ -250,7 +234,7 @@ void TGTMXML::WriteGTMModel(const TGTMBase& Model, const TResultSink& Sink) {
   AppendElement("LatentTraits", SL);
   TBytesWriter writer;
   Document_->save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
-  ReplaceBytes(Sink, writer.Bytes);
+  Sink.Replace(writer.Bytes);
 }
 
 void TGTMXML::Load(const std::string& FileName) {
@@ -687,12 +671,12 @@ std::string ResultFileName(const std::string& Base, const std::string& Suffix) {
   return (hasExt ? Base.substr(0, dot) : Base) + Suffix;
 }
 
-void AppendLines(const TResultSink& Sink, const TStringList& Lines) {
-  WriteBytes(Sink, LinesText(Lines));
+void AppendLines(TByteSink& Sink, const TStringList& Lines) {
+  Sink.Append(LinesText(Lines));
 }
 
-void ReplaceLines(const TResultSink& Sink, const TStringList& Lines) {
-  ReplaceBytes(Sink, LinesText(Lines));
+void ReplaceLines(TByteSink& Sink, const TStringList& Lines) {
+  Sink.Replace(LinesText(Lines));
 }
 
 TStringList ResultBlock(const TMatrix& X, const char* Name, int Rows, int First, int Last,

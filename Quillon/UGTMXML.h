@@ -3,6 +3,7 @@
 
 #include "UGTMFull.h"
 #include "UGTMSparse.h"
+#include "ubytesink.h"
 #include "ugtm_options.h"
 #include "ustrlist.h"
 
@@ -30,14 +31,8 @@ struct EInvalidCast : std::runtime_error {
   EInvalidCast() : std::runtime_error("Invalid type cast") {}
 };
 
-// A result file being written: the descriptor that created it, and the result's own name,
-// which every error of writing names.
-struct TResultSink {
-  int Fd = -1;
-  std::string Name;
-};
 // Where a run writes the result file of a name.
-using TResultPlace = std::function<TResultSink(const std::string& FileName)>;
+using TResultPlace = std::function<TByteSink&(const std::string& FileName)>;
 
 // Writes a model into a model file and reads one back into a dense model, a sparse model or
 // run options.
@@ -49,7 +44,7 @@ public:
   // Builds the document of the model and writes it to Sink, replacing what it held.
   // A second write on the same object is refused (the document already has its root), and so
   // is a classic model without its column statistics and principal axes.
-  void WriteGTMModel(const TGTMBase& Model, const TResultSink& Sink);
+  void WriteGTMModel(const TGTMBase& Model, TByteSink& Sink);
   // The model readers refuse, each at its line and naming what is wrong: anything but
   // comments, processing instructions and blanks around the root, a root other than GTM, text
   // among the root's elements, an element given twice or missing, a count (K, M, D) that
@@ -139,11 +134,10 @@ private:
 // /data/run both give /data/runR.svm for "R.svm").
 std::string ResultFileName(const std::string& Base, const std::string& Suffix);
 
-// Appends the lines (each with a line feed) to the sink's file. A write that fails is raised
-// as "Unable to write file "<name>" (<reason>)".
-void AppendLines(const TResultSink& Sink, const TStringList& Lines);
-// Writes the lines to the sink's file, replacing whatever it held.
-void ReplaceLines(const TResultSink& Sink, const TStringList& Lines);
+// Appends the lines (each with a line feed) to the sink.
+void AppendLines(TByteSink& Sink, const TStringList& Lines);
+// Writes the lines to the sink, replacing whatever it held.
+void ReplaceLines(TByteSink& Sink, const TStringList& Lines);
 // The block Name of rows 1..Rows, columns First..Last of X (transposed when Transposed: each
 // column a line) for the result file FileName. A value that is not a number is refused first:
 // "ERROR: the <Step> gives values that are not numbers (<FileName>)".
