@@ -5,6 +5,7 @@
 #pragma once
 
 #include "UGTMFull.h"
+#include "UGTMResults.h"
 #include "UGTMSparse.h"
 #include "UGTMXML.h"
 #include "UcGTM.h"

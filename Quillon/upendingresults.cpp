@@ -1,5 +1,6 @@
 #include "upendingresults.h"
 
+#include "UGTMResults.h"
 #include "ustrlist.h"
 #include "usysutils.h"
 

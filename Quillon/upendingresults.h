@@ -14,7 +14,7 @@
 //   commit, known as such by the free lock, and is removed.
 #pragma once
 
-#include "UGTMXML.h"
+#include "ubytesink.h"
 #include "ugtm_options.h"
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "unitproc_test_util.h"
 #include "upendingresults.h"
+#include "ustrlist.h"
 
 #include <gtest/gtest.h>
 
