@@ -25,12 +25,6 @@
 
 namespace pardel {
 
-// Appends Line to the log, then lets the window show it.
-inline void LogShown(TRunLog& Log, const std::string& Line) {
-  Log.Add(Line);
-  Log.ProcessEvents();
-}
-
 // The run's model file: the output base name without extension, then ".xml".
 std::string ModelFileName(const std::string& OutputBase);
 

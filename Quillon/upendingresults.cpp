@@ -44,11 +44,6 @@ std::string ErrnoText() {
   return std::strerror(errno);
 }
 
-void LogShown(TRunLog& Log, const std::string& Line) {
-  Log.Add(Line);
-  Log.ProcessEvents();
-}
-
 [[noreturn]] void CannotWriteIn(const std::string& Folder, const std::string& Reason) {
   throw std::runtime_error("ERROR: cannot write the results in \"" + Folder + "\": " + Reason);
 }
