@@ -170,16 +170,6 @@ void TGTMFull::ReadMols(TTextReader& Reader, int nMax) {
   ScaleVar(Data, 1, N, D, Mean, SD, Z, Preprocess);
 }
 
-void TGTMFull::ReadMols(TTextReader& Reader, int First, int Last) {
-  SkipLines(Reader, First);
-  ReadMols(Reader, LineLimit(First, Last));
-}
-
-void TGTMFull::ReadMols(const std::string& FileName, int First, int Last) {
-  TTextReader reader(FileName);
-  ReadMols(reader, First, Last);
-}
-
 void TGTMFull::ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int nMax) {
   TRowStore rows;
   ReadRows(Reader, nMax, false, rows);
@@ -194,16 +184,6 @@ void TGTMFull::ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int nMax) {
   FillRows(rows, D, raw);
   DimMatrix(Rows, n, D);
   ScaleVar(raw, 1, n, D, Mean, SD, Rows);
-}
-
-void TGTMFull::ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int First, int Last) {
-  SkipLines(Reader, First);
-  ReadMols(Reader, Rows, n, LineLimit(First, Last));
-}
-
-void TGTMFull::ReadMols(const std::string& FileName, TMatrix& Rows, int& n, int First, int Last) {
-  TTextReader reader(FileName);
-  ReadMols(reader, Rows, n, First, Last);
 }
 
 void TGTMFull::InitFromPrincipalComponents() {

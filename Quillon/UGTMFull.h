@@ -9,7 +9,7 @@
 
 namespace pardel {
 
-class TGTMFull : public TGTMBase {
+class TGTMFull : public TGTMBase, public TRangeReaders<TGTMFull, TMatrix> {
 public:
   TMatrix Data;       // descriptor values as read, rows 1..N, columns 1..D
   TVector Mean;       // column centres, 1..D: (x - Mean[j]) / SD[j] is the pre-processing
@@ -43,14 +43,11 @@ public:
   // NoDataToTrainOn. nMax < 0 reads to the end, otherwise the read stops once nMax lines (at
   // least one) have been read.
   virtual void ReadMols(TTextReader& Reader, int nMax);
-  // Skips First lines, then reads Last - First lines (all the rest when Last <= 0).
-  virtual void ReadMols(TTextReader& Reader, int First, int Last);
-  virtual void ReadMols(const std::string& FileName, int First, int Last);
   // Rows to project, scaled with the model's Mean and SD into Rows (n x D); entries beyond D
   // are dropped; RowsD receives the largest index read. The model's own rows are not touched.
   virtual void ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int nMax);
-  virtual void ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int First, int Last);
-  virtual void ReadMols(const std::string& FileName, TMatrix& Rows, int& n, int First, int Last);
+  // The range and file forms of both.
+  using TRangeReaders::ReadMols;
   // Projects n pre-processed rows; provided by the trainers.
   virtual void Project(const TMatrix& Rows, int n);
 

@@ -79,16 +79,6 @@ void TGTMSparse::ReadMols(TTextReader& Reader, int nMax) {
   D = S.MaxCol;
 }
 
-void TGTMSparse::ReadMols(TTextReader& Reader, int First, int Last) {
-  SkipLines(Reader, First);
-  ReadMols(Reader, LineLimit(First, Last));
-}
-
-void TGTMSparse::ReadMols(const std::string& FileName, int First, int Last) {
-  TTextReader reader(FileName);
-  ReadMols(reader, First, Last);
-}
-
 void TGTMSparse::ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int nMax) {
   const int lines = ReadLines(Reader, nMax, [&](const LRDsc& V, int Row) {
     int beyond = 0;
@@ -102,17 +92,6 @@ void TGTMSparse::ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int nMax)
     n = Rows.MaxRow;
   });
   CheckLineCount(lines);
-}
-
-void TGTMSparse::ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int First, int Last) {
-  SkipLines(Reader, First);
-  ReadMols(Reader, Rows, n, LineLimit(First, Last));
-}
-
-void TGTMSparse::ReadMols(const std::string& FileName, TSMatrix& Rows, int& n, int First,
-                          int Last) {
-  TTextReader reader(FileName);
-  ReadMols(reader, Rows, n, First, Last);
 }
 
 } // namespace pardel

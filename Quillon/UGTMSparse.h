@@ -10,7 +10,7 @@
 
 namespace pardel {
 
-class TGTMSparse : public TGTMBase {
+class TGTMSparse : public TGTMBase, public TRangeReaders<TGTMSparse, TSMatrix> {
 public:
   TSMatrix S; // the training rows: one cell (row, descriptor, value) per entry read
 
@@ -32,15 +32,12 @@ public:
   // descriptor of their own (an index below 1, a repeated one) are counted on the reader and
   // keep no cell of their own.
   virtual void ReadMols(TTextReader& Reader, int nMax);
-  // Skips First lines, then reads Last - First lines (all the rest when Last <= 0).
-  virtual void ReadMols(TTextReader& Reader, int First, int Last);
-  virtual void ReadMols(const std::string& FileName, int First, int Last);
   // Rows to project added to Rows; an entry beyond the model's D is dropped and counted on the
   // reader (BeyondModel), as are those that name no descriptor of their own (IndexFaults). n
   // becomes the largest row of Rows that holds a cell.
   virtual void ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int nMax);
-  virtual void ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int First, int Last);
-  virtual void ReadMols(const std::string& FileName, TSMatrix& Rows, int& n, int First, int Last);
+  // The range and file forms of both.
+  using TRangeReaders::ReadMols;
   // Projects sparse rows; provided by the multinomial trainer.
   virtual void Project(const TSMatrix& Rows);
 

@@ -1,14 +1,15 @@
-// The model file (one XML document per trained map) and the result files of a run.
+// The model file (one XML document per trained map); the result files of a run come with it.
 #pragma once
 
 #include "UGTMFull.h"
+#include "UGTMResults.h"
 #include "UGTMSparse.h"
+#include "ubytesink.h"
 #include "ugtm_options.h"
 #include "ustrlist.h"
 
 #include <pugixml.hpp>
 
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -30,15 +31,6 @@ struct EInvalidCast : std::runtime_error {
   EInvalidCast() : std::runtime_error("Invalid type cast") {}
 };
 
-// A result file being written: the descriptor that created it, and the result's own name,
-// which every error of writing names.
-struct TResultSink {
-  int Fd = -1;
-  std::string Name;
-};
-// Where a run writes the result file of a name.
-using TResultPlace = std::function<TResultSink(const std::string& FileName)>;
-
 // Writes a model into a model file and reads one back into a dense model, a sparse model or
 // run options.
 // One object serves one file.
@@ -49,7 +41,7 @@ public:
   // Builds the document of the model and writes it to Sink, replacing what it held.
   // A second write on the same object is refused (the document already has its root), and so
   // is a classic model without its column statistics and principal axes.
-  void WriteGTMModel(const TGTMBase& Model, const TResultSink& Sink);
+  void WriteGTMModel(const TGTMBase& Model, TByteSink& Sink);
   // The model readers refuse, each at its line and naming what is wrong: anything but
   // comments, processing instructions and blanks around the root, a root other than GTM, text
   // among the root's elements, an element given twice or missing, a count (K, M, D) that
@@ -145,36 +137,8 @@ private:
   pugi::xml_node Current_;
 };
 
-// Base with the extension of its file-name part replaced by Suffix (/data/run.old and
-// /data/run both give /data/runR.svm for "R.svm").
-std::string ResultFileName(const std::string& Base, const std::string& Suffix);
-
-// Appends the lines (each with a line feed) to the sink's file. A write that fails is raised
-// as "Unable to write file "<name>" (<reason>)".
-void AppendLines(const TResultSink& Sink, const TStringList& Lines);
-// Writes the lines to the sink's file, replacing whatever it held.
-void ReplaceLines(const TResultSink& Sink, const TStringList& Lines);
-// The block Name of rows 1..Rows, columns First..Last of X (transposed when Transposed: each
-// column a line) for the result file FileName. A value that is not a number is refused first:
-// "ERROR: the <Step> gives values that are not numbers (<FileName>)".
-TStringList ResultBlock(const TMatrix& X, const char* Name, int Rows, int First, int Last,
-                        bool Transposed, const std::string& FileName, const char* Step);
-
 // Refuses a classic model that cannot be written to a model file: its column statistics and
 // principal axes do not cover its D descriptors.
 void CheckClassicStatistics(const TcGTM& Model);
-// Refuses principal axes that do not cover D x 3 (a model file without that element).
-void CheckPrincipalAxes(const TMatrix& PC123, int D);
-
-// Rows 1..Count of X (columns 1..D) on the three principal axes: the Count x 3 matrix with
-// [r][j] = sum over d of PC123[d][j] * X[r][d]. Refused as CheckPrincipalAxes refuses.
-TMatrix PrincipalCoordinates(const TMatrix& X, int Count, int D, const TMatrix& PC123);
-
-// The result files of a model: R.mat (when WriteRMatrix), R.svm, Prj.mat, and for a classic
-// model with SaveInfo WPhi.mat, PC123.mat and WPhi3D.mat, each written at Place(its name).
-// Values that are not numbers are refused as ResultBlock refuses them, Step the step of the
-// run that gave them.
-void WriteGTMMat(const TGTMBase& Model, const std::string& Base, bool SaveInfo, bool WriteRMatrix,
-                 const TResultPlace& Place, const char* Step);
 
 } // namespace pardel

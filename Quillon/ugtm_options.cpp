@@ -97,6 +97,11 @@ void WriteMultinomial(const TRGtmOptions& O, TRunLog& Log) {
 
 } // namespace
 
+void LogShown(TRunLog& Log, const std::string& Line) {
+  Log.Add(Line);
+  Log.ProcessEvents();
+}
+
 void TRGtmOptions::Reset() {
   *this = TRGtmOptions();
 }

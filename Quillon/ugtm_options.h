@@ -19,6 +19,9 @@ public:
   virtual void ProcessEvents() {}
 };
 
+// Appends Line to the log, then lets the window show it.
+void LogShown(TRunLog& Log, const std::string& Line);
+
 // An option set that no run can use; what() is the error line appended to the log.
 struct EGTMOptionsError : std::runtime_error {
   using std::runtime_error::runtime_error;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UGTMMN.h"
+#include "UGTMResults.h"
 #include "UGTMXML.h"
 #include "ULinAlgSparse.h"
 #include "UcGTM.h"

@@ -72,7 +72,7 @@ TRun::TRun(const TRGtmOptions& Options, TRunLog& Log)
                WritesModel(Options) ? ModelFileName(Options.OutputBase) : "", Log) {}
 
 TResultPlace TRun::Place() {
-  return [this](const std::string& FileName) { return Results_.File(FileName); };
+  return [this](const std::string& FileName) -> TByteSink& { return Results_.File(FileName); };
 }
 
 void TRun::WriteModel(const TGTMBase& Model, double LL) {

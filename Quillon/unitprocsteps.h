@@ -5,6 +5,7 @@
 #pragma once
 
 #include "UGTMFull.h"
+#include "UGTMResults.h"
 #include "UGTMSparse.h"
 #include "UGTMXML.h"
 #include "UcGTM.h"
@@ -23,12 +24,6 @@
 #include <string>
 
 namespace pardel {
-
-// Appends Line to the log, then lets the window show it.
-inline void LogShown(TRunLog& Log, const std::string& Line) {
-  Log.Add(Line);
-  Log.ProcessEvents();
-}
 
 // The run's model file: the output base name without extension, then ".xml".
 std::string ModelFileName(const std::string& OutputBase);

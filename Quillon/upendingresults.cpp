@@ -1,5 +1,7 @@
 #include "upendingresults.h"
 
+#include "UGTMResults.h"
+#include "ustrlist.h"
 #include "usysutils.h"
 
 #include <algorithm>
@@ -40,11 +42,6 @@ const char UndoName[] = "undo";
 
 std::string ErrnoText() {
   return std::strerror(errno);
-}
-
-void LogShown(TRunLog& Log, const std::string& Line) {
-  Log.Add(Line);
-  Log.ProcessEvents();
 }
 
 [[noreturn]] void CannotWriteIn(const std::string& Folder, const std::string& Reason) {
@@ -330,7 +327,20 @@ void CheckLength(int FolderFd, const std::string& Folder, const std::string& Ent
     CannotWriteIn(Folder, "\"" + Folder + "/" + Entry + "\": " + std::strerror(ENAMETOOLONG));
 }
 
+[[noreturn]] void CannotWriteFile(const std::string& Name) {
+  throw EInOutError("Unable to write file \"" + Name + "\" (" + ErrnoText() + ")");
+}
+
 } // namespace
+
+void TFileSink::Append(std::string_view Bytes) {
+  if (!WriteFully(Fd, Bytes)) CannotWriteFile(Name);
+}
+
+void TFileSink::Replace(std::string_view Bytes) {
+  if (ftruncate(Fd, 0) != 0 || lseek(Fd, 0, SEEK_SET) != 0) CannotWriteFile(Name);
+  Append(Bytes);
+}
 
 TPendingResults::TPendingResults(const std::string& Base, std::vector<std::string> Earlier,
                                  const std::vector<std::string>& Writes, const std::string& Kept,
@@ -374,7 +384,7 @@ void TPendingResults::MakePending(const std::vector<std::string>& Writes) {
     const int fd =
         openat(StagingFd_, PendingEntry(i).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) CannotWriteIn(Folder_, ErrnoText());
-    Pending_.push_back({Writes[i], BaseName(Writes[i]), fd, false});
+    Pending_.emplace_back(fd, Writes[i], BaseName(Writes[i]));
   }
 }
 
@@ -403,11 +413,11 @@ void TPendingResults::ClosePending() {
     if (p.Fd >= 0) close(std::exchange(p.Fd, -1));
 }
 
-TResultSink TPendingResults::File(const std::string& FileName) {
+TByteSink& TPendingResults::File(const std::string& FileName) {
   for (TPending& p : Pending_)
     if (p.Name == FileName) {
       p.Written = true;
-      return {p.Fd, p.Name};
+      return p;
     }
   throw std::logic_error("the result file \"" + FileName + "\" was not made before the run");
 }

@@ -14,13 +14,26 @@
 //   commit, known as such by the free lock, and is removed.
 #pragma once
 
-#include "UGTMXML.h"
+#include "ubytesink.h"
 #include "ugtm_options.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pardel {
+
+// A result file open for writing: Fd, the descriptor that created it, and Name, the result's own
+// name, which every error of writing names: "Unable to write file "<name>" (<reason>)".
+struct TFileSink : TByteSink {
+  TFileSink(int Fd, std::string Name) : Fd(Fd), Name(std::move(Name)) {}
+  void Append(std::string_view Bytes) override;
+  void Replace(std::string_view Bytes) override;
+
+  int Fd = -1;
+  std::string Name;
+};
 
 class TPendingResults {
 public:
@@ -39,7 +52,7 @@ public:
   TPendingResults& operator=(const TPendingResults&) = delete;
 
   // Where the run writes the result file FileName, one of Writes.
-  TResultSink File(const std::string& FileName);
+  TByteSink& File(const std::string& FileName);
   // Puts the written files in place of the earlier results and deletes the earlier results
   // that have none, logging "WARNING: File <name> is deleted" for each earlier file once it is
   // gone. A rename that fails is undone and raised naming the file; an undo that fails too is
@@ -51,10 +64,10 @@ public:
   struct TStep;
 
 private:
-  struct TPending {
-    std::string Name;  // the result's own name
+  struct TPending : TFileSink {
+    TPending(int Fd, std::string Name, std::string Entry)
+        : TFileSink(Fd, std::move(Name)), Entry(std::move(Entry)) {}
     std::string Entry; // its name in the folder
-    int Fd = -1;
     bool Written = false;
   };
   void MakePending(const std::vector<std::string>& Writes);

@@ -85,4 +85,31 @@ void SkipLines(TTextReader& Reader, int First);
 // Last - First, or -1 (every remaining line) when Last <= 0.
 int LineLimit(int First, int Last);
 
+// The range and file forms of a model's row readers, the same for every model. TModel derives
+// from it and gives the two reader forms they run: ReadMols(Reader, nMax) for training rows and
+// ReadMols(Reader, Rows, n, nMax) for rows to project into Rows.
+template <class TModel, class TRows> class TRangeReaders {
+public:
+  // Skips First lines, then reads Last - First lines (all the rest when Last <= 0).
+  void ReadMols(TTextReader& Reader, int First, int Last) {
+    SkipLines(Reader, First);
+    Model().ReadMols(Reader, LineLimit(First, Last));
+  }
+  void ReadMols(const std::string& FileName, int First, int Last) {
+    TTextReader reader(FileName);
+    ReadMols(reader, First, Last);
+  }
+  void ReadMols(TTextReader& Reader, TRows& Rows, int& n, int First, int Last) {
+    SkipLines(Reader, First);
+    Model().ReadMols(Reader, Rows, n, LineLimit(First, Last));
+  }
+  void ReadMols(const std::string& FileName, TRows& Rows, int& n, int First, int Last) {
+    TTextReader reader(FileName);
+    ReadMols(reader, Rows, n, First, Last);
+  }
+
+private:
+  TModel& Model() { return static_cast<TModel&>(*this); }
+};
+
 } // namespace pardel

@@ -1,3 +1,3 @@
 # gtm_bench: classic GTM training from an SVM file, timed per EM iteration.
 add_executable(gtm_bench ${CMAKE_CURRENT_LIST_DIR}/gtm_bench.cpp)
-target_link_libraries(gtm_bench PRIVATE quillon)
+target_link_libraries(gtm_bench PRIVATE gtm_engine)

@@ -17,3 +17,19 @@ function(pardel_gtest name)
   target_compile_definitions(${name} PRIVATE PARDEL_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# pardel_layer_check(LOWER UPPER): a test that fails when a file of the library LOWER includes
+# a header of the library UPPER, which sits above it.
+function(pardel_layer_check lower upper)
+  if(PARDEL_FUZZ) # no tests in that build
+    return()
+  endif()
+  get_target_property(lower_dir ${lower} SOURCE_DIR)
+  get_target_property(lower_files ${lower} SOURCES)
+  get_target_property(upper_files ${upper} SOURCES)
+  list(FILTER upper_files INCLUDE REGEX "\\.h$")
+  list(TRANSFORM lower_files PREPEND ${lower_dir}/)
+  add_test(NAME layer_check_${lower}
+           COMMAND ${CMAKE_COMMAND} "-DFILES=${lower_files}" "-DHEADERS=${upper_files}"
+                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayer.cmake)
+endfunction()

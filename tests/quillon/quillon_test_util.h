@@ -3,12 +3,12 @@
 
 #include "UGTMXML.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 // A file in a fresh temporary folder; the folder goes when the object does.
@@ -46,31 +46,40 @@ template <class E, class F> std::string MessageOf(F&& f) {
   return "no error";
 }
 
-// Result files opened by name, each once, for the tests of the writers' bytes (a run writes its
+// A result file held in memory.
+struct TMemorySink : pardel::TByteSink {
+  std::string Bytes;
+  void Append(std::string_view More) override { Bytes += More; }
+  void Replace(std::string_view All) override { Bytes = All; }
+};
+
+// Result files held in memory by name, for the tests of the writers' bytes (a run writes its
 // files through its commit instead).
-class TTestFiles {
+class TMemoryFiles {
 public:
-  TTestFiles() = default;
-  TTestFiles(const TTestFiles&) = delete;
-  TTestFiles& operator=(const TTestFiles&) = delete;
-  ~TTestFiles() {
-    for (const auto& entry : Fds_) close(entry.second);
-  }
-  pardel::TResultSink operator()(const std::string& Name) {
-    auto [at, added] = Fds_.try_emplace(Name, -1);
-    if (added) at->second = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return {at->second, Name};
-  }
   pardel::TResultPlace Place() {
-    return [this](const std::string& Name) { return (*this)(Name); };
+    return [this](const std::string& Name) -> pardel::TByteSink& { return Files_[Name]; };
+  }
+  bool Holds(const std::string& Name) const { return Files_.count(Name) != 0; }
+  // The bytes written to the file of Name, "" when none were.
+  std::string Bytes(const std::string& Name) const {
+    const auto at = Files_.find(Name);
+    return at == Files_.end() ? std::string() : at->second.Bytes;
   }
 
 private:
-  std::map<std::string, int> Fds_;
+  std::map<std::string, TMemorySink> Files_;
 };
 
-// The model file of Model, written as a run writes it.
+// The bytes of Model's model file.
+inline std::string ModelBytes(const pardel::TGTMBase& Model) {
+  TMemorySink sink;
+  pardel::TGTMXML().WriteGTMModel(Model, sink);
+  return sink.Bytes;
+}
+
+// The model file of Model, written at FileName; nothing is written when the writer refuses.
 inline void WriteModelFile(const pardel::TGTMBase& Model, const std::string& FileName) {
-  TTestFiles files;
-  pardel::TGTMXML().WriteGTMModel(Model, files(FileName));
+  const std::string bytes = ModelBytes(Model);
+  std::ofstream(FileName, std::ios::binary) << bytes;
 }

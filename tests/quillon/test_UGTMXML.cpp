@@ -3,7 +3,6 @@
 #include "UiGTM.h"
 #include "quillon_test_util.h"
 #include "ufileerror.h"
-#include "usysutils.h"
 
 #include <gtest/gtest.h>
 
@@ -63,11 +62,10 @@ std::string ModelText() {
 } // namespace
 
 TEST(WriteGTMModel, ClassicModelFileLineByLine) {
-  TTempDir dir;
   TcGTM m;
   SmallModel(m);
-  WriteModelFile(m, dir.File("m.xml"));
-  std::istringstream got(ReadAll(dir.File("m.xml"))), want(ModelText());
+  const std::string bytes = ModelBytes(m);
+  std::istringstream got(bytes), want(ModelText());
   std::string g, w;
   int line = 0;
   while (std::getline(want, w)) {
@@ -76,11 +74,10 @@ TEST(WriteGTMModel, ClassicModelFileLineByLine) {
     EXPECT_EQ(g, w) << "line " << line;
   }
   EXPECT_FALSE(std::getline(got, g)) << "extra line: " << g;
-  EXPECT_EQ(ReadAll(dir.File("m.xml")), ModelText()) << "the line ends and the last one";
+  EXPECT_EQ(bytes, ModelText()) << "the line ends and the last one";
 }
 
 TEST(WriteGTMModel, PlainDenseModelAndASecondWrite) {
-  TTempDir dir;
   TGTMFull m;
   m.N = 1;
   m.D = 1;
@@ -90,20 +87,19 @@ TEST(WriteGTMModel, PlainDenseModelAndASecondWrite) {
   m.MatX = CreateMMatrix(1);
   m.MatM = CreateMMatrix(1);
   TGTMXML xml;
-  TTestFiles files;
-  xml.WriteGTMModel(m, files(dir.File("plain.xml")));
-  const std::string text = ReadAll(dir.File("plain.xml"));
+  TMemorySink sink;
+  sink.Bytes = "what the file held";
+  xml.WriteGTMModel(m, sink);
+  const std::string text = sink.Bytes;
+  EXPECT_EQ(text.rfind("<?xml", 0), 0u) << "the file's earlier bytes are replaced";
   EXPECT_NE(text.find("<GTM N=\"1\" D=\"1\" nIter=\"0\" Preprocess=\"1\">"), std::string::npos);
   EXPECT_NE(text.find("<Manifold K=\"1\" M=\"1\" D=\"1\" sigma=\"1.00000\">0.00000,0.00000\n"),
             std::string::npos);
   EXPECT_EQ(text.find("Mean"), std::string::npos);
   EXPECT_EQ(text.find("beta"), std::string::npos);
-  EXPECT_THROW(xml.WriteGTMModel(m, files(dir.File("again.xml"))), EXMLError);
-  // A write that fails names the result file it was given, whatever descriptor it wrote to.
-  EXPECT_EQ(MessageOf<EInOutError>([&] {
-              TGTMXML().WriteGTMModel(m, {-1, "out/run.xml"});
-            }),
-            "Unable to write file \"out/run.xml\" (Bad file descriptor)");
+  TMemorySink again;
+  EXPECT_THROW(xml.WriteGTMModel(m, again), EXMLError);
+  EXPECT_EQ(again.Bytes, "");
 }
 
 TEST(ReadGTMModel, RoundTripRoundsToFiveDecimals) {
@@ -571,7 +567,6 @@ TEST(ResultFileName, ExtensionOfTheFileNamePartIsReplaced) {
 }
 
 TEST(WriteGTMMat, ResponsibilityLines) {
-  TTempDir dir;
   TcGTM m;
   m.N = 3;
   m.K = 4;
@@ -586,24 +581,23 @@ TEST(WriteGTMMat, ResponsibilityLines) {
   m.R[4][2] = 0.49999;
   m.R[4][3] = 0.000011;
   m.R[2][3] = 0.999989;
-  TTestFiles files;
-  WriteGTMMat(m, dir.File("run.old"), false, false, files.Place(), "training");
-  EXPECT_EQ(ReadAll(dir.File("runR.svm")), "-12.345679 3:1 4:0\n"
+  TMemoryFiles files;
+  WriteGTMMat(m, "/data/run.old", false, false, files.Place(), "training");
+  EXPECT_EQ(files.Bytes("/data/runR.svm"), "-12.345679 3:1 4:0\n"
                                            "0.5 1:0.5 4:0.49999\n"
                                            "-1E-7 2:0.999989 4:0.000011\n");
-  EXPECT_FALSE(FileExists(dir.File("runPrj.mat"))) << "a training run has no projections";
-  EXPECT_FALSE(FileExists(dir.File("runR.mat")));
+  EXPECT_FALSE(files.Holds("/data/runPrj.mat")) << "a training run has no projections";
+  EXPECT_FALSE(files.Holds("/data/runR.mat"));
 
   TGTMFull plain; // any other model has no row log-likelihoods
   plain.N = 1;
   plain.K = 1;
   plain.DimR();
   plain.R[1][1] = 1;
-  WriteGTMMat(plain, dir.File("p"), true, true, files.Place(), "training");
-  EXPECT_EQ(ReadAll(dir.File("pR.svm")), "? 1:1\n");
-  EXPECT_FALSE(FileExists(dir.File("pWPhi.mat")));
-  EXPECT_EQ(ReadAll(dir.File("pR.mat")),
-            "*.*.*.*.*/ R \\*.*.*.*.*\n1.00000\n.*.*.*.*.\\ R /.*.*.*.*.\n");
+  WriteGTMMat(plain, "p", true, true, files.Place(), "training");
+  EXPECT_EQ(files.Bytes("pR.svm"), "? 1:1\n");
+  EXPECT_FALSE(files.Holds("pWPhi.mat"));
+  EXPECT_EQ(files.Bytes("pR.mat"), "*.*.*.*.*/ R \\*.*.*.*.*\n1.00000\n.*.*.*.*.\\ R /.*.*.*.*.\n");
 }
 
 // Every block that a result file holds refuses values that are not numbers, naming the file,
@@ -622,7 +616,6 @@ TEST(WriteGTMMat, ValuesThatAreNotNumbersAreRefusedNamingTheirFile) {
       {"principal axes too large", [](TcGTM& m) { m.PC123[1][1] = 1e308; }, "outWPhi3D.mat"},
   };
   for (const auto& c : cases) {
-    TTempDir dir;
     TcGTM m;
     SmallModel(m);
     m.DimR();
@@ -631,18 +624,16 @@ TEST(WriteGTMMat, ValuesThatAreNotNumbersAreRefusedNamingTheirFile) {
     DimMatrix(m.MatY, m.K, m.D);
     m.MatY[1][1] = -2;
     c.Spoil(m);
-    TTestFiles files;
-    EXPECT_EQ(MessageOf<EGTMError>([&] {
-                WriteGTMMat(m, dir.File("out"), true, true, files.Place(), "projection");
-              }),
-              "ERROR: the projection gives values that are not numbers (" + dir.File(c.File) + ")")
+    TMemoryFiles files;
+    EXPECT_EQ(MessageOf<EGTMError>(
+                  [&] { WriteGTMMat(m, "out", true, true, files.Place(), "projection"); }),
+              "ERROR: the projection gives values that are not numbers (" + c.File + ")")
         << c.Case;
-    EXPECT_EQ(ReadAll(dir.File(c.File)), "") << c.Case;
+    EXPECT_EQ(files.Bytes(c.File), "") << c.Case;
   }
 }
 
 TEST(WriteGTMMat, ProjectionsAppendAndInfoFilesReplace) {
-  TTempDir dir;
   TcGTM m;
   SmallModel(m);
   DimMatrix(m.MatY, 4, 2);
@@ -652,18 +643,18 @@ TEST(WriteGTMMat, ProjectionsAppendAndInfoFilesReplace) {
   DimMatrix(m.Proj, 1, 2);
   m.Proj[1][1] = 0.25;
   m.Proj[1][2] = -0.125;
-  const std::string base = dir.File("out.txt");
-  TTestFiles files;
+  const std::string base = "out.txt";
+  TMemoryFiles files;
   WriteGTMMat(m, base, true, false, files.Place(), "projection");
   WriteGTMMat(m, base, true, false, files.Place(), "projection");
   const std::string block = "*.*.*.*.*/ Proj \\*.*.*.*.*\n0.25000,-0.12500\n"
                             ".*.*.*.*.\\ Proj /.*.*.*.*.\n";
-  EXPECT_EQ(ReadAll(dir.File("outPrj.mat")), block + block);
-  EXPECT_FALSE(FileExists(dir.File("outR.svm"))) << "no responsibilities sized";
-  EXPECT_EQ(ReadAll(dir.File("outWPhi.mat")),
+  EXPECT_EQ(files.Bytes("outPrj.mat"), block + block);
+  EXPECT_FALSE(files.Holds("outR.svm")) << "no responsibilities sized";
+  EXPECT_EQ(files.Bytes("outWPhi.mat"),
             "*.*.*.*.*/ WPhi \\*.*.*.*.*\n2.00000,0.00000\n0.00000,0.00000\n0.00000,0.00000\n"
             "0.00000,-1.00000\n.*.*.*.*.\\ WPhi /.*.*.*.*.\n");
-  EXPECT_EQ(ReadAll(dir.File("outPC123.mat")),
+  EXPECT_EQ(files.Bytes("outPC123.mat"),
             "*.*.*.*.*/ PC123 \\*.*.*.*.*\n0.10000,0.20000,0.30000\n-0.40000,0.50000,-0.60000\n"
             ".*.*.*.*.\\ PC123 /.*.*.*.*.\n");
   // WPhi3D[k][j] = sum over d of PC123[d][j] * WPhi[k][d]: node 1 is (2, 0), node 4 (0, -1).
@@ -671,11 +662,9 @@ TEST(WriteGTMMat, ProjectionsAppendAndInfoFilesReplace) {
   SmallModel(bare);
   bare.MatY = m.MatY;
   DimMatrix(bare.PC123, -1, -1);
-  EXPECT_THROW(WriteGTMMat(bare, dir.File("bare"), true, false, files.Place(), "projection"),
-               EGTMError);
-  EXPECT_THROW(WriteModelFile(bare, dir.File("bare.xml")), EGTMError);
-  EXPECT_EQ(ReadAll(dir.File("bare.xml")), "");
-  EXPECT_EQ(ReadAll(dir.File("outWPhi3D.mat")),
+  EXPECT_THROW(WriteGTMMat(bare, "bare", true, false, files.Place(), "projection"), EGTMError);
+  EXPECT_THROW(ModelBytes(bare), EGTMError);
+  EXPECT_EQ(files.Bytes("outWPhi3D.mat"),
             "*.*.*.*.*/ WPhi3D \\*.*.*.*.*\n0.20000,0.40000,0.60000\n0.00000,0.00000,0.00000\n"
             "0.00000,0.00000,0.00000\n0.40000,-0.50000,0.60000\n.*.*.*.*.\\ WPhi3D /.*.*.*.*.\n");
 }

@@ -50,9 +50,9 @@ TEST(ClassicTraining, TrainWriteReadAndProject) {
     for (int j = 1; j <= 2; ++j) EXPECT_NEAR(loaded.Proj[i][j], trained[i][j], 1e-5) << "row " << i;
   EXPECT_NEAR(loaded.LogLikelyhood(), ll.back(), 1e-3 * std::fabs(ll.back()));
 
-  TTestFiles files;
-  WriteGTMMat(loaded, dir.File("map.xml"), true, false, files.Place(), "projection");
+  TMemoryFiles files;
+  WriteGTMMat(loaded, "map.xml", true, false, files.Place(), "projection");
   for (const char* name :
        {"mapR.svm", "mapPrj.mat", "mapWPhi.mat", "mapPC123.mat", "mapWPhi3D.mat"})
-    EXPECT_FALSE(ReadAll(dir.File(name)).empty()) << name;
+    EXPECT_FALSE(files.Bytes(name).empty()) << name;
 }

@@ -7,6 +7,7 @@
 #include "UGTMXML.h"
 #include "unumtext.h"
 #include "uparallel.h"
+#include "upendingresults.h"
 #include "usysutils.h"
 
 #include <gmock/gmock.h>
@@ -326,7 +327,8 @@ protected:
     model.MatX = CreateMMatrix(MaxBound);
     model.MatM = CreateMMatrix(MaxBound);
     const int fd = open(In("largest.xml").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    TGTMXML().WriteGTMModel(model, {fd, In("largest.xml")});
+    TFileSink sink(fd, In("largest.xml"));
+    TGTMXML().WriteGTMModel(model, sink);
     close(fd);
     return In("largest.xml");
   }

@@ -1,0 +1,17 @@
+# cmake -DFILES=<files> -DHEADERS=<names> -P CheckLayer.cmake: fails naming every file of FILES
+# that includes one of the headers HEADERS.
+cmake_minimum_required(VERSION 3.25)
+set(found "")
+foreach(file IN LISTS FILES)
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*" "\\1" header "${line}")
+    get_filename_component(header ${header} NAME)
+    if(header IN_LIST HEADERS)
+      string(APPEND found "\n  ${file} includes ${header}")
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "A lower layer includes a header of the layer above it:${found}")
+endif()
