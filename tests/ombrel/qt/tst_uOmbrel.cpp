@@ -196,7 +196,7 @@ private slots:
     QTest::newRow("nodes cut inside a line")
         << 1 << header + "1,2,3\n4,5"
         << "The file \"%1\" looks cut short: its last line is not the footer of a named "
-           "block.\nLine: 3"
+           "block.\nFile: %1, line 3"
         << 0;
     QTest::newRow("node row too short")
         << 1 << header + "1,2\n" + footer
