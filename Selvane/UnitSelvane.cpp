@@ -11,7 +11,6 @@
 #include "unumtext.h"
 
 #include <QAbstractItemView>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -110,7 +109,6 @@ void TFormSelvane::FormCreate() {
   ShowNavigation(false);
   ui->MmLog->setPlainText(Banner());
   CreateSeries();
-  CreateDialogs();
   Connect();
   FitAxes();
   Replot();
@@ -221,17 +219,6 @@ void TFormSelvane::CreateSeries() {
   }
 }
 
-void TFormSelvane::CreateDialogs() {
-  const struct {
-    QFileDialog** dialog;
-    const char *name, *filter;
-  } dialogs[] = {{&ODXML, "ODXML", FilterXML},
-                 {&ODPrj, "ODPrj", FilterPrj},
-                 {&ODR, "ODR", FilterR},
-                 {&ODSDF, "ODSDF", FilterSDF}};
-  for (const auto& d : dialogs) *d.dialog = MakeOpenDialog(this, d.name, QtFilter(d.filter));
-}
-
 void TFormSelvane::Connect() {
   auto on = [this](auto* sender, auto signal, void (TFormSelvane::*handler)()) {
     connect(sender, signal, this,
@@ -290,31 +277,32 @@ void TFormSelvane::Guard(const std::function<void()>& Handler) {
   }
 }
 
-bool TFormSelvane::ChooseFile(QFileDialog* Dialog, std::string& FileName, QLineEdit* Edit) {
-  if (!pardel::ChooseFile(Dialog, Edit)) return false;
+bool TFormSelvane::ChooseFile(const char* Dialog, const char* Filter, std::string& FileName,
+                              QLineEdit* Edit) {
+  if (!pardel::ChooseFile(this, {Dialog, {}, QtFilter(Filter)}, Edit)) return false;
   FileName = Edit->text().toStdString();
   return true;
 }
 
 void TFormSelvane::BtXMLClick() {
-  if (!ChooseFile(ODXML, XMLFileName, ui->EdtXML)) return;
+  if (!ChooseFile("ODXML", FilterXML, XMLFileName, ui->EdtXML)) return;
   const RGuessedNames guess = GuessFromModel(XMLFileName, FileExists);
   if (!guess.Resp.empty()) ui->EdtR->setText(Q(guess.Resp));
   if (!guess.Prj.empty()) ui->EdtPrj->setText(Q(guess.Prj));
 }
 
 void TFormSelvane::BtPrjClick() {
-  if (!ChooseFile(ODPrj, PrjFileName, ui->EdtPrj)) return;
+  if (!ChooseFile("ODPrj", FilterPrj, PrjFileName, ui->EdtPrj)) return;
   const RGuessedNames guess = GuessFromProjections(PrjFileName, FileExists);
   if (!guess.Resp.empty()) ui->EdtR->setText(Q(guess.Resp));
 }
 
 void TFormSelvane::BtRClick() {
-  ChooseFile(ODR, RespFileName, ui->EdtR);
+  ChooseFile("ODR", FilterR, RespFileName, ui->EdtR);
 }
 
 void TFormSelvane::BtSDFClick() {
-  ChooseFile(ODSDF, SDFFileName, ui->EdtSDF);
+  ChooseFile("ODSDF", FilterSDF, SDFFileName, ui->EdtSDF);
 }
 
 void TFormSelvane::BtOKClick() {

@@ -19,7 +19,6 @@ class BubbleGraph;
 class QCheckBox;
 class QCPGraph;
 class QCPItemStraightLine;
-class QFileDialog;
 class QLineEdit;
 class QMouseEvent;
 namespace Ui {
@@ -58,7 +57,6 @@ private:
   // The field box with no field chosen: its placeholder text shows.
   void ShowNoField();
   void CreateSeries();
-  void CreateDialogs();
   void Connect();
 
   void BtXMLClick();
@@ -102,8 +100,9 @@ private:
   void Replot();
   // Repaints only what a record changes: its node bubbles and its mark.
   void ReplotRecord();
-  // Runs a file dialog; a chosen name goes to FileName and to the edit.
-  bool ChooseFile(QFileDialog* Dialog, std::string& FileName, QLineEdit* Edit);
+  // Runs the file dialog named Dialog with its filter ("name|patterns|..."); a chosen name goes
+  // to FileName and to the edit.
+  bool ChooseFile(const char* Dialog, const char* Filter, std::string& FileName, QLineEdit* Edit);
   // Runs a handler; an error is shown in the error dialog, whose Abort ends the program.
   void Guard(const std::function<void()>& Handler);
   // The sources of the active series, in drawing order.
@@ -139,6 +138,5 @@ private:
   QCPItemStraightLine *CrossH = nullptr, *CrossV = nullptr;
   bool CrosshairEnabled = false;
   QCheckBox* PlotItems[4] = {};
-  QFileDialog *ODXML = nullptr, *ODPrj = nullptr, *ODR = nullptr, *ODSDF = nullptr;
   QImage MolImage;
 };

@@ -261,16 +261,26 @@ private slots:
 
   void dialogsFillTheEditsAndGuessNames() {
     const struct {
-      const char* dialog;
+      const char *button, *dialog;
       QStringList filters;
-    } dialogs[] = {{"ODXML", {"XML (*.xml)", "All (*)"}},
-                   {"ODPrj", {"MAT (*.mat *.MAT)", "All (*)"}},
-                   {"ODR", {"SVM (*.svm *.SVM)", "All (*)"}},
-                   {"ODSDF", {"SDF (*.sdf *.SDF)", "All (*)"}}};
+    } dialogs[] = {{"BtXML", "ODXML", {"XML (*.xml)", "All (*)"}},
+                   {"BtPrj", "ODPrj", {"MAT (*.mat *.MAT)", "All (*)"}},
+                   {"BtR", "ODR", {"SVM (*.svm *.SVM)", "All (*)"}},
+                   {"BtSDF", "ODSDF", {"SDF (*.sdf *.SDF)", "All (*)"}}};
     for (const auto& d : dialogs) {
-      QFileDialog* dialog = form->findChild<QFileDialog*>(d.dialog);
-      QVERIFY(dialog);
-      QCOMPARE(dialog->nameFilters(), d.filters);
+      QString name;
+      QStringList filters;
+      pardel::test::WhenModal([&](QWidget* m) {
+        auto* dialog = qobject_cast<QFileDialog*>(m);
+        name = dialog->objectName();
+        filters = dialog->nameFilters();
+        dialog->reject();
+      });
+      QTest::mouseClick(Get<QPushButton>(d.button), Qt::LeftButton);
+      QCOMPARE(name, QString(d.dialog));
+      QCOMPARE(filters, d.filters);
+      // Gone once closed: a dialog kept for later would go on watching its folder.
+      QVERIFY(form->findChildren<QFileDialog*>().isEmpty());
     }
     AnswerFileDialog(nullptr, Map + ".xml");
     QTest::mouseClick(Get<QPushButton>("BtXML"), Qt::LeftButton);
