@@ -404,6 +404,7 @@ int TFormSelvane::LoadSDF() {
   RecordStarts.clear();
   SDFFieldNames.clear();
   PropValues.clear();
+  PropColors.clear();
   RecordPropValue.clear();
   SDFLines.LoadFromFile(SDFFileName);
   ShownSDFFile = SDFFileName;
@@ -459,11 +460,13 @@ void TFormSelvane::DrawRecord(const TStringList& Lines) {
 TColor TFormSelvane::RecordColor(int Rec) const {
   const size_t r = static_cast<size_t>(Rec + 1);
   const std::string value = Rec + 1 >= 0 && r < RecordPropValue.size() ? RecordPropValue[r] : "";
-  return ValueColor(static_cast<int>(PropValues.size()), RankOf(PropValues, value));
+  const size_t rank = static_cast<size_t>(RankOf(PropValues, value));
+  return rank >= 1 && rank <= PropColors.size() ? PropColors[rank - 1] : clCream;
 }
 
 void TFormSelvane::CBPropChange() {
   PropValues.clear();
+  PropColors.clear();
   for (std::string& value : RecordPropValue) value.clear();
   const int item = ui->CBProp->currentIndex();
   if (item < 0 || item >= static_cast<int>(SDFFieldNames.size())) throw ListIndexError(item);
@@ -474,6 +477,7 @@ void TFormSelvane::CBPropChange() {
     ThrowInFile(ShownSDFFile, SDFLines.Count(), "The data header on the last line has no value.");
   }
   PropValues = std::move(values.Values);
+  PropColors = FieldColors(PropValues);
   RecordPropValue = std::move(values.RecordValue);
   const int n = static_cast<int>(RecordStarts.size()) - 1;
   for (int r = 1; r <= n; ++r) {

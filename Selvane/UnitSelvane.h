@@ -124,6 +124,8 @@ private:
   std::vector<int32_t> RecordStarts;
   std::vector<std::string> SDFFieldNames;
   std::vector<std::string> PropValues;
+  // The colour of each of PropValues.
+  std::vector<pardel::TColor> PropColors;
   std::vector<std::string> RecordPropValue;
   std::unique_ptr<pardel::TMol2DVec> MolDrawer;
   int CurRecord = -1;
