@@ -139,11 +139,12 @@ void TFormSelvane::FitFieldList() {
   list->setMinimumWidth(widest > 0 ? widest + margin : 0);
 }
 
-// The closed field box shows a long name up to a whole letter and "…"; while the user types in
-// it, the edit shows and scrolls its whole text. Answers whether it painted the box.
-bool TFormSelvane::PaintClosedField() {
+// The field box shows a long name up to a whole letter and "…" whenever it shows a name as it
+// was chosen or set, with focus or without; once the user types in it, the edit shows and
+// scrolls its whole text. Answers whether it painted the box.
+bool TFormSelvane::PaintElidedField() {
   QLineEdit* edit = ui->CBProp->lineEdit();
-  if (edit->hasFocus()) return false;
+  if (edit->isModified()) return false;
   // The edit's own text area: its margins and the two pixels it keeps on each side.
   const QRect area = edit->contentsRect().marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
   const QFontMetrics metrics = edit->fontMetrics();
@@ -259,7 +260,7 @@ void TFormSelvane::Connect() {
 }
 
 bool TFormSelvane::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == ui->CBProp->lineEdit() && Event->type() == QEvent::Paint && PaintClosedField())
+  if (Watched == ui->CBProp->lineEdit() && Event->type() == QEvent::Paint && PaintElidedField())
     return true;
   if (Watched == ui->ChGTMLatent && Event->type() == QEvent::Leave) ShowCrosshair(nullptr, -1);
   // The chart follows the window; its axes keep equal scales at every size.

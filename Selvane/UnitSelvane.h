@@ -53,7 +53,7 @@ private:
   void KeepNavigationRoom();
   // Widens the field box's list to its longest field name.
   void FitFieldList();
-  bool PaintClosedField();
+  bool PaintElidedField();
   // The field box with no field chosen: its placeholder text shows.
   void ShowNoField();
   void CreateSeries();

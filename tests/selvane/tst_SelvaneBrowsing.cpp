@@ -195,8 +195,8 @@ private slots:
     QCOMPARE(form->MoleculeImage().size(), QSize(422, 400)); // drawn at one size, shown to fit
   }
 
-  // A field name longer than the box: the open list shows it whole, the closed box from its
-  // start.
+  // A field name longer than the box: the open list shows it whole, the box its start up to a
+  // whole letter and "…", the moment it is chosen as well as later.
   void longFieldNameShowsItsStart() {
     QTemporaryDir dir;
     const QString longName = "b_mmffld_Minimized_Energy_Converged-OPLS_2005";
@@ -216,28 +216,38 @@ private slots:
         qPrintable(
             QString("%1 for %2").arg(list->viewport()->width()).arg(list->sizeHintForColumn(0))));
     combo->hidePopup();
-    ChooseField(longName);
+    // Chosen while the box has the focus, as a choice from its list leaves it.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QLineEdit* shown = combo->lineEdit();
+    shown->setFocus();
+    ChooseField(longName);
+    QVERIFY(shown->hasFocus());
     QCOMPARE(shown->text(), longName);
     QVERIFY(shown->fontMetrics().horizontalAdvance(longName) > shown->width()); // cut somewhere
-    combo->grab(); // painted: the edit has scrolled to its cursor
-    const QRect cursor = shown->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    QVERIFY2(cursor.left() < shown->fontMetrics().averageCharWidth() * 2,
-             qPrintable(QString("text cursor at x = %1").arg(cursor.left())));
-    // Closed, the box shows what the edit shows for the name up to a whole letter and "…".
+    const QImage chosen = shown->grab().toImage();
+    shown->clearFocus();
     const QImage closed = shown->grab().toImage();
+    // Both show what the edit shows for the name up to a whole letter and "…".
     const QString elided =
         shown->fontMetrics().elidedText(longName, Qt::ElideRight, shown->width() - 4);
     QVERIFY(elided.endsWith(QChar(0x2026)) && elided.size() > 10);
     shown->setText(elided);
-    QCOMPARE(closed, shown->grab().toImage());
+    const QImage expected = shown->grab().toImage();
+    QCOMPARE(chosen, expected);
+    QCOMPARE(closed, expected);
     // Typed in, the edit shows its whole text again, from its cursor.
     shown->setText(longName);
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     shown->setFocus();
-    QVERIFY(shown->hasFocus());
-    QVERIFY(shown->grab().toImage() != closed);
+    QTest::keyClick(shown, Qt::Key_End);
+    QTest::keyClicks(shown, "x");
+    QCOMPARE(shown->text(), longName + "x");
+    const QImage typed = shown->grab().toImage();
+    QVERIFY(typed != expected);
+    // The text shown ends where the name ends: the cursor is at the far right.
+    const QRect cursor = shown->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY2(cursor.right() > shown->width() / 2,
+             qPrintable(QString("text cursor at x = %1").arg(cursor.right())));
   }
 
   // Each dialog opens in the folder of its field's file; with none, in that of the last choice.
