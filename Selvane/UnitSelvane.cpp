@@ -100,8 +100,7 @@ void TFormSelvane::FormCreate() {
   PlotItems[3] = ui->CGPlotsResponsibilities;
   for (QCheckBox* item : PlotItems) item->setEnabled(false);
   CreateDrawer();
-  MolImage = QImage(TMolImage::DrawWidth, TMolImage::DrawHeight, QImage::Format_RGB32);
-  MolImage.fill(Qt::white);
+  FitMoleculeToImage();
   NodeRadius = 1.0;
   CurRecord = -1;
   ShowNoField();
@@ -248,6 +247,7 @@ void TFormSelvane::Connect() {
           [this](QMouseEvent* e) { Guard([this, e] { ChartMousePress(e); }); });
   connect(ui->ChGTMLatent, &QCustomPlot::mouseMove, this, &TFormSelvane::ChartMouseMove);
   ui->ChGTMLatent->installEventFilter(this);
+  ui->ImageMol->installEventFilter(this);
   connect(ui->BtQuit, &QPushButton::clicked, this, &QWidget::close);
   // The field list is as wide as its longest name, whatever fills it.
   connect(ui->CBProp->model(), &QAbstractItemModel::rowsInserted, this,
@@ -263,6 +263,7 @@ bool TFormSelvane::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == ui->CBProp->lineEdit() && Event->type() == QEvent::Paint && PaintElidedField())
     return true;
   if (Watched == ui->ChGTMLatent && Event->type() == QEvent::Leave) ShowCrosshair(nullptr, -1);
+  if (Watched == ui->ImageMol && Event->type() == QEvent::Resize) FitMoleculeToImage();
   // The chart follows the window; its axes keep equal scales at every size.
   if (Watched == ui->ChGTMLatent && Event->type() == QEvent::Resize) FitAxes();
   return QWidget::eventFilter(Watched, Event);
@@ -447,8 +448,23 @@ void TFormSelvane::ShowNoField() {
 
 void TFormSelvane::CreateDrawer() {
   MolDrawer = std::make_unique<TMol2DVec>();
-  MolDrawer->SetWidth(TMolImage::DrawWidth);
-  MolDrawer->SetHeight(TMolImage::DrawHeight);
+}
+
+void TFormSelvane::FitMoleculeToImage() {
+  const QSize size = ui->ImageMol->size();
+  MolDrawer->SetWidth(size.width());
+  MolDrawer->SetHeight(size.height());
+  MolImage = QImage(size, QImage::Format_RGB32);
+  MolImage.fill(Qt::white);
+  if (CurMolLines.Count() > 0) {
+    try {
+      DrawRecord(CurMolLines);
+      return;
+    } catch (const std::runtime_error&) {
+      // A record the reader rejects stays blank; its error was shown when it was selected.
+    }
+  }
+  ui->ImageMol->setImage(MolImage);
 }
 
 void TFormSelvane::DrawRecord(const TStringList& Lines) {
@@ -518,6 +534,7 @@ std::exception_ptr TFormSelvane::DrawCurrentRecord() {
     CurMolLines = RecordLines(SDFLines, RecordStarts, CurRecord);
   } catch (const EListError&) {
     // No such record: nothing of the record shown before may stay.
+    CurMolLines.Clear();
     ShowBlankMolecule();
     ui->LblMolRec->clear();
     LCSEmphasize.clear();

@@ -86,6 +86,9 @@ private:
 
   // The two services of other libraries: the model's fields, and a record drawn into the image.
   void CreateDrawer();
+  // Sizes the drawing to the molecule image as it is shown and draws the current record again,
+  // so that atom labels keep their pixel size in a small window.
+  void FitMoleculeToImage();
   void DrawRecord(const pardel::TStringList& Lines);
 
   pardel::TColor RecordColor(int Rec) const;

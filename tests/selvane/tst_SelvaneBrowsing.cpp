@@ -192,7 +192,36 @@ private slots:
         QVERIFY(chart->axisRect()->rect().contains(QPoint(
             qRound(chart->xAxis->coordToPixel(b.X)), qRound(chart->yAxis->coordToPixel(b.Y)))));
     }
-    QCOMPARE(form->MoleculeImage().size(), QSize(422, 400)); // drawn at one size, shown to fit
+    QCOMPARE(form->MoleculeImage().size(), QSize(422, 400)); // the designed size again
+  }
+
+  // The molecule is drawn at the size it is shown at: a small window shows a smaller drawing
+  // whose atom labels are as high as in a large one, not a drawing scaled down.
+  void moleculeIsDrawnAtTheSizeShown() {
+    LoadMap(); // record 1, ethanol: one red O
+    QWidget* image = Get<QWidget>("ImageMol");
+    auto labelHeight = [image] {
+      const QImage shown = image->grab().toImage();
+      int top = shown.height(), bottom = -1;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+          const QColor c = shown.pixelColor(x, y);
+          if (c.red() > 200 && c.green() < 120 && c.blue() < 120)
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      return bottom - top + 1;
+    };
+    form->resize(1366, 768);
+    const QSize large = image->size();
+    const int high = labelHeight();
+    QVERIFY2(high >= 7, qPrintable(QString::number(high)));
+    form->resize(800, 600);
+    QVERIFY(image->height() < large.height());
+    QVERIFY2(
+        std::abs(labelHeight() - high) <= 1,
+        qPrintable(
+            QString("%1 px high at 800 x 600, %2 px at 1366 x 768").arg(labelHeight()).arg(high)));
+    QCOMPARE(form->MoleculeImage().size(), image->size());
   }
 
   // A field name longer than the box: the open list shows it whole, the box its start up to a
