@@ -6,7 +6,6 @@
 #include "ui_uOmbrel.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -18,12 +17,14 @@ namespace {
 // One notch of a mouse wheel, in eighths of a degree.
 constexpr int WheelNotch = 120;
 
+// The three file dialogs, for any file.
+const TOpenDialog ODDataPoints{"ODDataPoints", {}, {}};
+const TOpenDialog ODWPhi{"ODWPhi", {}, {}};
+const TOpenDialog ODXML{"ODXML", {}, {}};
+
 } // namespace
 
-OmbrelForm::OmbrelForm(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::OmbrelForm>()),
-      ODDataPoints(MakeOpenDialog(this, "ODDataPoints")), ODWPhi(MakeOpenDialog(this, "ODWPhi")),
-      ODXML(MakeOpenDialog(this, "ODXML")) {
+OmbrelForm::OmbrelForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::OmbrelForm>()) {
   ui->setupUi(this);
   ui->GLSViewer->installEventFilter(this);
   connect(ui->RadioBackground1, &QRadioButton::toggled, this, &OmbrelForm::RadioBackground1Change);
@@ -132,15 +133,15 @@ void OmbrelForm::TrackBar1Change(int Position) {
 }
 
 void OmbrelForm::BtDataPointsClick() {
-  pardel::ChooseFile(ODDataPoints, ui->EdDataPoints);
+  pardel::ChooseFile(this, ODDataPoints, ui->EdDataPoints);
 }
 
 void OmbrelForm::BtWPhiClick() {
-  pardel::ChooseFile(ODWPhi, ui->EdWPhi);
+  pardel::ChooseFile(this, ODWPhi, ui->EdWPhi);
 }
 
 void OmbrelForm::BtXMLClick() {
-  pardel::ChooseFile(ODXML, ui->EdXML);
+  pardel::ChooseFile(this, ODXML, ui->EdXML);
 }
 
 void OmbrelForm::BtQuitClick() {

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-class QFileDialog;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -58,9 +57,6 @@ private:
   void ShowError(const std::string& Message);
 
   std::unique_ptr<Ui::OmbrelForm> ui;
-  QFileDialog* ODDataPoints;
-  QFileDialog* ODWPhi;
-  QFileDialog* ODXML;
   pardel::TNavigation Nav;
   // Wheel turns in eighths of a degree not yet worth a whole notch (touchpads send less).
   int wheelRest = 0;

@@ -14,17 +14,11 @@ void TMolImage::setImage(const QImage& Image) {
 
 void TMolImage::paintEvent(QPaintEvent* Event) {
   if (!image_.isNull()) {
-    // The frame is drawn over the image's edge, so at the drawing's size nothing is scaled.
-    const QRect room = rect();
-    // Never enlarged: a drawing shown larger than it was drawn would only blur.
-    QSize shown = image_.size();
-    if (shown.width() > room.width() || shown.height() > room.height())
-      shown.scale(room.size(), Qt::KeepAspectRatio);
-    QRect target(QPoint(0, 0), shown);
-    target.moveCenter(room.center());
+    // The frame is drawn over the image's edge.
     QPainter painter(this);
-    painter.fillRect(room, Qt::white); // the drawing's own background, around a scaled drawing too
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QRect target(QPoint(0, 0), image_.size());
+    target.moveCenter(rect().center());
+    painter.fillRect(rect(), Qt::white);
     painter.drawImage(target, image_);
   }
   QFrame::paintEvent(Event);

@@ -1,5 +1,5 @@
-// The molecule image of the map viewer: the drawing at its own size, or scaled down to fit when
-// the window leaves it less room, so that the whole molecule stays in view.
+// The molecule image of the map viewer. The form draws the molecule at the size the image is
+// shown at, up to its preferred size, so the drawing is painted as it is, never scaled.
 #pragma once
 
 #include <QFrame>
@@ -7,7 +7,7 @@
 
 class TMolImage : public QFrame {
 public:
-  // The size the molecule is drawn at, and the widget's preferred size.
+  // The widget's preferred and largest size.
   static constexpr int DrawWidth = 422, DrawHeight = 400;
 
   explicit TMolImage(QWidget* Parent = nullptr);

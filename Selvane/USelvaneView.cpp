@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace pardel {
 
@@ -35,12 +36,45 @@ TColor RampColor(int Count, int Rank) {
   return static_cast<TColor>(rgb[0] | rgb[1] << 8 | rgb[2] << 16);
 }
 
+// The number a value's text holds, blanks around it allowed.
+bool ValueNumber(const std::string& Text, double& Value) {
+  const size_t first = Text.find_first_not_of(" \t");
+  if (first == std::string::npos) return false;
+  const size_t last = Text.find_last_not_of(" \t");
+  return TryStrToFloat(std::string_view(Text).substr(first, last - first + 1), Value);
+}
+
+// The ramp ranks of Values when every one is a number: its place in numeric order, from 1, the
+// place of the first of equal numbers; empty when some value is no number.
+std::vector<int> NumericRanks(const std::vector<std::string>& Values) {
+  std::vector<double> numbers(Values.size());
+  for (size_t i = 0; i < Values.size(); ++i)
+    if (!ValueNumber(Values[i], numbers[i])) return {};
+  std::vector<double> sorted = numbers;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int> ranks;
+  for (double v : numbers)
+    ranks.push_back(
+        static_cast<int>(std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin()) + 1);
+  return ranks;
+}
+
 } // namespace
 
 TColor ValueColor(int Count, int Rank) {
   if (Rank < 1 || Rank > Count) return clCream;
   if (Count <= 5) return CMyColors[Count][Rank];
   return RampColor(Count, Rank);
+}
+
+std::vector<TColor> FieldColors(const std::vector<std::string>& Values) {
+  const int count = static_cast<int>(Values.size());
+  std::vector<int> ranks = count > 5 ? NumericRanks(Values) : std::vector<int>();
+  if (ranks.empty())
+    for (int r = 1; r <= count; ++r) ranks.push_back(r);
+  std::vector<TColor> colors;
+  for (int r : ranks) colors.push_back(ValueColor(count, r));
+  return colors;
 }
 
 double SampleRadius(int K) {

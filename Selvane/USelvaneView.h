@@ -22,6 +22,12 @@ extern const TColor CMyColors[6][6];
 // blue and green to yellow (rank 1 darkest).
 TColor ValueColor(int Count, int Rank);
 
+// The colour of each of a field's distinct values (a SortedUnique list), in the list's order:
+// the CMyColors table by the list's ranks up to five values; beyond that the ramp, in numeric
+// order when every value is a number (blanks around it allowed; equal numbers share a colour),
+// else in the list's order.
+std::vector<TColor> FieldColors(const std::vector<std::string>& Values);
+
 // Red, green and blue of a $BBGGRR colour.
 inline int RedOf(TColor C) {
   return C & 0xFF;

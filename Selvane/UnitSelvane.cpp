@@ -11,7 +11,6 @@
 #include "unumtext.h"
 
 #include <QAbstractItemView>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -101,8 +100,7 @@ void TFormSelvane::FormCreate() {
   PlotItems[3] = ui->CGPlotsResponsibilities;
   for (QCheckBox* item : PlotItems) item->setEnabled(false);
   CreateDrawer();
-  MolImage = QImage(TMolImage::DrawWidth, TMolImage::DrawHeight, QImage::Format_RGB32);
-  MolImage.fill(Qt::white);
+  FitMoleculeToImage();
   NodeRadius = 1.0;
   CurRecord = -1;
   ShowNoField();
@@ -110,7 +108,6 @@ void TFormSelvane::FormCreate() {
   ShowNavigation(false);
   ui->MmLog->setPlainText(Banner());
   CreateSeries();
-  CreateDialogs();
   Connect();
   FitAxes();
   Replot();
@@ -141,11 +138,12 @@ void TFormSelvane::FitFieldList() {
   list->setMinimumWidth(widest > 0 ? widest + margin : 0);
 }
 
-// The closed field box shows a long name up to a whole letter and "…"; while the user types in
-// it, the edit shows and scrolls its whole text. Answers whether it painted the box.
-bool TFormSelvane::PaintClosedField() {
+// The field box shows a long name up to a whole letter and "…" whenever it shows a name as it
+// was chosen or set, with focus or without; once the user types in it, the edit shows and
+// scrolls its whole text. Answers whether it painted the box.
+bool TFormSelvane::PaintElidedField() {
   QLineEdit* edit = ui->CBProp->lineEdit();
-  if (edit->hasFocus()) return false;
+  if (edit->isModified()) return false;
   // The edit's own text area: its margins and the two pixels it keeps on each side.
   const QRect area = edit->contentsRect().marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
   const QFontMetrics metrics = edit->fontMetrics();
@@ -221,17 +219,6 @@ void TFormSelvane::CreateSeries() {
   }
 }
 
-void TFormSelvane::CreateDialogs() {
-  const struct {
-    QFileDialog** dialog;
-    const char *name, *filter;
-  } dialogs[] = {{&ODXML, "ODXML", FilterXML},
-                 {&ODPrj, "ODPrj", FilterPrj},
-                 {&ODR, "ODR", FilterR},
-                 {&ODSDF, "ODSDF", FilterSDF}};
-  for (const auto& d : dialogs) *d.dialog = MakeOpenDialog(this, d.name, QtFilter(d.filter));
-}
-
 void TFormSelvane::Connect() {
   auto on = [this](auto* sender, auto signal, void (TFormSelvane::*handler)()) {
     connect(sender, signal, this,
@@ -260,6 +247,7 @@ void TFormSelvane::Connect() {
           [this](QMouseEvent* e) { Guard([this, e] { ChartMousePress(e); }); });
   connect(ui->ChGTMLatent, &QCustomPlot::mouseMove, this, &TFormSelvane::ChartMouseMove);
   ui->ChGTMLatent->installEventFilter(this);
+  ui->ImageMol->installEventFilter(this);
   connect(ui->BtQuit, &QPushButton::clicked, this, &QWidget::close);
   // The field list is as wide as its longest name, whatever fills it.
   connect(ui->CBProp->model(), &QAbstractItemModel::rowsInserted, this,
@@ -272,9 +260,10 @@ void TFormSelvane::Connect() {
 }
 
 bool TFormSelvane::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == ui->CBProp->lineEdit() && Event->type() == QEvent::Paint && PaintClosedField())
+  if (Watched == ui->CBProp->lineEdit() && Event->type() == QEvent::Paint && PaintElidedField())
     return true;
   if (Watched == ui->ChGTMLatent && Event->type() == QEvent::Leave) ShowCrosshair(nullptr, -1);
+  if (Watched == ui->ImageMol && Event->type() == QEvent::Resize) FitMoleculeToImage();
   // The chart follows the window; its axes keep equal scales at every size.
   if (Watched == ui->ChGTMLatent && Event->type() == QEvent::Resize) FitAxes();
   return QWidget::eventFilter(Watched, Event);
@@ -290,31 +279,32 @@ void TFormSelvane::Guard(const std::function<void()>& Handler) {
   }
 }
 
-bool TFormSelvane::ChooseFile(QFileDialog* Dialog, std::string& FileName, QLineEdit* Edit) {
-  if (!pardel::ChooseFile(Dialog, Edit)) return false;
+bool TFormSelvane::ChooseFile(const char* Dialog, const char* Filter, std::string& FileName,
+                              QLineEdit* Edit) {
+  if (!pardel::ChooseFile(this, {Dialog, {}, QtFilter(Filter)}, Edit)) return false;
   FileName = Edit->text().toStdString();
   return true;
 }
 
 void TFormSelvane::BtXMLClick() {
-  if (!ChooseFile(ODXML, XMLFileName, ui->EdtXML)) return;
+  if (!ChooseFile("ODXML", FilterXML, XMLFileName, ui->EdtXML)) return;
   const RGuessedNames guess = GuessFromModel(XMLFileName, FileExists);
   if (!guess.Resp.empty()) ui->EdtR->setText(Q(guess.Resp));
   if (!guess.Prj.empty()) ui->EdtPrj->setText(Q(guess.Prj));
 }
 
 void TFormSelvane::BtPrjClick() {
-  if (!ChooseFile(ODPrj, PrjFileName, ui->EdtPrj)) return;
+  if (!ChooseFile("ODPrj", FilterPrj, PrjFileName, ui->EdtPrj)) return;
   const RGuessedNames guess = GuessFromProjections(PrjFileName, FileExists);
   if (!guess.Resp.empty()) ui->EdtR->setText(Q(guess.Resp));
 }
 
 void TFormSelvane::BtRClick() {
-  ChooseFile(ODR, RespFileName, ui->EdtR);
+  ChooseFile("ODR", FilterR, RespFileName, ui->EdtR);
 }
 
 void TFormSelvane::BtSDFClick() {
-  ChooseFile(ODSDF, SDFFileName, ui->EdtSDF);
+  ChooseFile("ODSDF", FilterSDF, SDFFileName, ui->EdtSDF);
 }
 
 void TFormSelvane::BtOKClick() {
@@ -416,6 +406,7 @@ int TFormSelvane::LoadSDF() {
   RecordStarts.clear();
   SDFFieldNames.clear();
   PropValues.clear();
+  PropColors.clear();
   RecordPropValue.clear();
   SDFLines.LoadFromFile(SDFFileName);
   ShownSDFFile = SDFFileName;
@@ -457,8 +448,23 @@ void TFormSelvane::ShowNoField() {
 
 void TFormSelvane::CreateDrawer() {
   MolDrawer = std::make_unique<TMol2DVec>();
-  MolDrawer->SetWidth(TMolImage::DrawWidth);
-  MolDrawer->SetHeight(TMolImage::DrawHeight);
+}
+
+void TFormSelvane::FitMoleculeToImage() {
+  const QSize size = ui->ImageMol->size();
+  MolDrawer->SetWidth(size.width());
+  MolDrawer->SetHeight(size.height());
+  MolImage = QImage(size, QImage::Format_RGB32);
+  MolImage.fill(Qt::white);
+  if (CurMolLines.Count() > 0) {
+    try {
+      DrawRecord(CurMolLines);
+      return;
+    } catch (const std::runtime_error&) {
+      // A record the reader rejects stays blank; its error was shown when it was selected.
+    }
+  }
+  ui->ImageMol->setImage(MolImage);
 }
 
 void TFormSelvane::DrawRecord(const TStringList& Lines) {
@@ -471,11 +477,13 @@ void TFormSelvane::DrawRecord(const TStringList& Lines) {
 TColor TFormSelvane::RecordColor(int Rec) const {
   const size_t r = static_cast<size_t>(Rec + 1);
   const std::string value = Rec + 1 >= 0 && r < RecordPropValue.size() ? RecordPropValue[r] : "";
-  return ValueColor(static_cast<int>(PropValues.size()), RankOf(PropValues, value));
+  const size_t rank = static_cast<size_t>(RankOf(PropValues, value));
+  return rank >= 1 && rank <= PropColors.size() ? PropColors[rank - 1] : clCream;
 }
 
 void TFormSelvane::CBPropChange() {
   PropValues.clear();
+  PropColors.clear();
   for (std::string& value : RecordPropValue) value.clear();
   const int item = ui->CBProp->currentIndex();
   if (item < 0 || item >= static_cast<int>(SDFFieldNames.size())) throw ListIndexError(item);
@@ -486,6 +494,7 @@ void TFormSelvane::CBPropChange() {
     ThrowInFile(ShownSDFFile, SDFLines.Count(), "The data header on the last line has no value.");
   }
   PropValues = std::move(values.Values);
+  PropColors = FieldColors(PropValues);
   RecordPropValue = std::move(values.RecordValue);
   const int n = static_cast<int>(RecordStarts.size()) - 1;
   for (int r = 1; r <= n; ++r) {
@@ -525,6 +534,7 @@ std::exception_ptr TFormSelvane::DrawCurrentRecord() {
     CurMolLines = RecordLines(SDFLines, RecordStarts, CurRecord);
   } catch (const EListError&) {
     // No such record: nothing of the record shown before may stay.
+    CurMolLines.Clear();
     ShowBlankMolecule();
     ui->LblMolRec->clear();
     LCSEmphasize.clear();

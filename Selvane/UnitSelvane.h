@@ -19,7 +19,6 @@ class BubbleGraph;
 class QCheckBox;
 class QCPGraph;
 class QCPItemStraightLine;
-class QFileDialog;
 class QLineEdit;
 class QMouseEvent;
 namespace Ui {
@@ -54,11 +53,10 @@ private:
   void KeepNavigationRoom();
   // Widens the field box's list to its longest field name.
   void FitFieldList();
-  bool PaintClosedField();
+  bool PaintElidedField();
   // The field box with no field chosen: its placeholder text shows.
   void ShowNoField();
   void CreateSeries();
-  void CreateDialogs();
   void Connect();
 
   void BtXMLClick();
@@ -88,6 +86,9 @@ private:
 
   // The two services of other libraries: the model's fields, and a record drawn into the image.
   void CreateDrawer();
+  // Sizes the drawing to the molecule image as it is shown and draws the current record again,
+  // so that atom labels keep their pixel size in a small window.
+  void FitMoleculeToImage();
   void DrawRecord(const pardel::TStringList& Lines);
 
   pardel::TColor RecordColor(int Rec) const;
@@ -102,8 +103,9 @@ private:
   void Replot();
   // Repaints only what a record changes: its node bubbles and its mark.
   void ReplotRecord();
-  // Runs a file dialog; a chosen name goes to FileName and to the edit.
-  bool ChooseFile(QFileDialog* Dialog, std::string& FileName, QLineEdit* Edit);
+  // Runs the file dialog named Dialog with its filter ("name|patterns|..."); a chosen name goes
+  // to FileName and to the edit.
+  bool ChooseFile(const char* Dialog, const char* Filter, std::string& FileName, QLineEdit* Edit);
   // Runs a handler; an error is shown in the error dialog, whose Abort ends the program.
   void Guard(const std::function<void()>& Handler);
   // The sources of the active series, in drawing order.
@@ -125,6 +127,8 @@ private:
   std::vector<int32_t> RecordStarts;
   std::vector<std::string> SDFFieldNames;
   std::vector<std::string> PropValues;
+  // The colour of each of PropValues.
+  std::vector<pardel::TColor> PropColors;
   std::vector<std::string> RecordPropValue;
   std::unique_ptr<pardel::TMol2DVec> MolDrawer;
   int CurRecord = -1;
@@ -139,6 +143,5 @@ private:
   QCPItemStraightLine *CrossH = nullptr, *CrossV = nullptr;
   bool CrosshairEnabled = false;
   QCheckBox* PlotItems[4] = {};
-  QFileDialog *ODXML = nullptr, *ODPrj = nullptr, *ODR = nullptr, *ODSDF = nullptr;
   QImage MolImage;
 };

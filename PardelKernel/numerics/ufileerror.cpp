@@ -37,11 +37,12 @@ std::string ErrorText(const std::exception& Error) {
   const auto* inFile = dynamic_cast<const EFileError*>(&Error);
   if (!inFile) return text;
   if (!inFile->Cause.empty()) text += "\n" + inFile->Cause;
-  const std::string line = inFile->Line > 0 ? std::to_string(inFile->Line) : std::string();
-  if (!NamesFile(Error.what(), inFile->File))
-    text += "\nFile: " + inFile->File + (line.empty() ? "" : ", line " + line);
-  else if (!line.empty())
-    text += "\nLine: " + line;
+  // Where the line is known it is always said in one form, the file's name with it, even when
+  // the first line names the file already.
+  if (inFile->Line > 0)
+    text += "\nFile: " + inFile->File + ", line " + std::to_string(inFile->Line);
+  else if (!NamesFile(Error.what(), inFile->File))
+    text += "\nFile: " + inFile->File;
   return text;
 }
 

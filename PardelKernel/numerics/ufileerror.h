@@ -124,8 +124,8 @@ template <class TKind> bool CarriesError(const EFileError& Error) {
 }
 
 // The text of an error as a window shows it: its own text; then for an EFileError its cause,
-// and a line "File: <name>, line <n>" (", line" where the line is known), or only "Line: <n>"
-// when the first line already names the file.
+// and a line "File: <name>, line <n>" where the line is known, else "File: <name>" unless the
+// first line already names the file.
 std::string ErrorText(const std::exception& Error);
 
 } // namespace pardel

@@ -66,26 +66,23 @@ bool ShowErrorDialog(QWidget* Parent, const QString& Title, const QString& Text)
   return answer == QMessageBox::Abort;
 }
 
-QFileDialog* MakeOpenDialog(QWidget* Parent, const char* Name, const QString& Filter) {
-  auto* dialog = new QFileDialog(Parent);
-  dialog->setObjectName(Name);
-  dialog->setOption(QFileDialog::DontUseNativeDialog);
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  if (!Filter.isEmpty()) dialog->setNameFilter(Filter);
-  return dialog;
-}
-
 QString StartFolder(const QString& Name) {
   const QString own = FolderOf(Name);
   return own.isEmpty() ? FolderOf(LastChosen) : own;
 }
 
-bool ChooseFile(QFileDialog* Dialog, QLineEdit* Edit) {
+bool ChooseFile(QWidget* Parent, const TOpenDialog& Dialog, QLineEdit* Edit) {
+  QFileDialog dialog(Parent);
+  dialog.setObjectName(Dialog.Name);
+  if (!Dialog.Title.isEmpty()) dialog.setWindowTitle(Dialog.Title);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (!Dialog.Filter.isEmpty()) dialog.setNameFilter(Dialog.Filter);
   const QString start = StartFolder(Edit->text());
-  if (!start.isEmpty()) Dialog->setDirectory(start);
-  if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty()) return false;
-  LastChosen = Dialog->selectedFiles().first();
+  if (!start.isEmpty()) dialog.setDirectory(start);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  LastChosen = dialog.selectedFiles().first();
   Edit->setText(LastChosen);
   return true;
 }

@@ -7,7 +7,6 @@
 
 #include <QString>
 
-class QFileDialog;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
@@ -31,9 +30,13 @@ void AppendLogLine(QPlainTextEdit* Log, const QString& Line);
 // True when Abort was chosen.
 bool ShowErrorDialog(QWidget* Parent, const QString& Title, const QString& Text);
 
-// A widget (non-native) dialog that opens one existing file, named Name for tests; Filter is in
-// Qt's form "name (patterns);;...", empty for any file.
-QFileDialog* MakeOpenDialog(QWidget* Parent, const char* Name, const QString& Filter = {});
+// A dialog that opens one existing file: its object name (for tests), its title (empty: the
+// toolkit's own) and its filter in Qt's form "name (patterns);;...", empty for any file.
+struct TOpenDialog {
+  const char* Name;
+  QString Title;
+  QString Filter;
+};
 
 // The folder a dialog for the field's text Name opens in: Name itself when it names a folder,
 // the folder of the file Name names when that folder exists, else the same for the last file or
@@ -41,9 +44,11 @@ QFileDialog* MakeOpenDialog(QWidget* Parent, const char* Name, const QString& Fi
 // text, names no folder.
 QString StartFolder(const QString& Name);
 
-// Runs Dialog in the start folder of Edit's text; a chosen file's name goes to Edit. False when
-// nothing was chosen.
-bool ChooseFile(QFileDialog* Dialog, QLineEdit* Edit);
+// Runs a widget (non-native) dialog as Dialog describes, over Parent, in the start folder of
+// Edit's text; a chosen file's name goes to Edit. False when nothing was chosen. The dialog is
+// made for this choice and gone when it closes: a dialog kept for later watches the folders it
+// showed, and keeps the idle window busy while their files change.
+bool ChooseFile(QWidget* Parent, const TOpenDialog& Dialog, QLineEdit* Edit);
 
 // Runs a widget folder dialog titled Title in the start folder of Edit's text; a chosen folder's
 // path goes to Edit. False when nothing was chosen.

@@ -6,11 +6,12 @@
 #include "UGTMXML.h"
 #include "ufileerror.h"
 #include "unitproc.h"
+#include "unitprocsteps.h"
 #include "usysutils.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +97,11 @@ template <class T> QString ReadNumbers(std::initializer_list<TNumberField<T>> Fi
   return {};
 }
 
+const TOpenDialog ODlgSVMfile{"ODlgSVMfile", "Ouvrir un fichier SVM existant",
+                              "SVM (*.svm *.SVM);;All (*)"};
+const TOpenDialog ODlgModel{"ODlgModel", "Choisir un fichier XML",
+                            "Model (*.xml *.XML);;All (*.*)"};
+
 QString WithoutExtension(const QString& FileName) {
   return QString::fromStdString(ResultFileName(FileName.toStdString(), ""));
 }
@@ -109,17 +115,9 @@ TFQuillon::TFQuillon(QWidget* Parent) : QWidget(Parent), ui(std::make_unique<Ui:
   ui->MLog->setPlainText(banner.join('\n'));
   ui->Edk->installEventFilter(this);
   KeepParameterRoom();
-  CreateDialogs();
 }
 
 TFQuillon::~TFQuillon() = default;
-
-void TFQuillon::CreateDialogs() {
-  ODlgSVMfile = MakeOpenDialog(this, "ODlgSVMfile", "SVM (*.svm *.SVM);;All (*)");
-  ODlgSVMfile->setWindowTitle("Ouvrir un fichier SVM existant");
-  ODlgModel = MakeOpenDialog(this, "ODlgModel", "Model (*.xml *.XML);;All (*.*)");
-  ODlgModel->setWindowTitle("Choisir un fichier XML");
-}
 
 bool TFQuillon::eventFilter(QObject* Watched, QEvent* Event) {
   // The number of samples takes digits only; editing keys pass.
@@ -152,7 +150,7 @@ void TFQuillon::CloseAfterRun() {
 }
 
 void TFQuillon::BtSVMfileClick() {
-  ChooseFile(ODlgSVMfile, ui->EdSVMfile);
+  ChooseFile(this, ODlgSVMfile, ui->EdSVMfile);
   ui->EdOut->setText(WithoutExtension(ui->EdSVMfile->text()));
 }
 
@@ -161,7 +159,7 @@ void TFQuillon::BtOutClick() {
 }
 
 void TFQuillon::BtModelClick() {
-  ChooseFile(ODlgModel, ui->EdModel);
+  ChooseFile(this, ODlgModel, ui->EdModel);
 }
 
 void TFQuillon::RGTrainUseSelectionChanged() {
@@ -226,12 +224,28 @@ void TFQuillon::ShowRunError(const std::exception& Error, bool Logged) {
   if (ShowErrorDialog(this, ProgramName, text)) ClosePending_ = true;
 }
 
+bool TFQuillon::MayReplaceModel(const TRGtmOptions& Options) {
+  // Only a run with an input file trains, and only a training writes a model file.
+  if (Options.InputFile.empty()) return true;
+  const std::string model = ModelFileName(Options.OutputBase);
+  if (!FileExists(model)) return true;
+  const QString name = QFileInfo(QString::fromStdString(model)).absoluteFilePath();
+  const auto answer = QMessageBox::question(
+      this, ProgramName,
+      "Replace the model file \"" + name +
+          "\"?\nThis run writes its map under that name. Choose No, then another output base "
+          "name, to keep the map it holds.",
+      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  return answer == QMessageBox::Yes;
+}
+
 void TFQuillon::RunPress() {
   TRGtmOptions options;
   if (const QString field = ReadFields(options); !field.isEmpty()) {
     QMessageBox::warning(this, ProgramName, "ERROR: invalid input.\n" + field);
     return;
   }
+  if (!MayReplaceModel(options)) return;
   TMemoLog log(ui->MLog);
   try {
     Run(options, log);

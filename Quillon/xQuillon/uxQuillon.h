@@ -9,8 +9,6 @@
 #include <exception>
 #include <memory>
 
-class QFileDialog;
-
 namespace Ui {
 class TFQuillon;
 }
@@ -42,20 +40,19 @@ protected:
 private:
   QString ReadFields(TRGtmOptions& Options) const;
   void RunPress();
+  // Asks before a run replaces an existing model file; true when the run may go on.
+  bool MayReplaceModel(const TRGtmOptions& Options);
   void Run(TRGtmOptions& Options, TRunLog& Log);
   // The error dialog of a run; the error's text goes to the log first unless Logged.
   void ShowRunError(const std::exception& Error, bool Logged);
   // Quit or close during a run: said in the log, done when the run ends.
   void CloseAfterRun();
-  void CreateDialogs();
   // The parameter fields, hidden in "Use model" mode.
   std::array<QWidget*, 13> ParameterControls() const;
   // Hidden parameters keep their room, so that the log stays where it is in both modes.
   void KeepParameterRoom();
 
   std::unique_ptr<Ui::TFQuillon> ui;
-  QFileDialog* ODlgSVMfile = nullptr;
-  QFileDialog* ODlgModel = nullptr;
   bool Running_ = false;      // the handler of "OK" is running a press
   bool ClosePending_ = false; // closing asked for during a run
 };

@@ -39,7 +39,7 @@ TEST(ErrorText, NamesTheFileOnceAndTheLineWhereKnown) {
        "Unable to open file \"x.svm\""},
       {"a first line that names the file, and a line",
        [] { ReadingLine("m.xml", 3, [] { throw ECutShort("The file \"m.xml\" is short."); }); },
-       "The file \"m.xml\" is short.\nLine: 3"},
+       "The file \"m.xml\" is short.\nFile: m.xml, line 3"},
       {"a name inside another word is no naming",
        [] { ReadingFile("a", [] { throw ECutShort("a cut at a.svm"); }); }, "a cut at a.svm"},
       {"only a whole word names it", [] { ReadingFile("a", [] { throw OpenFileError("data"); }); },

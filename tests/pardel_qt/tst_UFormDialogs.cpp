@@ -39,9 +39,8 @@ class TestFormDialogs : public QObject {
   // to Opened.
   static bool ChooseThrough(QLineEdit& Field, const QString& Name, QString* Opened = nullptr) {
     QWidget parent;
-    QFileDialog* dialog = pardel::MakeOpenDialog(&parent, "ODTest");
     pardel::test::AnswerFileDialog(Opened, Name);
-    return pardel::ChooseFile(dialog, &Field);
+    return pardel::ChooseFile(&parent, {"ODTest", {}, {}}, &Field);
   }
 
 private slots:
@@ -70,6 +69,27 @@ private slots:
     QLineEdit other;
     QVERIFY(!ChooseThrough(other, "")); // cancelled: the field keeps its text
     QCOMPARE(other.text(), QString());
+  }
+
+  // A dialog lives only while it is shown: one kept for later would go on watching its folder.
+  void noDialogOutlivesItsChoice() {
+    QWidget parent;
+    QLineEdit field;
+    for (const QString& choose : {chosen, QString()}) {
+      int whileShown = 0;
+      QString title;
+      WhenModal([&](QWidget* m) {
+        whileShown = int(parent.findChildren<QFileDialog*>().size());
+        title = m->windowTitle();
+        pardel::test::AnswerFileDialog(nullptr, choose);
+      });
+      pardel::ChooseFile(&parent, {"ODTest", "Choisir", "Text (*.txt)"}, &field);
+      QCOMPARE(whileShown, 1);
+      QCOMPARE(title, QString("Choisir"));
+      QVERIFY(parent.findChildren<QFileDialog*>().isEmpty());
+      QVERIFY(parent.findChildren<QObject*>().isEmpty());
+    }
+    QCOMPARE(field.text(), chosen);
   }
 
   void startFolder_data() {

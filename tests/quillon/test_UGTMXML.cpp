@@ -509,7 +509,7 @@ TEST(ReadGTMModel, AnXMLErrorGivesItsLineAndColumn) {
       EXPECT_EQ(e.what(), text) << c.name;
       EXPECT_EQ(e.File, file) << c.name;
       EXPECT_EQ(e.Line, 3) << c.name;
-      EXPECT_EQ(ErrorText(e), text + "\nLine: 3") << c.name;
+      EXPECT_EQ(ErrorText(e), text + "\nFile: " + file + ", line 3") << c.name;
       EXPECT_TRUE(CarriesError<EXMLError>(e)) << c.name;
     }
   }

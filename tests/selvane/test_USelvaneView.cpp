@@ -70,6 +70,33 @@ TEST(Colours, MoreThanFiveValuesFollowAnOrderedRamp) {
   EXPECT_EQ(ValueColor(6, 6), 0x25E7FDu);
 }
 
+// Beyond five values a field of numbers is ramped in numeric order, not in the text order of the
+// sorted list (where -0.02 < -3 and 10 < 2); one value that is no number keeps the list's order.
+TEST(Colours, NumbersBeyondFiveValuesAreRampedInNumericOrder) {
+  const struct {
+    const char* name;
+    std::vector<std::string> values; // as the records hold them
+    std::vector<int> ramp;           // the ramp rank of each
+  } cases[] = {
+      {"reals", {"-0.02", "-3", "10", "1", "2", "0.5"}, {2, 1, 6, 4, 5, 3}},
+      {"exponents and blanks", {"1e3", " 7 ", "-1E-2", "+8", "900", "0"}, {6, 3, 1, 4, 5, 2}},
+      {"equal numbers share", {"1", "1.0", "2", "3", "4", "5"}, {1, 1, 3, 4, 5, 6}},
+      {"one text", {"10", "9", "100", "1", "2", "n/a"}, {2, 5, 3, 1, 4, 6}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> sorted = SortedUnique(c.values);
+    const std::vector<TColor> colours = FieldColors(sorted);
+    ASSERT_EQ(colours.size(), sorted.size()) << c.name;
+    for (size_t i = 0; i < c.values.size(); ++i)
+      EXPECT_EQ(colours[RankOf(sorted, c.values[i]) - 1], ValueColor(6, c.ramp[i]))
+          << c.name << ": " << c.values[i];
+  }
+  // Up to five values the table keeps its rule, the list's ranks: 10 before 9.
+  const std::vector<std::string> five = SortedUnique({"9", "10", "100", "-1", "-20"});
+  EXPECT_EQ(FieldColors(five), (std::vector<TColor>{clBlack, clGray, clGray, clSilver, clWhite}));
+  EXPECT_TRUE(FieldColors({}).empty());
+}
+
 TEST(Radii, SamplesProjectionsAndResponsibilities) {
   EXPECT_DOUBLE_EQ(SampleRadius(100), 0.1);
   EXPECT_DOUBLE_EQ(ProjectionRadius(SampleRadius(100), 3), 0.03);

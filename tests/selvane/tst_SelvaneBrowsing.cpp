@@ -192,11 +192,40 @@ private slots:
         QVERIFY(chart->axisRect()->rect().contains(QPoint(
             qRound(chart->xAxis->coordToPixel(b.X)), qRound(chart->yAxis->coordToPixel(b.Y)))));
     }
-    QCOMPARE(form->MoleculeImage().size(), QSize(422, 400)); // drawn at one size, shown to fit
+    QCOMPARE(form->MoleculeImage().size(), QSize(422, 400)); // the designed size again
   }
 
-  // A field name longer than the box: the open list shows it whole, the closed box from its
-  // start.
+  // The molecule is drawn at the size it is shown at: a small window shows a smaller drawing
+  // whose atom labels are as high as in a large one, not a drawing scaled down.
+  void moleculeIsDrawnAtTheSizeShown() {
+    LoadMap(); // record 1, ethanol: one red O
+    QWidget* image = Get<QWidget>("ImageMol");
+    auto labelHeight = [image] {
+      const QImage shown = image->grab().toImage();
+      int top = shown.height(), bottom = -1;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+          const QColor c = shown.pixelColor(x, y);
+          if (c.red() > 200 && c.green() < 120 && c.blue() < 120)
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      return bottom - top + 1;
+    };
+    form->resize(1366, 768);
+    const QSize large = image->size();
+    const int high = labelHeight();
+    QVERIFY2(high >= 7, qPrintable(QString::number(high)));
+    form->resize(800, 600);
+    QVERIFY(image->height() < large.height());
+    QVERIFY2(
+        std::abs(labelHeight() - high) <= 1,
+        qPrintable(
+            QString("%1 px high at 800 x 600, %2 px at 1366 x 768").arg(labelHeight()).arg(high)));
+    QCOMPARE(form->MoleculeImage().size(), image->size());
+  }
+
+  // A field name longer than the box: the open list shows it whole, the box its start up to a
+  // whole letter and "…", the moment it is chosen as well as later.
   void longFieldNameShowsItsStart() {
     QTemporaryDir dir;
     const QString longName = "b_mmffld_Minimized_Energy_Converged-OPLS_2005";
@@ -216,28 +245,38 @@ private slots:
         qPrintable(
             QString("%1 for %2").arg(list->viewport()->width()).arg(list->sizeHintForColumn(0))));
     combo->hidePopup();
-    ChooseField(longName);
+    // Chosen while the box has the focus, as a choice from its list leaves it.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QLineEdit* shown = combo->lineEdit();
+    shown->setFocus();
+    ChooseField(longName);
+    QVERIFY(shown->hasFocus());
     QCOMPARE(shown->text(), longName);
     QVERIFY(shown->fontMetrics().horizontalAdvance(longName) > shown->width()); // cut somewhere
-    combo->grab(); // painted: the edit has scrolled to its cursor
-    const QRect cursor = shown->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    QVERIFY2(cursor.left() < shown->fontMetrics().averageCharWidth() * 2,
-             qPrintable(QString("text cursor at x = %1").arg(cursor.left())));
-    // Closed, the box shows what the edit shows for the name up to a whole letter and "…".
+    const QImage chosen = shown->grab().toImage();
+    shown->clearFocus();
     const QImage closed = shown->grab().toImage();
+    // Both show what the edit shows for the name up to a whole letter and "…".
     const QString elided =
         shown->fontMetrics().elidedText(longName, Qt::ElideRight, shown->width() - 4);
     QVERIFY(elided.endsWith(QChar(0x2026)) && elided.size() > 10);
     shown->setText(elided);
-    QCOMPARE(closed, shown->grab().toImage());
+    const QImage expected = shown->grab().toImage();
+    QCOMPARE(chosen, expected);
+    QCOMPARE(closed, expected);
     // Typed in, the edit shows its whole text again, from its cursor.
     shown->setText(longName);
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     shown->setFocus();
-    QVERIFY(shown->hasFocus());
-    QVERIFY(shown->grab().toImage() != closed);
+    QTest::keyClick(shown, Qt::Key_End);
+    QTest::keyClicks(shown, "x");
+    QCOMPARE(shown->text(), longName + "x");
+    const QImage typed = shown->grab().toImage();
+    QVERIFY(typed != expected);
+    // The text shown ends where the name ends: the cursor is at the far right.
+    const QRect cursor = shown->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY2(cursor.right() > shown->width() / 2,
+             qPrintable(QString("text cursor at x = %1").arg(cursor.right())));
   }
 
   // Each dialog opens in the folder of its field's file; with none, in that of the last choice.
@@ -261,16 +300,26 @@ private slots:
 
   void dialogsFillTheEditsAndGuessNames() {
     const struct {
-      const char* dialog;
+      const char *button, *dialog;
       QStringList filters;
-    } dialogs[] = {{"ODXML", {"XML (*.xml)", "All (*)"}},
-                   {"ODPrj", {"MAT (*.mat *.MAT)", "All (*)"}},
-                   {"ODR", {"SVM (*.svm *.SVM)", "All (*)"}},
-                   {"ODSDF", {"SDF (*.sdf *.SDF)", "All (*)"}}};
+    } dialogs[] = {{"BtXML", "ODXML", {"XML (*.xml)", "All (*)"}},
+                   {"BtPrj", "ODPrj", {"MAT (*.mat *.MAT)", "All (*)"}},
+                   {"BtR", "ODR", {"SVM (*.svm *.SVM)", "All (*)"}},
+                   {"BtSDF", "ODSDF", {"SDF (*.sdf *.SDF)", "All (*)"}}};
     for (const auto& d : dialogs) {
-      QFileDialog* dialog = form->findChild<QFileDialog*>(d.dialog);
-      QVERIFY(dialog);
-      QCOMPARE(dialog->nameFilters(), d.filters);
+      QString name;
+      QStringList filters;
+      pardel::test::WhenModal([&](QWidget* m) {
+        auto* dialog = qobject_cast<QFileDialog*>(m);
+        name = dialog->objectName();
+        filters = dialog->nameFilters();
+        dialog->reject();
+      });
+      QTest::mouseClick(Get<QPushButton>(d.button), Qt::LeftButton);
+      QCOMPARE(name, QString(d.dialog));
+      QCOMPARE(filters, d.filters);
+      // Gone once closed: a dialog kept for later would go on watching its folder.
+      QVERIFY(form->findChildren<QFileDialog*>().isEmpty());
     }
     AnswerFileDialog(nullptr, Map + ".xml");
     QTest::mouseClick(Get<QPushButton>("BtXML"), Qt::LeftButton);

@@ -330,7 +330,7 @@ private slots:
     const QString noPoint = "List index (0) out of bounds\nNo projection file is loaded, so "
                             "record 1 has no point on the map.";
     const QString cutShort = "The file \"%2\" looks cut short: its last line is not the footer "
-                             "of a named block.\nLine: 4";
+                             "of a named block.\nFile: %2, line 4";
     const QString record1 = "Looking at Record: 1 -|- ";
     QTest::newRow("mistyped model")
         << "mistyped"

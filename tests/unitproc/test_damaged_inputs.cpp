@@ -113,7 +113,7 @@ TEST_F(DamagedInputs, RefusalsNameTheirFileAndLine) {
       {"model file missing", Projection(Path("none.xml"), rows, Path("proj")), Path("none.xml"),
        "Unable to open file \"" + Path("none.xml") + "\"", "", 0, CarriesError<EFOpenError>},
       {"model file cut short", Projection(cutModel, rows, Path("proj")), cutModel,
-       "XML error in \"" + cutModel + "\": Start-end tags mismatch (column 18)", "\nLine: 16", 16,
+       "XML error in \"" + cutModel + "\": Start-end tags mismatch (column 18)", "\nFile: %f, line 16", 16,
        CarriesError<EXMLError>},
       {"model with fewer latent samples than K", Projection(shortModel, rows, Path("proj")),
        shortModel, "List index (8) out of bounds",

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,6 +262,43 @@ private slots:
     QCOMPARE(log.last(), QString(Success));
     QVERIFY(QFile::exists(Out("run.xml")));
     QVERIFY(QFile::exists(Out("runR.svm")));
+  }
+
+  // The input's name gives the base, and the base without its extension gives the model: two
+  // inputs that differ only in their last extension share one model file. A run that would
+  // replace it asks first, naming it; No changes nothing, Yes runs.
+  void replacingAModelAsksFirst() {
+    QFile::copy(Fixtures + "/train.svm", Out("mols.descA.svm"));
+    QFile::copy(Fixtures + "/train.svm", Out("mols.descB.svm"));
+    Get<QComboBox>("CBPreprocess")->setCurrentIndex(1);
+    Set("EdSVMfile", Out("mols.descA.svm"));
+    Set("EdOut", Out("mols.descA"));
+    Click("BtOK"); // no model yet: nothing is asked
+    QCOMPARE(LogSinceStart().last(), QString(Success));
+    const QString model = Out("mols.xml");
+    auto bytes = [](const QString& Name) {
+      QFile f(Name);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray first = bytes(model), firstR = bytes(Out("molsR.svm"));
+    QVERIFY(!first.isEmpty() && !firstR.isEmpty());
+    Set("Edm", "2"); // another map
+    Set("EdSVMfile", Out("mols.descB.svm"));
+    Set("EdOut", Out("mols.descB"));
+    const int logged = Log().size();
+    QString question, title;
+    AnswerMessage(&question, &title, QMessageBox::No);
+    Click("BtOK");
+    QCOMPARE(title, QString("xQuillon"));
+    QVERIFY2(question.contains("\"" + QFileInfo(model).absoluteFilePath() + "\""),
+             qPrintable(question));
+    QCOMPARE(Log().size(), logged);
+    QCOMPARE(bytes(model), first);
+    QCOMPARE(bytes(Out("molsR.svm")), firstR);
+    AnswerMessage(&question, &title, QMessageBox::Yes);
+    Click("BtOK");
+    QCOMPARE(LogSinceStart().last(), QString(Success));
+    QVERIFY(bytes(model) != first);
   }
 
   void widthAndSampleRules_data() {
@@ -669,6 +707,7 @@ private slots:
         dialog->reject();
       });
       Click(d.Button);
+      QVERIFY(Form->findChildren<QFileDialog*>().isEmpty()); // none left watching a folder
       QCOMPARE(title, d.Title);
       if (!d.Filters.isEmpty()) QCOMPARE(filters, d.Filters);
       QCOMPARE(mode, d.Mode);

@@ -80,8 +80,6 @@ private slots:
     for (auto& e : edits) QCOMPARE(Find<QLineEdit>(f, e[0])->text(), QString(e[1]));
     for (const char* b : {"BtDataPoints", "BtWPhi", "BtXML"})
       QCOMPARE(Find<QPushButton>(f, b)->text(), QString("..."));
-    for (const char* d : {"ODDataPoints", "ODWPhi", "ODXML"})
-      QCOMPARE(Find<QFileDialog>(f, d)->nameFilters(), QStringList{"All Files (*)"});
 
     // "OK" below "Quit", at the bottom right.
     auto* quit = Find<QPushButton>(f, "BtQuit");
@@ -196,7 +194,7 @@ private slots:
     QTest::newRow("nodes cut inside a line")
         << 1 << header + "1,2,3\n4,5"
         << "The file \"%1\" looks cut short: its last line is not the footer of a named "
-           "block.\nLine: 3"
+           "block.\nFile: %1, line 3"
         << 0;
     QTest::newRow("node row too short")
         << 1 << header + "1,2\n" + footer
@@ -234,6 +232,28 @@ private slots:
     const auto& scene = Find<GLSceneViewer>(f, "GLSViewer")->scene();
     QCOMPARE(scene.GLPts.size(), size_t(points));
     QVERIFY(scene.GLwMesh.empty());
+  }
+
+  // Each "..." opens its dialog for any file; once closed, no dialog is left watching a folder.
+  void dialogsAreMadeForEachChoice() {
+    OmbrelForm f;
+    const char* dialogs[][2] = {
+        {"BtDataPoints", "ODDataPoints"}, {"BtWPhi", "ODWPhi"}, {"BtXML", "ODXML"}};
+    for (auto& d : dialogs) {
+      QString name;
+      QStringList filters;
+      {
+        TModalAnswer cancel([&](QWidget* m) {
+          name = m->objectName();
+          filters = qobject_cast<QFileDialog*>(m)->nameFilters();
+          QTest::keyClick(m, Qt::Key_Escape);
+        });
+        QTest::mouseClick(Find<QPushButton>(f, d[0]), Qt::LeftButton);
+      }
+      QCOMPARE(name, QString(d[1]));
+      QCOMPARE(filters, QStringList{"All Files (*)"});
+      QVERIFY(f.findChildren<QFileDialog*>().isEmpty());
+    }
   }
 
   void dialogPutsTheChosenNameIntoItsEdit() {
