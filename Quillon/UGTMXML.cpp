@@ -310,7 +310,7 @@ void TGTMXML::RefuseXML(const char* Description, ptrdiff_t Offset) const {
 }
 
 template <class TRead> void TGTMXML::ReadingNode(const pugi::xml_node& Node, TRead&& Read) const {
-  ReadingLine(FileName_, LineOf(Node), Read);
+  ReadingFile(FileName_, LineOf(Node), Read);
 }
 
 template <class TError>
