@@ -116,7 +116,7 @@ private:
 
   // Every refusal of the model file is raised here, at Line of the file or at Node's line.
   template <class TError>
-  [[noreturn]] void RefuseAt(int Line, const TError& Error, const std::string& Cause = {}) const;
+  [[noreturn]] void Refuse(int Line, const TError& Error, const std::string& Cause = {}) const;
   template <class TError>
   [[noreturn]] void Refuse(const pugi::xml_node& Node, const TError& Error,
                            const std::string& Cause = {}) const;
