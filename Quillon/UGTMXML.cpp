@@ -309,10 +309,6 @@ void TGTMXML::RefuseXML(const char* Description, ptrdiff_t Offset) const {
                          std::to_string(column) + ")"));
 }
 
-template <class TRead> void TGTMXML::ReadingNode(const pugi::xml_node& Node, TRead&& Read) const {
-  ReadingFile(FileName_, LineOf(Node), Read);
-}
-
 template <class TError>
 void TGTMXML::RefuseAttribute(const pugi::xml_node& Node, const char* Name, const TError& Error,
                               const char* Fault) const {
@@ -448,7 +444,7 @@ template <class TModel> void TGTMXML::ReadChildren(TModel& Model) {
     if (type != pugi::node_element)
       Refuse(Current_, EInvalidCast(),
              "The element GTM holds " + Described(Current_) + " among its elements.");
-    ReadingNode(Current_, [&] { ReadNode(Model); });
+    ReadingFile(FileName_, LineOf(Current_), [&] { ReadNode(Model); });
   }
 }
 

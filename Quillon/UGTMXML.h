@@ -121,8 +121,6 @@ private:
   [[noreturn]] void Refuse(const pugi::xml_node& Node, const TError& Error,
                            const std::string& Cause = {}) const;
   [[noreturn]] void RefuseXML(const char* Description, ptrdiff_t Offset) const;
-  // Runs Read, the reading of Node; an error that leaves it without a line gets Node's.
-  template <class TRead> void ReadingNode(const pugi::xml_node& Node, TRead&& Read) const;
   int LineOf(ptrdiff_t Offset) const;
   int LineOf(const pugi::xml_node& Node) const;
   void AppendElement(const char* Name, const TStringList& Text);
