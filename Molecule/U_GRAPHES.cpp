@@ -122,6 +122,12 @@ void T_GRAPHE_LISTE::CheckNodeLists(Node X, const char* Routine) const {
   CheckNode(X, Routine);
 }
 
+// Repeated arcs can give a node more arcs than a node array has places.
+void T_GRAPHE_LISTE::CheckFitsNodeArray(Node X, const char* Routine) const {
+  if (LIRE_HEAD(X + 1) - LIRE_HEAD(X) > MaxNode)
+    Error(std::string(Routine) + ": trop d'arcs au sommet " + EdInt(X));
+}
+
 Node T_GRAPHE_LISTE::OutDeg(Node X) const {
   CheckNodeLists(X, "OutDeg");
   return Degree(X);
@@ -146,6 +152,7 @@ void T_GRAPHE_LISTE::GetInDegrees(TNodeInfo& D) const {
 
 void T_GRAPHE_LISTE::GetSucc(Node X, TNodeInfo& S, Node& D) const {
   CheckNodeLists(X, "GetSucc");
+  CheckFitsNodeArray(X, "GetSucc");
   for (Node I = 0; I <= GraphOrder(); ++I) S[I] = 0;
   D = 0;
   for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K) S[++D] = LIRE_SUCC(K);
@@ -153,6 +160,7 @@ void T_GRAPHE_LISTE::GetSucc(Node X, TNodeInfo& S, Node& D) const {
 
 void T_GRAPHE_LISTE::GetOutArc(Node X, THead& S, Node& D) const {
   CheckNodeLists(X, "GetOutArc");
+  CheckFitsNodeArray(X, "GetOutArc");
   for (Node I = 0; I <= GraphOrder(); ++I) S[I] = 0;
   D = 0;
   for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K) S[++D] = K;

@@ -329,6 +329,8 @@ private:
   // Refuses X or its lists as CheckGraph and CheckNode do, in the time of X's degree when
   // they are sound.
   void CheckNodeLists(Node X, const char* Routine) const;
+  // Refuses X when its arcs would not fit the 1..1000 of the accessors' output arrays.
+  void CheckFitsNodeArray(Node X, const char* Routine) const;
 
   std::unique_ptr<THead> FHead = NewGraphArray<THead>();
   std::unique_ptr<TSucc> FSucc = NewGraphArray<TSucc>();

@@ -276,6 +276,23 @@ TEST(GraphLists, AccessorsRefuseTheirNodesBrokenListsAndReadASoundNode) {
   }
 }
 
+TEST(GraphLists, AccessorsRefuseANodeOfMoreArcsThanTheirArrays) {
+  for (const int Arcs : {int(MaxNode), int(MaxNode) + 1}) {
+    auto G = NewGraph({std::vector<Node>(Arcs, 2), {}});
+    EXPECT_EQ(G->OutDeg(1), Arcs);
+    for (const auto& [Name, Run] : NodeAccessors) {
+      TOutputs O;
+      const std::string Got = Raised([&] { Run(*G, 1, O); });
+      if (Name == "OutDeg" || Arcs == MaxNode) {
+        EXPECT_EQ(Got, "no exception") << Name << ", " << Arcs;
+        continue;
+      }
+      EXPECT_EQ(Got, GraphError(Name + ": trop d'arcs au sommet 1")) << Arcs;
+      EXPECT_TRUE(O.Untouched()) << Name;
+    }
+  }
+}
+
 TEST(GraphLists, EveryMatrixRoutineRefusesMoreNodesThanTheMatrix) {
   // Each side fits the setters; together they pass the node arrays.
   const std::pair<Node, Node> Shapes[] = {{1000, 1}, {1, 1000}, {900, 101}};
