@@ -108,17 +108,40 @@ void T_GRAPHE::GetPath(Node S, Node T, const TNodeInfo& P, TNodeInfo& Path, Node
   while (!Set.SetIsEmpty()) Set.Pop(Path[++Len]);
 }
 
+// Lists that pass these tests are the ones a sound graph gives X, and reading them stays within
+// the arrays. Only lists that fail them pay for the whole check, which names the first fault.
+void T_GRAPHE_LISTE::CheckNodeLists(Node X, const char* Routine) const {
+  const Node N = GraphOrder();
+  bool Sound = N <= MaxOrder() && X >= 1 && X <= N && LIRE_HEAD(1) == 1 &&
+               LIRE_HEAD(N + 1) == FM + 1 && LIRE_HEAD(X) >= 1 &&
+               LIRE_HEAD(X) <= LIRE_HEAD(X + 1) && LIRE_HEAD(X + 1) <= FM + 1;
+  for (ArcNum K = LIRE_HEAD(X); Sound && K < LIRE_HEAD(X + 1); ++K)
+    Sound = LIRE_SUCC(K) >= 1 && LIRE_SUCC(K) <= N;
+  if (Sound) return;
+  CheckGraph(Routine);
+  CheckNode(X, Routine);
+}
+
+// Repeated arcs can give a node more arcs than a node array has places.
+void T_GRAPHE_LISTE::CheckFitsNodeArray(Node X, const char* Routine) const {
+  if (LIRE_HEAD(X + 1) - LIRE_HEAD(X) > MaxNode)
+    Error(std::string(Routine) + ": trop d'arcs au sommet " + EdInt(X));
+}
+
 Node T_GRAPHE_LISTE::OutDeg(Node X) const {
-  CheckGraph("OutDeg");
-  CheckNode(X, "OutDeg");
+  CheckNodeLists(X, "OutDeg");
   return Degree(X);
+}
+
+Node T_GRAPHE_LISTE::MaxDegree() const {
+  Node Best = 0;
+  for (Node X = 1; X <= GraphOrder(); ++X) Best = std::max(Best, Degree(X));
+  return Best;
 }
 
 Node T_GRAPHE_LISTE::MaxOutDeg() const {
   CheckGraph("MaxOutDeg");
-  Node Best = 0;
-  for (Node X = 1; X <= GraphOrder(); ++X) Best = std::max(Best, Degree(X));
-  return Best;
+  return MaxDegree();
 }
 
 void T_GRAPHE_LISTE::GetInDegrees(TNodeInfo& D) const {
@@ -128,16 +151,16 @@ void T_GRAPHE_LISTE::GetInDegrees(TNodeInfo& D) const {
 }
 
 void T_GRAPHE_LISTE::GetSucc(Node X, TNodeInfo& S, Node& D) const {
-  CheckGraph("GetSucc");
-  CheckNode(X, "GetSucc");
+  CheckNodeLists(X, "GetSucc");
+  CheckFitsNodeArray(X, "GetSucc");
   for (Node I = 0; I <= GraphOrder(); ++I) S[I] = 0;
   D = 0;
   for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K) S[++D] = LIRE_SUCC(K);
 }
 
 void T_GRAPHE_LISTE::GetOutArc(Node X, THead& S, Node& D) const {
-  CheckGraph("GetOutArc");
-  CheckNode(X, "GetOutArc");
+  CheckNodeLists(X, "GetOutArc");
+  CheckFitsNodeArray(X, "GetOutArc");
   for (Node I = 0; I <= GraphOrder(); ++I) S[I] = 0;
   D = 0;
   for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K) S[++D] = K;

@@ -174,10 +174,13 @@ public:
   ArcNum LIRE_M() const { return FM; }
   void ECRIRE_M(ArcNum Value) { FM = InRange(Value, GraphMaxArcs, "ECRIRE_M", "M"); }
 
-  // The out-degree of X unchecked, as the accessors above: for routines that checked the graph
-  // and walk its own nodes.
+  // The out-degree of X and the largest one unchecked, as the accessors above: for routines
+  // that checked the graph and walk its own nodes.
   Node Degree(Node X) const { return static_cast<Node>(LIRE_HEAD(X + 1) - LIRE_HEAD(X)); }
+  Node MaxDegree() const;
   // The out-degree of X, refused outside 1..n (the second side of a bipartite graph included).
+  // These three read only X's own lists, and refuse them as CheckGraph does when they are
+  // broken; a fault elsewhere is left to the routines, which check the whole graph.
   Node OutDeg(Node X) const;
   Node MaxOutDeg() const;
   void GetInDegrees(TNodeInfo& D) const;
@@ -323,6 +326,12 @@ protected:
   void ResetCursors(THead& Cursor) const;
 
 private:
+  // Refuses X or its lists as CheckGraph and CheckNode do, in the time of X's degree when
+  // they are sound.
+  void CheckNodeLists(Node X, const char* Routine) const;
+  // Refuses X when its arcs would not fit the 1..1000 of the accessors' output arrays.
+  void CheckFitsNodeArray(Node X, const char* Routine) const;
+
   std::unique_ptr<THead> FHead = NewGraphArray<THead>();
   std::unique_ptr<TSucc> FSucc = NewGraphArray<TSucc>();
   ArcNum FM = 0;

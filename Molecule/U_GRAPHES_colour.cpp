@@ -131,7 +131,7 @@ void T_GRAPHE_LISTE::SLOrder(TNodeInfo& Order, TNodeInfo& Deg) const {
 
 Node T_GRAPHE_LISTE::BS1() const {
   CheckGraph("BS1");
-  return static_cast<Node>(MaxOutDeg() + 1);
+  return static_cast<Node>(MaxDegree() + 1);
 }
 
 Node T_GRAPHE_LISTE::BS2() const {

@@ -82,7 +82,7 @@ TGraphLayout LayoutGraph(const T_GRAPHE_LISTE& G, PTArcCost W1, PTArcCost W2, PT
       Lay.CostWidth[Q] = T_GRAPHE::MaxCostLen(Lay.W[Q], G.LIRE_M());
       ItemWidth += Lay.CostWidth[Q] + 1;
     }
-  Lay.PerLine = std::min<int>((Width - 8) / ItemWidth, G.MaxOutDeg());
+  Lay.PerLine = std::min<int>((Width - 8) / ItemWidth, G.MaxDegree());
   Lay.Lines.push_back(Lay.Count == 0 ? "* Noeud: Successeurs" : CostHeading);
   Lay.Lines.push_back("*------:" +
                       Dashes(std::max(Lay.Count == 0 ? 12 : 20, ItemWidth * Lay.PerLine)));

@@ -219,25 +219,21 @@ int TGTMXML::LineOf(const pugi::xml_node& Node) const {
 }
 
 template <class TError>
-void TGTMXML::RefuseAt(int Line, const TError& Error, const std::string& Cause) const {
+void TGTMXML::Refuse(int Line, const TError& Error, const std::string& Cause) const {
   pardel::RefuseAt(FileName_, Line, Error, Cause);
 }
 
 template <class TError>
 void TGTMXML::Refuse(const pugi::xml_node& Node, const TError& Error,
                      const std::string& Cause) const {
-  RefuseAt(LineOf(Node), Error, Cause);
+  Refuse(LineOf(Node), Error, Cause);
 }
 
 void TGTMXML::RefuseXML(const char* Description, ptrdiff_t Offset) const {
   const int line = LineOf(Offset);
   const size_t column = static_cast<size_t>(Offset) - LineStarts_[line - 1] + 1;
-  RefuseAt(line, EXMLError("XML error in \"" + FileName_ + "\": " + Description + " (column " +
-                           std::to_string(column) + ")"));
-}
-
-template <class TRead> void TGTMXML::ReadingNode(const pugi::xml_node& Node, TRead&& Read) const {
-  ReadingLine(FileName_, LineOf(Node), Read);
+  Refuse(line, EXMLError("XML error in \"" + FileName_ + "\": " + Description + " (column " +
+                         std::to_string(column) + ")"));
 }
 
 template <class TError>
@@ -406,7 +402,7 @@ template <class TModel> void TGTMXML::ReadChildren(TModel& Model) {
     if (type != pugi::node_element)
       Refuse(Current_, EInvalidCast(),
              "The element GTM holds " + Described(Current_) + " among its elements.");
-    ReadingNode(Current_, [&] { ReadNode(Model); });
+    ReadingFile(FileName_, LineOf(Current_), [&] { ReadNode(Model); });
   }
 }
 
@@ -469,11 +465,11 @@ void TGTMXML::RequireCount(int Line, const std::string& Which, int Held, int Exp
                            const char* Unit) const {
   const std::string holds = Which + " holds " + std::to_string(Held);
   if (Held < Expected)
-    RefuseAt(Line, ListIndexError(Held),
-             holds + " of its " + std::to_string(Expected) + " " + Unit + ".");
+    Refuse(Line, ListIndexError(Held),
+           holds + " of its " + std::to_string(Expected) + " " + Unit + ".");
   if (Held > Expected)
-    RefuseAt(Line,
-             EXMLError(holds + " " + Unit + ", more than its " + std::to_string(Expected) + "."));
+    Refuse(Line,
+           EXMLError(holds + " " + Unit + ", more than its " + std::to_string(Expected) + "."));
 }
 
 // An item of the current element's rows, at Line: a malformed number is refused when Strict,
@@ -484,9 +480,9 @@ double TGTMXML::NumberAt(std::string_view Item, int Line, bool Strict) {
   if (Strict) try {
       StrToFloat(Item);
     } catch (const EConvertError& e) {
-      RefuseAt(Line, e,
-               "The element " + std::string(Current_.name()) + " holds a value that is not a " +
-                   "number: \"" + std::string(Item) + "\".");
+      Refuse(Line, e,
+             "The element " + std::string(Current_.name()) + " holds a value that is not a " +
+                 "number: \"" + std::string(Item) + "\".");
     }
   if (NotNumbers_.Count++ == 0) {
     NotNumbers_.Line = Line;

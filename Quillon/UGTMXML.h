@@ -116,13 +116,11 @@ private:
 
   // Every refusal of the model file is raised here, at Line of the file or at Node's line.
   template <class TError>
-  [[noreturn]] void RefuseAt(int Line, const TError& Error, const std::string& Cause = {}) const;
+  [[noreturn]] void Refuse(int Line, const TError& Error, const std::string& Cause = {}) const;
   template <class TError>
   [[noreturn]] void Refuse(const pugi::xml_node& Node, const TError& Error,
                            const std::string& Cause = {}) const;
   [[noreturn]] void RefuseXML(const char* Description, ptrdiff_t Offset) const;
-  // Runs Read, the reading of Node; an error that leaves it without a line gets Node's.
-  template <class TRead> void ReadingNode(const pugi::xml_node& Node, TRead&& Read) const;
   int LineOf(ptrdiff_t Offset) const;
   int LineOf(const pugi::xml_node& Node) const;
   void AppendElement(const char* Name, const TStringList& Text);

@@ -1,8 +1,8 @@
 // Lists of a list graph set by hand through its setters, then walked by its routines. The input
 // is integers separated by blanks: NX NY M Simple (0 or not), then Head[1..n+1], then
 // Succ[1..M]; the ones not given stay 0. A setter refuses what the lists cannot hold and writes
-// nothing; the routines refuse exactly the lists that break the forward star, and none reads past
-// an array.
+// nothing; the routines refuse exactly the lists that break the forward star, the accessors of
+// one node lists of that node that break it, and none reads past an array.
 #include "FuzzSupport.h"
 #include "U_GRAPHES.h"
 
@@ -54,21 +54,43 @@ bool ListsHold(const T_GRAPHE_LISTE& G) {
   return true;
 }
 
+// The lists of node X as a built graph has them: X a node, the first and last heads in place,
+// X's arcs within 1..M and their successors nodes.
+bool NodeListsHold(const T_GRAPHE_LISTE& G, int X) {
+  const int n = G.LIRE_NX() + G.LIRE_NY();
+  const ArcNum m = G.LIRE_M();
+  if (n > GraphMaxNodes || X < 1 || X > n) return false;
+  if (G.LIRE_HEAD(1) != 1 || G.LIRE_HEAD(n + 1) != m + 1) return false;
+  const ArcNum first = G.LIRE_HEAD(X), end = G.LIRE_HEAD(X + 1);
+  if (first < 1 || first > end || end > m + 1) return false;
+  for (ArcNum k = first; k < end; ++k)
+    if (G.LIRE_SUCC(k) < 1 || G.LIRE_SUCC(k) > n) return false;
+  return true;
+}
+
 struct TWork {
   T_GRAPHE_LISTE G, Reverse;
   std::unique_ptr<TArcCost> W = std::make_unique<TArcCost>();
   TNodeInfo A{}, B{}, Order{};
+  THead Arcs{};
   TNodeCost V{};
   Node Count = 0;
   bool Flag = false;
   int32_t Total = 0;
 };
 
-// Each routine, from node 1 where it takes a start; OutDeg also at the last node.
+// The accessors of node X.
+std::vector<std::function<void(TWork&, Node)>> Accessors() {
+  return {
+      [](TWork& w, Node X) { w.G.OutDeg(X); },
+      [](TWork& w, Node X) { w.G.GetSucc(X, w.A, w.Count); },
+      [](TWork& w, Node X) { w.G.GetOutArc(X, w.Arcs, w.Count); },
+  };
+}
+
+// Each routine, from node 1 where it takes a start.
 std::vector<std::function<void(TWork&)>> Routines() {
   return {
-      [](TWork& w) { w.G.OutDeg(1); },
-      [](TWork& w) { w.G.OutDeg(w.G.GraphOrder()); },
       [](TWork& w) { w.G.MaxOutDeg(); },
       [](TWork& w) { w.G.GetInDegrees(w.A); },
       [](TWork& w) { w.G.GraphLoops(); },
@@ -90,6 +112,7 @@ std::vector<std::function<void(TWork&)>> Routines() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static auto* work = new TWork; // the arrays are large: one set for every input
   static const auto routines = Routines();
+  static const auto accessors = Accessors();
   TWork& w = *work;
   T_GRAPHE_LISTE& G = w.G;
   for (int x = 0; x <= MaxNode; ++x) G.ECRIRE_HEAD(x, 0);
@@ -116,6 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (!Sets<Node>([&] { G.ECRIRE_SUCC(k, value(next++)); }, [&] { return G.LIRE_SUCC(k); }))
       return 0;
 
+  // At node 1 and at the last node.
+  for (const Node x : {Node(1), G.GraphOrder()})
+    for (const auto& run : accessors) {
+      const bool ran = ReadsOrRefuses<E_EXCEPTION_U_GRAPHES>([&] { run(w, x); });
+      if (!NodeListsHold(G, x)) FUZZ_CHECK(!ran);
+    }
   const bool valid = ListsHold(G);
   for (const auto& run : routines) {
     const bool ran = ReadsOrRefuses<E_EXCEPTION_U_GRAPHES>([&] { run(w); });

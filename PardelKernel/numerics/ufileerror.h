@@ -12,7 +12,7 @@ namespace pardel {
 // An error met while a file was read: what() is the reader's own text, File the file's name,
 // Line the line being read (0 where the reader does not know it) and Cause, when not empty,
 // what went wrong in words, for a reader's text that does not say it (a bare list index).
-// Raised by ThrowInFile (through ReadingLine, ReadingFile, TFileLine and ReadEachLine), it carries
+// Raised by ThrowInFile (through RefuseAt, ReadingFile, TFileLine and ReadEachLine), it carries
 // the reader's own error nested (std::rethrow_if_nested), so its kind can still be told.
 struct EFileError : std::runtime_error {
   EFileError(const std::string& Message, const std::string& FileName, int LineNo = 0,
@@ -45,15 +45,18 @@ template <class TError>
   }
 }
 
-// Runs Read, the reading of line LineNo of FileName; an error that leaves it goes on as
-// ThrowInFile makes it. Errors that are no refusal of the input (no memory, a broken
-// invariant) pass unchanged.
-template <class TRead> void ReadingLine(const std::string& FileName, int LineNo, TRead&& Read) {
+// Runs Read, the reading of line LineNo of FileName (of the file where no line is known); an
+// error that leaves it goes on as ThrowInFile makes it. Errors that are no refusal of the input
+// (no memory, a broken invariant) pass unchanged.
+template <class TRead> void ReadingFile(const std::string& FileName, int LineNo, TRead&& Read) {
   try {
     Read();
   } catch (const std::runtime_error&) {
     ThrowInFile(FileName, LineNo);
   }
+}
+template <class TRead> void ReadingFile(const std::string& FileName, TRead&& Read) {
+  ReadingFile(FileName, 0, Read);
 }
 
 // Where a reader is in a file: the file's name and the line of the file (from 1) that it read
@@ -67,7 +70,7 @@ public:
   const std::string& File() const { return File_; }
   int Line() const { return Line_; }
   void MoveTo(int LineNo) { Line_ = LineNo; }
-  // Runs Read; an error that leaves it goes on as ReadingLine makes it, at the line the place is
+  // Runs Read; an error that leaves it goes on as ReadingFile makes it, at the line the place is
   // at then. CauseOf(error), when given, says in words what the reader's error means for the
   // line (empty where it adds nothing).
   template <class TRead> void Reading(TRead&& Read) const {
@@ -105,11 +108,6 @@ void ReadEachLine(const std::string& FileName, int From, int To, TRead&& Read, T
 template <class TRead>
 void ReadEachLine(const std::string& FileName, int From, int To, TRead&& Read) {
   ReadEachLine(FileName, From, To, Read, [](const std::exception&, int) { return std::string(); });
-}
-
-// As ReadingLine, for a read where no line is known.
-template <class TRead> void ReadingFile(const std::string& FileName, TRead&& Read) {
-  ReadingLine(FileName, 0, Read);
 }
 
 // Whether Error carries a reader's error of kind TKind.

@@ -1,18 +1,10 @@
 // A scratch folder per test, removed afterwards.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
+#include "ScratchFolder.h"
 
 class ScratchFolderTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char name[] = "/tmp/endtoend_XXXXXX";
-    Dir = mkdtemp(name);
-  }
-  void TearDown() override { std::filesystem::remove_all(Dir); }
-
-  std::filesystem::path Dir;
+  const pardel::test::TScratchFolder Scratch{"endtoend_"};
+  const std::filesystem::path Dir = Scratch.Path();
 };

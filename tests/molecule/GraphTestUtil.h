@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "U_GRAPHES.h"
 
 namespace pardel::test {
@@ -140,25 +141,10 @@ private:
 };
 
 // A scratch folder of its own for each test, removed afterwards.
-class TScratchDir {
+class TScratchDir : public TScratchFolder {
 public:
-  TScratchDir() {
-    const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-    Dir = std::filesystem::temp_directory_path() /
-          ("pardel_graph_" + std::to_string(::getpid()) + "_" + Info->name());
-    std::filesystem::create_directories(Dir);
-  }
-  ~TScratchDir() { std::filesystem::remove_all(Dir); }
-  // Writes Text to the file Name (bytes as given) and returns its path.
-  std::string Write(const std::string& Name, const std::string& Text) const {
-    const std::string Path = (Dir / Name).string();
-    std::ofstream(Path, std::ios::binary) << Text;
-    return Path;
-  }
-  std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
-
-private:
-  std::filesystem::path Dir;
+  TScratchDir() : TScratchFolder("pardel_graph_") {}
+  std::string Path(const std::string& Name) const { return File(Name); }
 };
 
 } // namespace pardel::test

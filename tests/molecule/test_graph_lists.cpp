@@ -34,33 +34,43 @@ struct TBrokenList {
   std::string Name;
   std::function<std::unique_ptr<T_GRAPHE_LISTE>()> Make;
   std::string Text;
+  Node At; // a node whose own lists show the fault
 };
 
 // Each leaves every value within the setters' ranges.
 const TBrokenList BrokenLists[] = {
     {"successor beyond NX+NY", [] { return Broken([](auto& G) { G.ECRIRE_SUCC(2, 7); }); },
-     "successeur hors du graphe a l'arc 2"},
+     "successeur hors du graphe a l'arc 2", 1},
     {"successor 0", [] { return Broken([](auto& G) { G.ECRIRE_SUCC(4, 0); }); },
-     "successeur hors du graphe a l'arc 4"},
+     "successeur hors du graphe a l'arc 4", 3},
     {"heads that do not ascend", [] { return Broken([](auto& G) { G.ECRIRE_HEAD(3, 2); }); },
-     "Head decroissant au sommet 2"},
+     "Head decroissant au sommet 2", 2},
     {"first head not 1", [] { return Broken([](auto& G) { G.ECRIRE_HEAD(1, 2); }); },
-     "Head[1] different de 1"},
+     "Head[1] different de 1", 3},
     {"M below the sentinel", [] { return Broken([](auto& G) { G.ECRIRE_M(3); }); },
-     "Head[n+1] different de M+1"},
+     "Head[n+1] different de M+1", 1},
     {"M above the sentinel", [] { return Broken([](auto& G) { G.ECRIRE_M(GraphMaxArcs); }); },
-     "Head[n+1] different de M+1"},
+     "Head[n+1] different de M+1", 1},
     {"a node added without its head", [] { return Broken([](auto& G) { G.ECRIRE_NX(4); }); },
-     "Head decroissant au sommet 4"},
+     "Head decroissant au sommet 4", 1},
     {"nodes without heads",
      [] {
        auto G = std::make_unique<T_GRAPHE_LISTE>();
        G->ECRIRE_NX(3);
        return G;
      },
-     "Head[1] different de 1"},
+     "Head[1] different de 1", 2},
     {"more nodes than the lists", [] { return Broken([](auto& G) { G.ECRIRE_NY(997); }); },
-     "trop de sommets"},
+     "trop de sommets", 1},
+};
+
+using TNodeRun = std::function<void(T_GRAPHE_LISTE&, Node, TOutputs&)>;
+
+// The accessors, which read one node's lists.
+const std::pair<std::string, TNodeRun> NodeAccessors[] = {
+    {"OutDeg", [](auto& G, Node X, auto&) { G.OutDeg(X); }},
+    {"GetSucc", [](auto& G, Node X, auto& O) { G.GetSucc(X, O.P, O.Count); }},
+    {"GetOutArc", [](auto& G, Node X, auto& O) { G.GetOutArc(X, O.Arcs, O.Count); }},
 };
 
 using TListRun = std::function<void(T_GRAPHE_LISTE&, TArcCost&, TOutputs&)>;
@@ -68,11 +78,8 @@ using TListRun = std::function<void(T_GRAPHE_LISTE&, TArcCost&, TOutputs&)>;
 // Nodes 1 and 2 stand for every node argument; each routine with its usual arguments.
 std::vector<std::pair<std::string, TListRun>> ListRoutines() {
   return {
-      {"OutDeg", [](auto& G, auto&, auto&) { G.OutDeg(1); }},
       {"MaxOutDeg", [](auto& G, auto&, auto&) { G.MaxOutDeg(); }},
       {"GetInDegrees", [](auto& G, auto&, auto& O) { G.GetInDegrees(O.P); }},
-      {"GetSucc", [](auto& G, auto&, auto& O) { G.GetSucc(1, O.P, O.Count); }},
-      {"GetOutArc", [](auto& G, auto&, auto& O) { G.GetOutArc(1, O.Arcs, O.Count); }},
       {"GraphLoops", [](auto& G, auto&, auto&) { G.GraphLoops(); }},
       {"MakeGraphSimple",
        [](auto& G, auto&, auto& O) { G.MakeGraphSimple(O.X.get(), nullptr, nullptr); }},
@@ -244,6 +251,46 @@ TEST(GraphLists, EveryListRoutineRefusesBrokenLists) {
       EXPECT_EQ(Raised([&] { Run(*G, *W, O); }), GraphError(Name + ": " + B.Text)) << B.Name;
       EXPECT_TRUE(O.Untouched()) << Name << ", " << B.Name;
     }
+}
+
+TEST(GraphLists, AccessorsRefuseTheirNodesBrokenListsAndReadASoundNode) {
+  for (const TBrokenList& B : BrokenLists)
+    for (const auto& [Name, Run] : NodeAccessors) {
+      auto G = B.Make();
+      TOutputs O;
+      EXPECT_EQ(Raised([&] { Run(*G, B.At, O); }), GraphError(Name + ": " + B.Text)) << B.Name;
+      EXPECT_TRUE(O.Untouched()) << Name << ", " << B.Name;
+    }
+  // Node 1 (arcs 1 and 2, to nodes 2 and 3) is sound where the fault lies at node 2 or 3.
+  for (const TBrokenList& B : {BrokenLists[1], BrokenLists[2]}) {
+    auto G = B.Make();
+    EXPECT_EQ(G->OutDeg(1), 2) << B.Name;
+    TNodeInfo S{};
+    Node D = 0;
+    G->GetSucc(1, S, D);
+    EXPECT_EQ(std::vector<Node>(S.begin() + 1, S.begin() + 1 + D), (std::vector<Node>{2, 3}));
+    THead Arcs{};
+    G->GetOutArc(1, Arcs, D);
+    EXPECT_EQ(std::vector<ArcNum>(Arcs.begin() + 1, Arcs.begin() + 1 + D),
+              (std::vector<ArcNum>{1, 2}));
+  }
+}
+
+TEST(GraphLists, AccessorsRefuseANodeOfMoreArcsThanTheirArrays) {
+  for (const int Arcs : {int(MaxNode), int(MaxNode) + 1}) {
+    auto G = NewGraph({std::vector<Node>(Arcs, 2), {}});
+    EXPECT_EQ(G->OutDeg(1), Arcs);
+    for (const auto& [Name, Run] : NodeAccessors) {
+      TOutputs O;
+      const std::string Got = Raised([&] { Run(*G, 1, O); });
+      if (Name == "OutDeg" || Arcs == MaxNode) {
+        EXPECT_EQ(Got, "no exception") << Name << ", " << Arcs;
+        continue;
+      }
+      EXPECT_EQ(Got, GraphError(Name + ": trop d'arcs au sommet 1")) << Arcs;
+      EXPECT_TRUE(O.Untouched()) << Name;
+    }
+  }
 }
 
 TEST(GraphLists, EveryMatrixRoutineRefusesMoreNodesThanTheMatrix) {

@@ -30,7 +30,7 @@ TEST(ErrorText, NamesTheFileOnceAndTheLineWhereKnown) {
     const char* shown;
   } cases[] = {
       {"a reader's text with its file and line",
-       [] { ReadingLine("x.svm", 80, [] { throw EConvertError("\"x\" is an invalid float"); }); },
+       [] { ReadingFile("x.svm", 80, [] { throw EConvertError("\"x\" is an invalid float"); }); },
        "\"x\" is an invalid float\nFile: x.svm, line 80"},
       {"no line known", [] { ReadingFile("x.svm", [] { throw ListIndexError(0); }); },
        "List index (0) out of bounds\nFile: x.svm"},
@@ -38,7 +38,7 @@ TEST(ErrorText, NamesTheFileOnceAndTheLineWhereKnown) {
        [] { ReadingFile("x.svm", [] { throw OpenFileError("x.svm"); }); },
        "Unable to open file \"x.svm\""},
       {"a first line that names the file, and a line",
-       [] { ReadingLine("m.xml", 3, [] { throw ECutShort("The file \"m.xml\" is short."); }); },
+       [] { ReadingFile("m.xml", 3, [] { throw ECutShort("The file \"m.xml\" is short."); }); },
        "The file \"m.xml\" is short.\nFile: m.xml, line 3"},
       {"a name inside another word is no naming",
        [] { ReadingFile("a", [] { throw ECutShort("a cut at a.svm"); }); }, "a cut at a.svm"},
@@ -56,7 +56,7 @@ TEST(ErrorText, NamesTheFileOnceAndTheLineWhereKnown) {
       {"the innermost file and line win",
        [] {
          ReadingFile("outer.sdf",
-                     [] { ReadingLine("inner.mat", 4, [] { throw ListIndexError(1); }); });
+                     [] { ReadingFile("inner.mat", 4, [] { throw ListIndexError(1); }); });
        },
        "List index (1) out of bounds\nFile: inner.mat, line 4"},
       {"an empty name adds nothing", [] { ReadingFile("", [] { throw OpenFileError(""); }); },
@@ -89,7 +89,7 @@ TEST(ReadEachLine, NamesTheFilesLineOfTheIndexAndItsCause) {
 
 TEST(ReadingFile, KeepsTheReadersOwnKindNested) {
   try {
-    ReadingLine("x.svm", 2, [] { throw EConvertError("\"x\" is an invalid integer"); });
+    ReadingFile("x.svm", 2, [] { throw EConvertError("\"x\" is an invalid integer"); });
     FAIL();
   } catch (const EFileError& e) {
     EXPECT_EQ(e.File, "x.svm");

@@ -1,40 +1,26 @@
 // Fixture paths and scratch files of the manifold viewer's tests.
 #pragma once
 
+#include "ScratchFolder.h"
 #include "ufileerror.h"
 
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-
-#include <unistd.h>
 
 inline std::string Fixture(const std::string& Name) {
   return std::string(PARDEL_FIXTURES) + "/" + Name;
 }
 
 // One scratch folder per process (ctest runs the cases in parallel), removed at its end.
-inline const std::filesystem::path& ScratchDir() {
-  struct TDir {
-    std::filesystem::path Path =
-        std::filesystem::temp_directory_path() / ("ombrel_tests_" + std::to_string(getpid()));
-    TDir() { std::filesystem::create_directories(Path); }
-    ~TDir() {
-      std::error_code ec;
-      std::filesystem::remove_all(Path, ec);
-    }
-  };
-  static const TDir dir;
-  return dir.Path;
+inline const pardel::test::TScratchFolder& ScratchDir() {
+  static const pardel::test::TScratchFolder dir("ombrel_tests_");
+  return dir;
 }
 
 // Writes Text to a file of the scratch folder and returns its path.
 inline std::string ScratchFile(const std::string& Name, const std::string& Text) {
-  const std::filesystem::path path = ScratchDir() / Name;
-  std::ofstream(path, std::ios::binary) << Text;
-  return path.string();
+  return ScratchDir().Write(Name, Text);
 }
 
 // What a failed read reported: its text, cause, file, line, and whether it carries an error

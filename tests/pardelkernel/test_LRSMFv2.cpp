@@ -1,11 +1,10 @@
+#include "ScratchFolder.h"
 #include "dsc_test_helpers.h"
 #include "ufileerror.h"
 #include "urandom.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <random>
 #include <vector>
@@ -27,14 +26,6 @@ TStringList List(std::vector<std::string> lines) {
   TStringList l;
   l.Lines = std::move(lines);
   return l;
-}
-
-std::string TempPath(const std::string& name) {
-  const auto d = std::filesystem::temp_directory_path() /
-                 ("pardel_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::create_directories(d);
-  return (d / name).string();
 }
 
 } // namespace
@@ -172,7 +163,8 @@ TEST(LRSMFv2, WriteSVMAndReadBack) {
   LRSMFv2 set;
   set.Add(NewVector({{1, 0.5, "alpha"}, {2, 0, "beta"}, {3, 2, "gamma"}}, 1));
   set.Add(NewVector({{2, 1.0 / 3, "BETA"}}));
-  const std::string data = TempPath("out.svm"), header = TempPath("out.hdr");
+  const pardel::test::TScratchFolder scratch("pardel_");
+  const std::string data = scratch.File("out.svm"), header = scratch.File("out.hdr");
   set.WriteSVM(data, header);
   TStringList written;
   written.LoadFromFile(data);
@@ -187,7 +179,8 @@ TEST(LRSMFv2, WriteSVMAndReadBack) {
 }
 
 TEST(LRSMFv2, WriteSVMGapsAndErrors) {
-  const std::string data = TempPath("gap.svm"), header = TempPath("gap.hdr");
+  const pardel::test::TScratchFolder scratch("pardel_");
+  const std::string data = scratch.File("gap.svm"), header = scratch.File("gap.hdr");
   LRSMFv2 gaps;
   gaps.Add(NewVector({{1, 1, "a"}, {3, 1, "c"}}));
   gaps.WriteSVM(data, header);
@@ -205,8 +198,8 @@ TEST(LRSMFv2, WriteSVMGapsAndErrors) {
   EXPECT_EQ(ErrorOf([&] { empty.WriteSVM(data, header); }), "List index (-1) out of bounds");
   LRSMFv2 fine;
   fine.Add(NewVector({{1, 1, "a"}}));
-  EXPECT_EQ(ErrorOf([&] { fine.WriteSVM(TempPath("no/such/dir.svm"), header); }),
-            "Unable to open file \"" + TempPath("no/such/dir.svm") + "\"");
+  EXPECT_EQ(ErrorOf([&] { fine.WriteSVM(scratch.File("no/such/dir.svm"), header); }),
+            "Unable to open file \"" + scratch.File("no/such/dir.svm") + "\"");
 }
 
 TEST(LRSMFv2, SMFv2ToStrList) {

@@ -1,6 +1,7 @@
 // Small helpers shared by the engine's tests: temporary files and captured messages.
 #pragma once
 
+#include "ScratchFolder.h"
 #include "UGTMXML.h"
 
 #include <filesystem>
@@ -11,20 +12,10 @@
 #include <string_view>
 #include <unistd.h>
 
-// A file in a fresh temporary folder; the folder goes when the object does.
-class TTempDir {
+// A fresh temporary folder; it goes when the object does.
+class TTempDir : public pardel::test::TScratchFolder {
 public:
-  TTempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quillonXXXXXX").string();
-    Path = mkdtemp(tmpl.data());
-  }
-  ~TTempDir() { std::filesystem::remove_all(Path); }
-  std::string File(const std::string& Name) const { return (Path / Name).string(); }
-  std::string Write(const std::string& Name, const std::string& Text) const {
-    std::ofstream(File(Name), std::ios::binary) << Text;
-    return File(Name);
-  }
-  std::filesystem::path Path;
+  TTempDir() : TScratchFolder("quillon") {}
 };
 
 inline std::string ReadAll(const std::string& FileName) {

@@ -58,7 +58,7 @@ TEST(FileReads, AFailedReadIsAnErrorNamingTheFile) {
   std::string text;
   for (int i = 0; i < 10000; ++i) text += "1 1:0.5 2:1.5\n";
   const std::string big = dir.Write("big.svm", text);
-  const std::string folder = dir.Path.string();
+  const std::string folder = dir.Path().string();
   const std::string model = Fixture("model_d2_k4_m2.xml");
   using TReader = int (*)(const std::string&);
   const TReader Lines = [](const std::string& FileName) {

@@ -256,8 +256,8 @@ TEST(SetGTMMols, NewModelTakesThePreprocessingLoadedModelKeepsItsOwn) {
 }
 
 TEST(ReadGTMModelIntoModel, SetsTheLoadedFlagAndWarnsOfValuesThatAreNotNumbers) {
-  char name[] = "/tmp/unitproc_XXXXXX";
-  const std::string dir = mkdtemp(name);
+  const TScratchFolder scratch("unitproc_");
+  const std::string dir = scratch.Path().string();
   TRGtmOptions o;
   o.InputFile = Fixture("train.svm");
   o.OutputBase = dir + "/m";

@@ -82,11 +82,11 @@ class Commit : public ScratchDir {
 protected:
   // The table below makes about a thousand commits: in a folder held in memory their syncs
   // cost nothing, and what each sync covers is tested through the seam.
+  Commit()
+      : ScratchDir(std::filesystem::is_directory("/dev/shm")
+                       ? "/dev/shm"
+                       : std::filesystem::temp_directory_path()) {}
   void SetUp() override {
-    char name[] = "/dev/shm/unitproc_XXXXXX";
-    char fallback[] = "/tmp/unitproc_XXXXXX";
-    const char* made = mkdtemp(name);
-    Dir = made ? made : mkdtemp(fallback);
     for (const char* dir : {"in", "out", "ref"}) std::filesystem::create_directory(Path(dir));
     TRGtmOptions classic = TrainingOptions(Fixture("train.svm"), Path("in/classic"), 9, 4);
     classic.MaxIter = 2;

@@ -1,6 +1,7 @@
 // A run log on a list of strings, a scratch folder per test and file helpers.
 #pragma once
 
+#include "ScratchFolder.h"
 #include "ugtm_options.h"
 
 #include <gtest/gtest.h>
@@ -96,14 +97,12 @@ inline bool Exists(const std::string& FileName) {
 // Each test runs in a fresh scratch folder, removed afterwards.
 class ScratchDir : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char name[] = "/tmp/unitproc_XXXXXX";
-    Dir = mkdtemp(name);
-  }
-  void TearDown() override { std::filesystem::remove_all(Dir); }
+  explicit ScratchDir(const std::filesystem::path& Parent = std::filesystem::temp_directory_path())
+      : Scratch("unitproc_", Parent) {}
   std::string Path(const std::string& Name) const { return Dir + "/" + Name; }
 
-  std::string Dir;
+  const TScratchFolder Scratch;
+  const std::string Dir = Scratch.Path().string();
 };
 
 } // namespace pardel::test

@@ -8,12 +8,12 @@
 #include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "MoleculeTestUtil.h"
+#include "ScratchFolder.h"
 #include "UnitMolDrawQt.h"
 
 using namespace pardel;
@@ -74,13 +74,12 @@ TEST_F(Rendering, WritesTheDocumentAsSVG) {
   Drawer->SetWidth(422);
   Drawer->SetHeight(400);
   Drawer->DrawMol(Record("", {{0, 0, "N", 3}, {1, 0, "C"}}, {{1, 2, 2}}));
-  const std::filesystem::path Path =
-      std::filesystem::temp_directory_path() / "test_molecule_qt_page.svg";
-  WriteToFile(*Drawer, Path.string());
+  const pardel::test::TScratchFolder Scratch("molecule_qt_");
+  const std::string Path = Scratch.File("page.svg");
+  WriteToFile(*Drawer, Path);
   std::ifstream In(Path);
   std::stringstream Text;
   Text << In.rdbuf();
-  std::filesystem::remove(Path);
   EXPECT_NE(Text.str().find("<svg"), std::string::npos);
   EXPECT_NE(Text.str().find("viewBox=\"0 0 422 400\""), std::string::npos);
   EXPECT_NE(Text.str().find(">N<"), std::string::npos);
@@ -131,14 +130,11 @@ QImage PageImage(const TVPage& Page, int Width, int Height) {
 }
 
 // The drawer's page written as an SVG file and drawn back onto an image of the page's size.
-// The file is named after the process, since ctest runs the tests side by side.
 QImage SVGImage(const TMol2DVec& Drawer) {
-  const std::string Name =
-      "test_molecule_qt_" + std::to_string(QCoreApplication::applicationPid()) + ".svg";
-  const std::filesystem::path Path = std::filesystem::temp_directory_path() / Name;
-  WriteToFile(Drawer, Path.string());
-  QSvgRenderer Svg(QString::fromStdString(Path.string()));
-  std::filesystem::remove(Path);
+  const pardel::test::TScratchFolder Scratch("molecule_qt_");
+  const std::string Path = Scratch.File("page.svg");
+  WriteToFile(Drawer, Path);
+  QSvgRenderer Svg(QString::fromStdString(Path));
   QImage Image(static_cast<int>(Drawer.GetWidth()), static_cast<int>(Drawer.GetHeight()),
                QImage::Format_ARGB32);
   Image.fill(Qt::white);
