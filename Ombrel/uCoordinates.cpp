@@ -15,11 +15,14 @@ float NormalizeAxis(double V, double Min, double Max) {
 }
 
 // Fields 0, 1 and 2 of a row, taken in order: "x" fails as a number before it fails as short
-// or as long.
-T3DPoint RowOfLine(const std::string& Line) {
+// or as long. Cause gets what a run-time error of it means, in words.
+T3DPoint RowOfLine(const std::string& Line, std::string& Cause) {
   const std::vector<std::string_view> fields = SplitFields(Line);
-  const auto coordinate = [&fields](size_t k) {
+  const auto coordinate = [&](size_t k) {
+    Cause = "A row needs three values (x, y and z); this one has " + std::to_string(fields.size()) +
+            ".";
     if (k >= fields.size()) throw ListIndexError(static_cast<long long>(k));
+    Cause = std::string("The ") + "xyz"[k] + " of the row is not a number.";
     return StrToFloat(fields[k]);
   };
   const T3DPoint point{coordinate(0), coordinate(1), coordinate(2)};
@@ -37,13 +40,14 @@ std::vector<T3DPoint> ReadCoordinateRows(const std::string& FileName) {
   ReadingFile(FileName, [&] {
     TStringList lines;
     lines.LoadFromFile(FileName);
+    std::string cause; // what a run-time error of the row being read means
     // A projection in blocks appends one named block per block: their rows follow each other.
     EachBlockRow(
-        lines, FileName, [&](int i) { rows.push_back(RowOfLine(lines[i])); },
-        [&](const std::exception& e, int i) {
-          if (!dynamic_cast<const EListError*>(&e)) return std::string();
-          return "A row needs three values (x, y and z); this one has " +
-                 std::to_string(SplitFields(lines[i]).size()) + ".";
+        lines, FileName, [&](int i) { rows.push_back(RowOfLine(lines[i], cause)); },
+        [&](const std::exception& e, int) {
+          const bool runTime =
+              dynamic_cast<const EListError*>(&e) || dynamic_cast<const EConvertError*>(&e);
+          return runTime ? cause : std::string();
         });
   });
   return rows;

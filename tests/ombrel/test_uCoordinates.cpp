@@ -57,11 +57,11 @@ TEST(ReadCoordinateRows, DamagedFilesNameTheirFileLineAndKind) {
        "A row needs three values (x, y and z); this one has 2.", 2, CarriesError<EListError>},
       {"empty_line.mat", Header + "1,2,3\n\n" + Footer, "List index (0) out of bounds",
        "A row needs three values (x, y and z); this one has 0.", 3, CarriesError<EListError>},
-      {"letters.mat", Header + "1,2,3\n1.0,two,3.0\n" + Footer, "\"two\" is an invalid float", "",
-       3, CarriesError<EConvertError>},
+      {"letters.mat", Header + "1,2,3\n1.0,two,3.0\n" + Footer, "\"two\" is an invalid float",
+       "The y of the row is not a number.", 3, CarriesError<EConvertError>},
       // Two commas bound an empty field: no column shifts into the place of a lost one.
-      {"two_commas.mat", Header + "1,,2,3\n" + Footer, "\"\" is an invalid float", "", 2,
-       CarriesError<EConvertError>},
+      {"two_commas.mat", Header + "1,,2,3\n" + Footer, "\"\" is an invalid float",
+       "The y of the row is not a number.", 2, CarriesError<EConvertError>},
       // Blank lines after the footer hold nothing, but a row lost before them is still missed.
       {"cut_then_blank.mat", Header + "1,2,3\n4,5,6\n\n \n", cutShort, "", 3,
        CarriesError<ECutShort>},
