@@ -15,15 +15,21 @@ float NormalizeAxis(double V, double Min, double Max) {
 }
 
 // Fields 0, 1 and 2 of a row, taken in order: "x" fails as a number before it fails as short
-// or as long. Cause gets what a run-time error of it means, in words.
+// or as long. A run-time error of it leaves its meaning in words in Cause.
 T3DPoint RowOfLine(const std::string& Line, std::string& Cause) {
   const std::vector<std::string_view> fields = SplitFields(Line);
   const auto coordinate = [&](size_t k) {
-    Cause = "A row needs three values (x, y and z); this one has " + std::to_string(fields.size()) +
-            ".";
-    if (k >= fields.size()) throw ListIndexError(static_cast<long long>(k));
-    Cause = std::string("The ") + "xyz"[k] + " of the row is not a number.";
-    return StrToFloat(fields[k]);
+    if (k >= fields.size()) {
+      Cause = "A row needs three values (x, y and z); this one has " +
+              std::to_string(fields.size()) + ".";
+      throw ListIndexError(static_cast<long long>(k));
+    }
+    double value = 0;
+    if (!TryStrToFloat(fields[k], value)) {
+      Cause = std::string("The ") + "xyz"[k] + " of the row is not a number.";
+      StrToFloat(fields[k]);
+    }
+    return value;
   };
   const T3DPoint point{coordinate(0), coordinate(1), coordinate(2)};
   // A row of more values is no 3D point (a row of WPhi.mat, for one).

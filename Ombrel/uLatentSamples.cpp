@@ -111,19 +111,22 @@ std::string RowHolds(int R, const std::string& Text) {
 }
 
 // Row R, read as "x y" in that order: "x" fails as a number before the row fails as short or
-// long. Cause gets what a run-time error of it means, in words.
+// long. A run-time error of it leaves its meaning in words in Cause.
 TLatentSample SampleOfRow(const std::string& Text, int R, std::string& Cause) {
   const std::vector<std::string_view> fields = SplitFields(Text);
-  const std::string row = " of row " + std::to_string(R) + " of the element LatentSamples";
-  TLatentSample sample;
-  Cause = "The x" + row + " is not a number.";
-  if (fields.size() > 0) sample.x = StrToFloat(fields[0]);
-  Cause = "The y" + row + " is not a number.";
-  if (fields.size() > 1) sample.y = StrToFloat(fields[1]);
-  Cause = RowHolds(R, Text) + " of its 2 values.";
-  if (fields.size() < 2) throw ListIndexError(static_cast<long long>(fields.size()));
+  double xy[2] = {0, 0};
+  for (size_t k = 0; k < 2 && k < fields.size(); ++k)
+    if (!TryStrToFloat(fields[k], xy[k])) {
+      Cause = std::string("The ") + "xy"[k] + " of row " + std::to_string(R) +
+              " of the element LatentSamples is not a number.";
+      StrToFloat(fields[k]);
+    }
+  if (fields.size() < 2) {
+    Cause = RowHolds(R, Text) + " of its 2 values.";
+    throw ListIndexError(static_cast<long long>(fields.size()));
+  }
   if (fields.size() > 2) throw ESampleLayout(RowHolds(R, Text) + " values, more than its 2.");
-  return sample;
+  return {xy[0], xy[1]};
 }
 
 } // namespace

@@ -32,21 +32,33 @@ struct RPair {
   double Value;
 };
 
-// The pair Field, "node:value". Cause gets what a run-time error of it means, in words.
+// The pair Field, "node:value". A run-time error of it leaves its meaning in words in Cause.
 RPair PairOf(std::string_view Field, int K, std::string& Cause) {
-  const std::string pair = "the pair \"" + std::string(Field) + "\"";
+  const auto pair = [Field] { return "the pair \"" + std::string(Field) + "\""; };
   const size_t colon = Field.find(':');
-  Cause = "The line holds " + pair + ", which has no \":\" between its node and its value.";
-  if (colon == std::string_view::npos) throw ListIndexError(1);
-  Cause = "The line holds " + pair + ", which does not start with a node number.";
-  const int32_t node = StrToInt(Field.substr(0, colon));
+  if (colon == std::string_view::npos) {
+    Cause = "The line holds " + pair() + ", which has no \":\" between its node and its value.";
+    throw ListIndexError(1);
+  }
+  const std::string_view nodeText = Field.substr(0, colon);
+  int32_t node = 0;
+  if (!TryStrToInt(nodeText, node)) {
+    Cause = "The line holds " + pair() + ", which does not start with a node number.";
+    StrToInt(nodeText);
+  }
   // Only the first ":" splits; the value is the text up to a second one.
   const size_t next = Field.find(':', colon + 1);
-  Cause = "The line holds " + pair + ", whose value is not a number.";
-  const double value = StrToFloat(Field.substr(colon + 1, next - colon - 1));
-  Cause = "This map has the nodes 1 to " + std::to_string(K) + "; " + pair + " names node " +
-          std::to_string(node) + ".";
-  if (node < 1 || node > K) throw ENodeError(ENonExistingNodes);
+  const std::string_view valueText = Field.substr(colon + 1, next - colon - 1);
+  double value = 0;
+  if (!TryStrToFloat(valueText, value)) {
+    Cause = "The line holds " + pair() + ", whose value is not a number.";
+    StrToFloat(valueText);
+  }
+  if (node < 1 || node > K) {
+    Cause = "This map has the nodes 1 to " + std::to_string(K) + "; " + pair() + " names node " +
+            std::to_string(node) + ".";
+    throw ENodeError(ENonExistingNodes);
+  }
   return {node, value};
 }
 
@@ -123,7 +135,7 @@ void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, 
   // Beyond the array bounds (more than 32767 nodes) the matrix and the sums stay empty and
   // take no value.
   const bool store = !RespMatrix.Empty();
-  std::string cause; // what a run-time error of the pair being read means
+  std::string cause; // what a run-time error of the line being read means
   ReadEachLine(
       FileName, 0, Lines.Count(),
       [&](int i) {
@@ -167,17 +179,23 @@ void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubbl
       Lines, FileName,
       [&](int i) {
         const std::vector<std::string_view> fields = SplitFields(Lines[i]);
-        const std::string holds = "A projection row holds two values (x and y); this one has " +
-                                  std::to_string(fields.size()) + ".";
-        cause = holds;
-        if (fields.size() < 2) throw ListIndexError(static_cast<int>(fields.size()));
-        cause = "The x of the row is not a number.";
-        const double x = StrToFloat(fields[0]);
-        cause = "The y of the row is not a number.";
-        const double y = StrToFloat(fields[1]);
+        const auto holds = [&] {
+          return "A projection row holds two values (x and y); this one has " +
+                 std::to_string(fields.size()) + ".";
+        };
+        if (fields.size() < 2) {
+          cause = holds();
+          throw ListIndexError(static_cast<int>(fields.size()));
+        }
+        double xy[2] = {0, 0};
+        for (int k = 0; k < 2; ++k)
+          if (!TryStrToFloat(fields[k], xy[k])) {
+            cause = std::string("The ") + "xy"[k] + " of the row is not a number.";
+            StrToFloat(fields[k]);
+          }
         // A row of more values is no projection (a row of 3D coordinates, for one).
-        if (fields.size() > 2) throw EBlockLayout(holds);
-        Points.push_back({x, y, Radius, 0x000000});
+        if (fields.size() > 2) throw EBlockLayout(holds());
+        Points.push_back({xy[0], xy[1], Radius, 0x000000});
       },
       [&](const std::exception& e, int) {
         const bool runTime =
