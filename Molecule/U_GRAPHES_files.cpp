@@ -245,6 +245,7 @@ void T_GRAPHE_MATRICIEL::ReadMatrix(const std::string& FileName) {
     for (Node I = 1; I <= LIRE_NX(); ++I) {
       if (ReadMatrixRow(I)) continue;
       if (I > 1 || !NoArcs) Error("ReadMatrix: matrice incomplete");
+      // The listing of a matrix without arcs has no rows: every entry is NoArc.
       for (Node R = 1; R <= LIRE_NX(); ++R)
         for (Node J = 1; J <= LastCol(); ++J) ECRIRE_A(R, J, NoArc);
       break;
