@@ -203,7 +203,9 @@ public:
   // A matrix graph of the same arcs, costs from W (1 when W is null), Empty marking no arc.
   PTR_T_GRAPHE_MATRICIEL UnPack(int32_t Empty, PTArcCost W) const;
 
-  // Adjacency-list files (".GRA") and listings.
+  // Adjacency-list files (".GRA") and listings. A file that opens and is refused raises an
+  // EFileError as ReadMatrix does; a graph that is not simple where the file says so, at no
+  // line.
   void ReadGraph(const std::string& FileName, PTArcCost W1, PTArcCost W2, PTArcCost W3);
   void ReadAdjList(const TPTArcCost& W, CostNb Announced, CostNb Requested, Node& LastHead);
   void WriteGraph(std::ostream& F, PTArcCost W1, PTArcCost W2, PTArcCost W3, PTInverse Inv,
@@ -364,7 +366,9 @@ public:
   int32_t CompareWithMat(const aiarray& B) const;
 
   // Graph matrix files (".MAT") and listings. A file that opens and is refused raises an
-  // EFileError of the file at the line read last, carrying the library error.
+  // EFileError of the file at the line read last (0 when the library error's text ends with it),
+  // carrying the library error. A header "M=0" without rows after it, as the listing of a
+  // matrix without arcs has, gives a matrix of NoArc entries.
   void ReadMatrix(const std::string& FileName);
   void WriteMatrix(std::ostream& F, const std::string& Title, uint8_t Width,
                    int32_t PageSize) const;
@@ -390,7 +394,8 @@ public:
 
 private:
   // Row I of a matrix file: its label when it has one, then LastCol values and nothing more.
-  void ReadMatrixRow(Node I);
+  // False, reading nothing, when no data line is left.
+  bool ReadMatrixRow(Node I);
   void RefuseMoreRows();
   // A tour needs NX + 1 positions: a matrix of MaxNode nodes is refused by the tour routines.
   void CheckTourRoom(const std::string& Routine) const;

@@ -25,6 +25,30 @@ bool IsNumberChar(char C) {
   return C == '+' || C == '-' || (C >= '0' && C <= '9');
 }
 
+// Whether Message, a refusal of a reader at line LineNo, ends with that line already.
+bool SaysItsLine(const std::string& Message, const std::string& LineNo) {
+  return Message.ends_with("ligne " + LineNo) || Message.ends_with("ligne fichier:" + LineNo);
+}
+
+// Runs Read, a reader of the file FileName of G: its refusal goes on as an EFileError of the
+// file at the line read last, unless its text gives that line already.
+template <class TRead>
+void ReadingGraphFile(const T_GRAPHE& G, const std::string& FileName, TRead&& Read) {
+  try {
+    Read();
+  } catch (const std::runtime_error& e) {
+    ThrowInFile(FileName, SaysItsLine(e.what(), G.LineNoStr) ? 0 : G.LineNo);
+  }
+}
+
+// Whether the normalised header line of a matrix file gives no arcs ("M=0"), as the listing of
+// a matrix without arcs does, which then lists no rows.
+bool SaysNoArcs(const std::string& Header) {
+  const size_t At = Header.find("M=");
+  return At != std::string::npos && Header.compare(At + 2, 1, "0") == 0 &&
+         !IsNumberChar(Header[At + 3]);
+}
+
 } // namespace
 
 TGraphPromptHook SetGraphPromptHook(TGraphPromptHook Hook) {
@@ -144,27 +168,32 @@ void T_GRAPHE::ReadFileHeader(CostNb& Costs, int32_t& NoArc) {
 void T_GRAPHE_LISTE::ReadGraph(const std::string& FileName, PTArcCost W1, PTArcCost W2,
                                PTArcCost W3) {
   const TFileCloser Closer{*this};
-  CostNb Announced = 0;
-  int32_t NoArc = 0;
   PrepareFile(FileName, ".GRA");
-  ReadFileHeader(Announced, NoArc);
-  const Node NX = LIRE_NX();
-  TPTArcCost W{};
-  CostNb Requested = 0;
-  LoadW(W, W1, W2, W3, Requested);
-  if (Requested > Announced) Error("ReadGraph: trop de couts demandes par rapport a NCOSTS");
-  ECRIRE_M(0);
   Node LastHead = 0;
-  while (!GraphFileAtEnd()) {
-    SeekDataLine();
-    if (DataLine[0] != '*') ReadAdjList(W, Announced, Requested, LastHead);
-  }
+  ReadingGraphFile(*this, FileName, [&] {
+    CostNb Announced = 0;
+    int32_t NoArc = 0;
+    ReadFileHeader(Announced, NoArc);
+    TPTArcCost W{};
+    CostNb Requested = 0;
+    LoadW(W, W1, W2, W3, Requested);
+    if (Requested > Announced) Error("ReadGraph: trop de couts demandes par rapport a NCOSTS");
+    ECRIRE_M(0);
+    while (!GraphFileAtEnd()) {
+      SeekDataLine();
+      // At the end of the file the last line read stays, a comment or a blank one.
+      if (DataLine[0] != '*' && DataLine[0] != '\0') ReadAdjList(W, Announced, Requested, LastHead);
+    }
+  });
   for (Node X = LastHead + 1; X <= GraphOrder() + 1; ++X) ECRIRE_HEAD(X, LIRE_M() + 1);
-  // Lists given for the first side only: add the reverse arcs.
-  if (LIRE_NY() > 0 && LastHead <= NX)
-    MakeGraphSimple(W1, W2, W3);
-  else if (LIRE_SIMPLE() && !GraphIsSimple(W1, W2, W3))
-    Error("ReadGraph: graphe non simple");
+  // Whether the graph is simple is no fault of one line.
+  ReadingFile(FileName, [&] {
+    // Lists given for the first side only: add the reverse arcs.
+    if (LIRE_NY() > 0 && LastHead <= LIRE_NX())
+      MakeGraphSimple(W1, W2, W3);
+    else if (LIRE_SIMPLE() && !GraphIsSimple(W1, W2, W3))
+      Error("ReadGraph: graphe non simple");
+  });
 }
 
 void T_GRAPHE_LISTE::ReadAdjList(const TPTArcCost& W, CostNb Announced, CostNb, Node& LastHead) {
@@ -206,22 +235,30 @@ void T_GRAPHE_LISTE::ReadAdjList(const TPTArcCost& W, CostNb Announced, CostNb, 
 
 void T_GRAPHE_MATRICIEL::ReadMatrix(const std::string& FileName) {
   const TFileCloser Closer{*this};
-  CostNb Costs = 0;
-  int32_t NoArc = 0;
   PrepareFile(FileName, ".MAT");
-  try {
+  ReadingGraphFile(*this, FileName, [&] {
+    CostNb Costs = 0;
+    int32_t NoArc = 0;
     ReadFileHeader(Costs, NoArc);
     ECRIRE_NOARC(NoArc);
-    for (Node I = 1; I <= LIRE_NX(); ++I) ReadMatrixRow(I);
+    const bool NoArcs = SaysNoArcs(DataLine);
+    for (Node I = 1; I <= LIRE_NX(); ++I) {
+      if (ReadMatrixRow(I)) continue;
+      if (I > 1 || !NoArcs) Error("ReadMatrix: matrice incomplete");
+      // The listing of a matrix without arcs has no rows: every entry is NoArc.
+      for (Node R = 1; R <= LIRE_NX(); ++R)
+        for (Node J = 1; J <= LastCol(); ++J) ECRIRE_A(R, J, NoArc);
+      break;
+    }
     RefuseMoreRows();
-  } catch (const E_EXCEPTION_U_GRAPHES&) {
-    ThrowInFile(FileName, LineNo);
-  }
+  });
 }
 
-void T_GRAPHE_MATRICIEL::ReadMatrixRow(Node I) {
+bool T_GRAPHE_MATRICIEL::ReadMatrixRow(Node I) {
+  // At the end of the file nothing is read, so that the line named stays the file's last.
+  if (GraphFileAtEnd()) return false;
   SeekDataLine();
-  if (GraphFileAtEnd() && I < LIRE_NX()) Error("ReadMatrix: matrice incomplete");
+  if (DataLine[0] == '\0' || DataLine[0] == '*') return false; // only comments were left
   uint8_t P = 1;
   const size_t Colon = DataLine.find(':');
   if (Colon != std::string::npos) {
@@ -239,6 +276,7 @@ void T_GRAPHE_MATRICIEL::ReadMatrixRow(Node I) {
   if (DataChar(P) != '\0') Error("ReadMatrix: valeurs en trop,ligne fichier:" + LineNoStr);
   if (Symmetric && LIRE_A(I, I) != LIRE_NOARC())
     Error("ReadMatrix: boucle dans graphe simple, i=" + EdInt(I));
+  return true;
 }
 
 // Comments and blank lines may follow the last row; a data line may not.

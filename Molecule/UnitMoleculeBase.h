@@ -24,6 +24,15 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// A field of an SDF record that the record readers refuse; Line is the index (from 0) of the
+// record line that holds it.
+class ESDFLineError : public EMoleculeError {
+public:
+  ESDFLineError(const std::string& Message, int LineIndex)
+      : EMoleculeError(Message), Line(LineIndex) {}
+  int Line;
+};
+
 // Data items of a record by name; adding a name twice raises EListError.
 class TStringHashTable {
 public:
@@ -115,7 +124,8 @@ public:
   void RemoveAtom(int X);
 
   // SDF record readers. A numeric field that is not a number raises EMoleculeError
-  // "ERROR: reading sdf entry <Name>"; a record shorter than its counts raises EListError.
+  // "ERROR: reading sdf entry <Name>" (in a record reader an ESDFLineError naming its line); a
+  // record shorter than its counts raises EListError.
   static TB IntToTB(int32_t Type, int32_t Rc);
   static TS IntToS(int32_t Type, int32_t Rc);
   // The field of Len characters from column Pos (from 1), trimmed; 0 when empty.
@@ -143,6 +153,16 @@ public:
 
 protected:
   [[noreturn]] void SDFReadError() const;
+  // Runs Read, the reading of record line Index: a field it refuses is refused at that line.
+  template <class TRead> static void ReadingRecordLine(int Index, TRead&& Read) {
+    try {
+      Read();
+    } catch (const ESDFLineError&) {
+      throw;
+    } catch (const EMoleculeError& e) {
+      throw ESDFLineError(e.what(), Index);
+    }
+  }
   // The text field of Len characters from column Pos (from 1), trimmed.
   static std::string Str_ReadPos(const std::string& Line, int Pos, int Len);
   // A number field kept in a byte slot of a record: its low byte (the value modulo 256).

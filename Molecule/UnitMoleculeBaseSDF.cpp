@@ -165,10 +165,12 @@ void TMoleculeBase::LoadSDFCounts(const TStringList& Lines, int32_t& AtomCount,
   ECRIRE_NY(0);
   ECRIRE_M(0);
   const std::string& Counts = Lines.Get(3);
-  AtomCount = Int_ReadPos(Counts, 1, 3);
-  BondCount = Int_ReadPos(Counts, 4, 3);
-  if (AtomCount < 0 || AtomCount > GraphMaxNodes || BondCount < 0 || BondCount > GraphMaxNodes)
-    SDFReadError();
+  ReadingRecordLine(3, [&] {
+    AtomCount = Int_ReadPos(Counts, 1, 3);
+    BondCount = Int_ReadPos(Counts, 4, 3);
+    if (AtomCount < 0 || AtomCount > GraphMaxNodes || BondCount < 0 || BondCount > GraphMaxNodes)
+      SDFReadError();
+  });
   ECRIRE_NX(static_cast<Node>(AtomCount));
   SetAtom(0, nullptr);
 }
@@ -193,11 +195,15 @@ void TMoleculeBase::LoadSDFBonds(const TStringList& Lines, int32_t BondCount, bo
   for (int J = 1; J <= BondCount; ++J) {
     const std::string& Line = Lines.Get(3 + N + J);
     PRBond R = NewBondRecord();
-    R->AtomA = Int_ReadPos(Line, 1, 3);
-    R->AtomB = Int_ReadPos(Line, 4, 3);
-    const int32_t Type = Int_ReadPos(Line, 7, 3);
-    if (ReadStereo && !R->I.empty()) R->I[0] = LowByte(Int_ReadPos(Line, 10, 3));
-    R->T = IntToTB(Type, Int_ReadPos(Line, 19, 3));
+    int32_t Type = 0, Rc = 0;
+    ReadingRecordLine(3 + N + J, [&] {
+      R->AtomA = Int_ReadPos(Line, 1, 3);
+      R->AtomB = Int_ReadPos(Line, 4, 3);
+      Type = Int_ReadPos(Line, 7, 3);
+      if (ReadStereo && !R->I.empty()) R->I[0] = LowByte(Int_ReadPos(Line, 10, 3));
+      Rc = Int_ReadPos(Line, 19, 3);
+    });
+    R->T = IntToTB(Type, Rc);
     R->S = TS(BONDSYMBOL[R->T]);
     const bool InRange = R->AtomA >= 1 && R->AtomA <= N && R->AtomB >= 1 && R->AtomB <= N;
     if (InRange) Table[Cell(R->AtomA, R->AtomB)] = Table[Cell(R->AtomB, R->AtomA)] = J;
@@ -206,7 +212,8 @@ void TMoleculeBase::LoadSDFBonds(const TStringList& Lines, int32_t BondCount, bo
   // A bond line after the block: the counts line gives fewer bonds than the record holds, and
   // the molecule read would lack the others.
   const int After = 4 + N + BondCount;
-  if (After < Lines.Count() && IsBondShaped(Lines[After])) SDFReadError();
+  if (After < Lines.Count() && IsBondShaped(Lines[After]))
+    ReadingRecordLine(After, [this] { SDFReadError(); });
   ArcNum K = 0;
   for (int U = 1; U <= N; ++U) {
     ECRIRE_HEAD(static_cast<Node>(U), K + 1);
@@ -281,8 +288,10 @@ std::vector<RSAL> TMoleculeBase::LoadSDFSGroup(const TStringList& Lines) const {
         const int32_t A = Int_ReadPos(Head, Pos, 3);
         return static_cast<Node>(A >= 0 && A <= MaxNode ? A : 0);
       };
-      Group.Count = LowByte(Int_ReadPos(Head, 11, 3));
-      Group.Atoms = {AtomOf(15), AtomOf(19)};
+      ReadingRecordLine(First, [&] {
+        Group.Count = LowByte(Int_ReadPos(Head, 11, 3));
+        Group.Atoms = {AtomOf(15), AtomOf(19)};
+      });
       List.push_back(std::move(Group));
     }
     First = Cur;

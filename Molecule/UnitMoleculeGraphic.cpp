@@ -210,13 +210,15 @@ void TMoleculeGraphic::LoadSDF(const TStringList& Lines) {
   for (int I = 1; I <= AtomCount; ++I) {
     const std::string& Line = Lines.Get(3 + I);
     PRAtom R = NewAtomRecord();
-    R->P[0] = DBL_ReadPos(Line, 1, 10);
-    R->P[1] = DBL_ReadPos(Line, 11, 10);
-    R->P[2] = DBL_ReadPos(Line, 21, 10);
-    R->S = Str_ReadPos(Line, 32, 3);
-    R->Z = AtomSymbolToInt(R->S);
-    SetAtomFont(*R, ElementColor(R->S, DefaultColor), FontSize);
-    R->I[0] = LowByte(Int_ReadPos(Line, 37, 3));
+    ReadingRecordLine(3 + I, [&] {
+      R->P[0] = DBL_ReadPos(Line, 1, 10);
+      R->P[1] = DBL_ReadPos(Line, 11, 10);
+      R->P[2] = DBL_ReadPos(Line, 21, 10);
+      R->S = Str_ReadPos(Line, 32, 3);
+      R->Z = AtomSymbolToInt(R->S);
+      SetAtomFont(*R, ElementColor(R->S, DefaultColor), FontSize);
+      R->I[0] = LowByte(Int_ReadPos(Line, 37, 3));
+    });
     SetAtom(I, std::move(R));
   }
   LoadSDFBonds(Lines, BondCount, true);
@@ -234,12 +236,14 @@ void TMoleculeGraphic::ReadChargeLines(const TStringList& Lines, int First) {
     if (!Seen)
       for (int X = 1; X <= LIRE_NX(); ++X) GetI(X)[0] = 0;
     Seen = true;
-    const int32_t Entries = Int_ReadPos(Line, 7, 3);
-    for (int E = 0; E < Entries; ++E) {
-      const int32_t Atom = Int_ReadPos(Line, 11 + 8 * E, 3);
-      const int32_t Charge = Int_ReadPos(Line, 15 + 8 * E, 3);
-      if (Atom >= 1 && Atom <= LIRE_NX()) GetI(Atom)[0] = ChargeCode(Charge);
-    }
+    ReadingRecordLine(L, [&] {
+      const int32_t Entries = Int_ReadPos(Line, 7, 3);
+      for (int E = 0; E < Entries; ++E) {
+        const int32_t Atom = Int_ReadPos(Line, 11 + 8 * E, 3);
+        const int32_t Charge = Int_ReadPos(Line, 15 + 8 * E, 3);
+        if (Atom >= 1 && Atom <= LIRE_NX()) GetI(Atom)[0] = ChargeCode(Charge);
+      }
+    });
   }
 }
 

@@ -15,12 +15,21 @@ float NormalizeAxis(double V, double Min, double Max) {
 }
 
 // Fields 0, 1 and 2 of a row, taken in order: "x" fails as a number before it fails as short
-// or as long.
-T3DPoint RowOfLine(const std::string& Line) {
+// or as long. A run-time error of it leaves its meaning in words in Cause.
+T3DPoint RowOfLine(const std::string& Line, std::string& Cause) {
   const std::vector<std::string_view> fields = SplitFields(Line);
-  const auto coordinate = [&fields](size_t k) {
-    if (k >= fields.size()) throw ListIndexError(static_cast<long long>(k));
-    return StrToFloat(fields[k]);
+  const auto coordinate = [&](size_t k) {
+    if (k >= fields.size()) {
+      Cause = "A row needs three values (x, y and z); this one has " +
+              std::to_string(fields.size()) + ".";
+      throw ListIndexError(static_cast<long long>(k));
+    }
+    double value = 0;
+    if (!TryStrToFloat(fields[k], value)) {
+      Cause = std::string("The ") + "xyz"[k] + " of the row is not a number.";
+      StrToFloat(fields[k]);
+    }
+    return value;
   };
   const T3DPoint point{coordinate(0), coordinate(1), coordinate(2)};
   // A row of more values is no 3D point (a row of WPhi.mat, for one).
@@ -37,13 +46,14 @@ std::vector<T3DPoint> ReadCoordinateRows(const std::string& FileName) {
   ReadingFile(FileName, [&] {
     TStringList lines;
     lines.LoadFromFile(FileName);
+    std::string cause; // what a run-time error of the row being read means
     // A projection in blocks appends one named block per block: their rows follow each other.
     EachBlockRow(
-        lines, FileName, [&](int i) { rows.push_back(RowOfLine(lines[i])); },
-        [&](const std::exception& e, int i) {
-          if (!dynamic_cast<const EListError*>(&e)) return std::string();
-          return "A row needs three values (x, y and z); this one has " +
-                 std::to_string(SplitFields(lines[i]).size()) + ".";
+        lines, FileName, [&](int i) { rows.push_back(RowOfLine(lines[i], cause)); },
+        [&](const std::exception& e, int) {
+          const bool runTime =
+              dynamic_cast<const EListError*>(&e) || dynamic_cast<const EConvertError*>(&e);
+          return runTime ? cause : std::string();
         });
   });
   return rows;

@@ -19,7 +19,8 @@ using T3DPointF = std::array<float, 3>;
 // The rows of the named matrix blocks of a file, in order, headers and footers as EachBlockRow
 // reads them; fields 0, 1 and 2 as x, y and z. A row of more than three values is refused
 // (EBlockLayout). Errors are EFileErrors of FileName, at their line where it is known, carrying
-// the run-time error (EListError, EConvertError, EFOpenError), EBlockLayout or ECutShort.
+// the run-time error (EListError, EConvertError, EFOpenError), EBlockLayout or ECutShort; a row
+// too short or a value that is no number gets its cause in words.
 std::vector<T3DPoint> ReadCoordinateRows(const std::string& FileName);
 
 // Smallest and largest value per axis; the first point sets both.

@@ -84,8 +84,9 @@ TElementSpan FindElement(const TPlainLines& Plain, const std::string& FileName) 
       span.EndAt = end;
     }
   });
+  // Cut short, the file ends where the rest of the element was due.
   if (span.E < 0)
-    RefuseAt(FileName, 0, ListIndexError(count),
+    RefuseAt(FileName, count, ListIndexError(count),
              span.S < 0 ? "The model file has no element LatentSamples."
                         : "No line of the file holds \"" + std::string(EndTag) + "\".");
   return span;
@@ -109,15 +110,23 @@ std::string RowHolds(int R, const std::string& Text) {
          std::to_string(SplitFields(Text).size());
 }
 
-// Row R, read as "x y" in that order: "x" fails as a number before the row fails as short or long.
-TLatentSample SampleOfRow(const std::string& Text, int R) {
+// Row R, read as "x y" in that order: "x" fails as a number before the row fails as short or
+// long. A run-time error of it leaves its meaning in words in Cause.
+TLatentSample SampleOfRow(const std::string& Text, int R, std::string& Cause) {
   const std::vector<std::string_view> fields = SplitFields(Text);
-  TLatentSample sample;
-  if (fields.size() > 0) sample.x = StrToFloat(fields[0]);
-  if (fields.size() > 1) sample.y = StrToFloat(fields[1]);
-  if (fields.size() < 2) throw ListIndexError(static_cast<long long>(fields.size()));
+  double xy[2] = {0, 0};
+  for (size_t k = 0; k < 2 && k < fields.size(); ++k)
+    if (!TryStrToFloat(fields[k], xy[k])) {
+      Cause = std::string("The ") + "xy"[k] + " of row " + std::to_string(R) +
+              " of the element LatentSamples is not a number.";
+      StrToFloat(fields[k]);
+    }
+  if (fields.size() < 2) {
+    Cause = RowHolds(R, Text) + " of its 2 values.";
+    throw ListIndexError(static_cast<long long>(fields.size()));
+  }
   if (fields.size() > 2) throw ESampleLayout(RowHolds(R, Text) + " values, more than its 2.");
-  return sample;
+  return {xy[0], xy[1]};
 }
 
 } // namespace
@@ -126,22 +135,26 @@ std::vector<TLatentSample> ScanLatentSamples(const TStringList& Lines,
                                              const std::string& FileName) {
   const TPlainLines plain = WithoutAnnotations(Lines);
   const TElementSpan span = FindElement(plain, FileName);
-  // Blank lines before the end tag are its indentation, not rows.
-  int last = span.E;
+  // Blank lines after the start tag and before the end tag are its layout, not rows.
+  int first = span.S, last = span.E;
   while (last >= span.S && Blank(RowText(plain, span, last))) --last;
+  while (first <= last && Blank(RowText(plain, span, first))) ++first;
+  if (first > last)
+    RefuseAt(FileName, span.S + 1,
+             ESampleLayout("ERROR: the XML element LatentSamples holds no values."));
   std::vector<TLatentSample> samples;
-  std::string text;
+  std::string cause; // what a run-time error of the row being read means
   int row = 0;
   ReadEachLine(
-      FileName, span.S, last + 1,
+      FileName, first, last + 1,
       [&](int t) {
-        if (!IsRow(plain, span, t)) return;
-        text = RowText(plain, span, t);
-        samples.push_back(SampleOfRow(text, ++row));
+        if (IsRow(plain, span, t))
+          samples.push_back(SampleOfRow(RowText(plain, span, t), ++row, cause));
       },
       [&](const std::exception& e, int) {
-        if (!dynamic_cast<const EListError*>(&e)) return std::string();
-        return RowHolds(row, text) + " of its 2 values.";
+        const bool runTime =
+            dynamic_cast<const EListError*>(&e) || dynamic_cast<const EConvertError*>(&e);
+        return runTime ? cause : std::string();
       });
   return samples;
 }

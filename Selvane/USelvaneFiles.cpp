@@ -1,10 +1,12 @@
 #include "USelvaneFiles.h"
 
 #include "UGTMBase.h"
+#include "UnitMoleculeBase.h"
 #include "ulinalg.h"
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 
 namespace pardel {
 
@@ -25,6 +27,99 @@ void RequireLabel(const std::vector<std::string_view>& Fields) {
                               "or \"?\").");
 }
 
+struct RPair {
+  int32_t Node;
+  double Value;
+};
+
+// The pair Field, "node:value". A run-time error of it leaves its meaning in words in Cause.
+RPair PairOf(std::string_view Field, int K, std::string& Cause) {
+  const auto pair = [Field] { return "the pair \"" + std::string(Field) + "\""; };
+  const size_t colon = Field.find(':');
+  if (colon == std::string_view::npos) {
+    Cause = "The line holds " + pair() + ", which has no \":\" between its node and its value.";
+    throw ListIndexError(1);
+  }
+  const std::string_view nodeText = Field.substr(0, colon);
+  int32_t node = 0;
+  if (!TryStrToInt(nodeText, node)) {
+    Cause = "The line holds " + pair() + ", which does not start with a node number.";
+    StrToInt(nodeText);
+  }
+  // Only the first ":" splits; the value is the text up to a second one.
+  const size_t next = Field.find(':', colon + 1);
+  const std::string_view valueText = Field.substr(colon + 1, next - colon - 1);
+  double value = 0;
+  if (!TryStrToFloat(valueText, value)) {
+    Cause = "The line holds " + pair() + ", whose value is not a number.";
+    StrToFloat(valueText);
+  }
+  if (node < 1 || node > K) {
+    Cause = "This map has the nodes 1 to " + std::to_string(K) + "; " + pair() + " names node " +
+            std::to_string(node) + ".";
+    throw ENodeError(ENonExistingNodes);
+  }
+  return {node, value};
+}
+
+// Whether the last byte of FileName ends a line, as the writer ends every line.
+bool EndsWithLineEnd(const std::string& FileName) {
+  std::ifstream in(FileName, std::ios::binary | std::ios::ate);
+  char last = '\n';
+  if (in && in.tellg() > 0) in.seekg(-1, std::ios::end).get(last);
+  return last == '\n' || last == '\r';
+}
+
+// The last node of a line as the writer ends it ("K:value"), 0 when it has none.
+int32_t LastNode(const std::string& Line) {
+  const std::vector<std::string_view> fields = SplitFields(Line);
+  int32_t node = 0;
+  if (fields.size() < 2 || !TryStrToInt(fields.back().substr(0, fields.back().find(':')), node))
+    return 0;
+  return node;
+}
+
+// Refuses a line whose last node, Last (0: none), is not K, the map's last node, which the
+// writer ends every line with.
+[[noreturn]] void RefuseShortOfK(const TStringList& Lines, int32_t Last, int K) {
+  const std::string k = std::to_string(K);
+  if (Last == 0)
+    throw EResponsibilityLine("The line names no node: a responsibility line ends with node " + k +
+                              ", the last node of the map.");
+  const bool anyEndsWithK = std::any_of(Lines.Lines.begin(), Lines.Lines.end(),
+                                        [K](const std::string& l) { return LastNode(l) == K; });
+  if (!anyEndsWithK)
+    throw EResponsibilityLine("No line of the file ends with node " + k +
+                              ", the last node of this map: the file belongs to a smaller map "
+                              "(this line ends with node " +
+                              std::to_string(Last) + ").");
+  throw EResponsibilityLine("The line ends with node " + std::to_string(Last) +
+                            ": a responsibility line ends with node " + k +
+                            ", the last node of the map.");
+}
+
+// The pairs of line I as the writer writes them: after the label, nodes in ascending order,
+// none twice, the last one K.
+std::vector<RPair> LinePairs(const TStringList& Lines, int I, int K, std::string& Cause) {
+  const std::vector<std::string_view> fields = SplitFields(Lines[I]);
+  RequireLabel(fields);
+  std::vector<RPair> pairs;
+  for (size_t f = 1; f < fields.size(); ++f) {
+    const RPair pair = PairOf(fields[f], K, Cause);
+    if (!pairs.empty() && pair.Node <= pairs.back().Node) {
+      const std::string node = "Node " + std::to_string(pair.Node);
+      throw EResponsibilityLine(pair.Node == pairs.back().Node
+                                    ? node + " is named twice on the line."
+                                    : node + " follows node " + std::to_string(pairs.back().Node) +
+                                          ": the nodes of a line ascend.");
+    }
+    pairs.push_back(pair);
+  }
+  if (pairs.empty() || pairs.back().Node != K)
+    RefuseShortOfK(Lines, pairs.empty() ? 0 : pairs.back().Node, K);
+  return pairs;
+}
+
 } // namespace
 
 void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums,
@@ -40,22 +135,30 @@ void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, 
   // Beyond the array bounds (more than 32767 nodes) the matrix and the sums stay empty and
   // take no value.
   const bool store = !RespMatrix.Empty();
-  ReadEachLine(FileName, 0, Lines.Count(), [&](int i) {
-    const std::vector<std::string_view> fields = SplitFields(Lines[i]);
-    RequireLabel(fields);
-    for (size_t f = 1; f < fields.size(); ++f) {
-      const size_t colon = fields[f].find(':');
-      if (colon == std::string_view::npos) throw ListIndexError(1);
-      const int32_t node = StrToInt(fields[f].substr(0, colon));
-      // Only the first ":" splits; the value is the text up to a second one.
-      const size_t next = fields[f].find(':', colon + 1);
-      const double value = StrToFloat(fields[f].substr(colon + 1, next - colon - 1));
-      if (node < 1 || node > K) throw ENodeError(ENonExistingNodes);
-      if (!store) continue;
-      RespMatrix[i + 1][node] = value;
-      NodeSums[node] += value;
-    }
-  });
+  std::string cause; // what a run-time error of the line being read means
+  ReadEachLine(
+      FileName, 0, Lines.Count(),
+      [&](int i) {
+        for (const RPair& pair : LinePairs(Lines, i, K, cause)) {
+          if (!store) continue;
+          RespMatrix[i + 1][pair.Node] = pair.Value;
+          NodeSums[pair.Node] += pair.Value;
+        }
+      },
+      [&](const std::exception& e, int) {
+        return dynamic_cast<const EResponsibilityLine*>(&e) ? std::string() : cause;
+      });
+}
+
+TStringList LoadResponsibilityLines(const std::string& FileName) {
+  TStringList lines;
+  lines.LoadFromFile(FileName);
+  if (lines.Count() > 0 && !EndsWithLineEnd(FileName))
+    RefuseAt(FileName, lines.Count(),
+             ECutShort("The file \"" + FileName +
+                       "\" looks cut short: its last line has no line end, which the writer "
+                       "puts after every line."));
+  return lines;
 }
 
 void ScaleNodeSums(TVector& NodeSums) {
@@ -70,17 +173,35 @@ void ScaleNodeSums(TVector& NodeSums) {
 
 void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points,
                      const std::string& FileName) {
+  std::string cause; // what a run-time error of the row being read means
   // A projection in blocks appends one named block per block: their rows follow each other.
-  EachBlockRow(Lines, FileName, [&](int i) {
-    const std::vector<std::string_view> fields = SplitFields(Lines[i]);
-    if (fields.size() < 2) throw ListIndexError(static_cast<int>(fields.size()));
-    const double x = StrToFloat(fields[0]), y = StrToFloat(fields[1]);
-    // A row of more values is no projection (a row of 3D coordinates, for one).
-    if (fields.size() > 2)
-      throw EBlockLayout("A projection row holds two values (x and y); this one has " +
-                         std::to_string(fields.size()) + ".");
-    Points.push_back({x, y, Radius, 0x000000});
-  });
+  EachBlockRow(
+      Lines, FileName,
+      [&](int i) {
+        const std::vector<std::string_view> fields = SplitFields(Lines[i]);
+        const auto holds = [&] {
+          return "A projection row holds two values (x and y); this one has " +
+                 std::to_string(fields.size()) + ".";
+        };
+        if (fields.size() < 2) {
+          cause = holds();
+          throw ListIndexError(static_cast<int>(fields.size()));
+        }
+        double xy[2] = {0, 0};
+        for (int k = 0; k < 2; ++k)
+          if (!TryStrToFloat(fields[k], xy[k])) {
+            cause = std::string("The ") + "xy"[k] + " of the row is not a number.";
+            StrToFloat(fields[k]);
+          }
+        // A row of more values is no projection (a row of 3D coordinates, for one).
+        if (fields.size() > 2) throw EBlockLayout(holds());
+        Points.push_back({xy[0], xy[1], Radius, 0x000000});
+      },
+      [&](const std::exception& e, int) {
+        const bool runTime =
+            dynamic_cast<const EListError*>(&e) || dynamic_cast<const EConvertError*>(&e);
+        return runTime ? cause : std::string();
+      });
 }
 
 std::vector<int32_t> FindRecordStarts(const TStringList& SDFLines) {
@@ -95,6 +216,14 @@ int IncompleteRecord(const TStringList& SDFLines, const std::vector<int32_t>& Re
     if (SDFLines[i].find_first_not_of(" \t") != std::string::npos)
       return static_cast<int>(RecordStarts.size());
   return 0;
+}
+
+int RecordFaultLine(const std::vector<int32_t>& RecordStarts, int Rec,
+                    const std::exception& Error) {
+  const int first = RecordStarts[Rec] + 1;
+  if (const auto* field = dynamic_cast<const ESDFLineError*>(&Error)) return first + field->Line;
+  if (dynamic_cast<const EListError*>(&Error)) return RecordStarts[Rec + 1];
+  return first;
 }
 
 bool DataFieldName(const std::string& Line, std::string& Name) {

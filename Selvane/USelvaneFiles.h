@@ -22,8 +22,9 @@ struct ENodeError : std::runtime_error {
 };
 extern const char* const ENonExistingNodes;
 
-// A responsibility line without the label of its data row: empty, or starting with an empty
-// field or a node:value pair.
+// A responsibility line not as the writer writes it: empty, starting with an empty field or a
+// node:value pair where the label of its data row belongs, or whose nodes do not ascend one by
+// one up to the map's last node.
 struct EResponsibilityLine : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -31,13 +32,20 @@ struct EResponsibilityLine : std::runtime_error {
 // Reads the lines of a responsibility file into RespMatrix (row i + 1 = line i, column k =
 // node k, sized lines x K, zero where a line names no node, whatever it held before) and
 // adds every value to NodeSums[k] (sized to K, zeroed). The first field of each line (its
-// log-likelihood or "?") is skipped; the others are node:value pairs. A line without that label
-// throws EResponsibilityLine, a node outside 1..K ENonExistingNodes, before anything of that
-// line or field is stored. More lines than a matrix holds are refused before anything is
+// log-likelihood or "?") is skipped; the others are node:value pairs. Each line is checked as
+// the writer writes it before anything of it is stored: a line without that label, whose nodes
+// do not ascend, name a node twice or do not end with node K throws EResponsibilityLine (saying
+// so, or that the file belongs to a smaller map when no line ends with node K), a node outside
+// 1..K ENonExistingNodes. More lines than a matrix holds are refused before anything is
 // stored. Lines being the lines of FileName, an error met in one names the file and its line
-// (as ReadEachLine does).
+// (as ReadEachLine does), and a run-time error (a pair without ":", a number that is none) or
+// a node outside 1..K gets its cause in words.
 void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, TVector& NodeSums,
                           const std::string& FileName = {});
+
+// The lines of the responsibility file FileName. A file whose last line has no line end is cut
+// inside it: refused at that line (ECutShort).
+TStringList LoadResponsibilityLines(const std::string& FileName);
 
 // Scales the sums 1..High into [0, 1]: (s - lo) / (hi - lo) with lo = min(0, smallest) and
 // hi = max(0, largest). All sums 0 (no range) stay 0.
@@ -55,7 +63,8 @@ struct RBubble {
 // value that is no number, fewer than two values, or more: EBlockLayout) the rows before it
 // stay. A file cut short or without its first header is refused before any row is taken, a
 // header or footer out of place (as EachBlockRow reads them) after the rows before it. Errors
-// are EFileErrors of FileName at their line.
+// are EFileErrors of FileName at their line; a row too short or a value that is no number gets
+// its cause in words.
 void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubble>& Points,
                      const std::string& FileName);
 
@@ -66,6 +75,11 @@ std::vector<int32_t> FindRecordStarts(const TStringList& SDFLines);
 // other than blank lines after the last "$$$$" line (or in a file without one). 0 when the file
 // ends with a whole record.
 int IncompleteRecord(const TStringList& SDFLines, const std::vector<int32_t>& RecordStarts);
+
+// The line of the SDF file (from 1) at fault when the molecule reader refused the lines of
+// record Rec (from 0) with Error: the record line that its error names, the record's last line
+// for a record too short for its counts (EListError), else the record's first line.
+int RecordFaultLine(const std::vector<int32_t>& RecordStarts, int Rec, const std::exception& Error);
 
 // The field name of a data header line (first character ">"): the text between the first "<"
 // and the next ">" (or the line end). False for any other line.

@@ -4,6 +4,7 @@
 
 #include "utypes.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace pardel {
@@ -14,9 +15,15 @@ struct RMapModel {
   TMatrix MatX, MatM;
 };
 
+// The file of a multinomial map, which the viewer does not show.
+struct EMultinomialMap : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // Reads a model file through the engine's dense model reader; its errors pass through, among
 // them the refusal of a map without nodes (K below 1), whose samples would have an infinite
-// radius.
+// radius. The file of a multinomial map is refused as such (EMultinomialMap, at the line of the
+// reader's refusal).
 RMapModel ReadMapModel(const std::string& FileName);
 
 } // namespace pardel

@@ -371,9 +371,7 @@ void TFormSelvane::LoadResponsibilities(int K) {
   NodeRadius = SampleRadius(K);
   TVector sums;
   ReadingFile(RespFileName, [&] {
-    TStringList lines;
-    lines.LoadFromFile(RespFileName);
-    ReadResponsibilities(lines, K, RespMatrix, sums, RespFileName);
+    ReadResponsibilities(LoadResponsibilityLines(RespFileName), K, RespMatrix, sums, RespFileName);
   });
   ScaleNodeSums(sums);
   LCSSamples = ResponsibilityBubbles(LatentGrid, sums, NodeRadius);
@@ -552,7 +550,7 @@ std::exception_ptr TFormSelvane::DrawCurrentRecord() {
     ShowBlankMolecule();
     const bool cut = dynamic_cast<const EListError*>(&e) != nullptr;
     try {
-      ThrowInFile(ShownSDFFile, RecordStarts[CurRecord] + 1,
+      ThrowInFile(ShownSDFFile, RecordFaultLine(RecordStarts, CurRecord, e),
                   cut ? ShortRecordText(CurRecord) : InRecordText(CurRecord));
     } catch (const EFileError&) {
       return std::current_exception();

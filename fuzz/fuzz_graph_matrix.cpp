@@ -1,6 +1,5 @@
 // The graph matrix file reader of the graph library. A matrix it reads is listed and read
-// back: the listing must give the same matrix. A matrix without arcs is listed without its
-// rows, so it is not read back.
+// back: the listing must give the same matrix, also one without arcs, listed without rows.
 #include "FuzzSupport.h"
 #include "U_GRAPHES.h"
 
@@ -33,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static auto* read = new T_GRAPHE_MATRICIEL; // 4 MB each: one pair for every input
   static auto* back = new T_GRAPHE_MATRICIEL;
 
-  if (!Reads(*read, ScratchFile("graph.mat", AsText(Data, Size))) || read->MatrixArcs() == 0)
-    return 0;
+  if (!Reads(*read, ScratchFile("graph.mat", AsText(Data, Size)))) return 0;
   std::ostringstream listing;
   // The widest listing: every row that fits the line limit fits it uncut, and the lister
   // refuses the others.

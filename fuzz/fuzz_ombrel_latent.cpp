@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (!ReadsOrRefuses<EListError, EConvertError, ESampleLayout>(
           [&] { samples = ReadLatentSamples(file); }))
     return 0;
+  FUZZ_CHECK(!samples.empty()); // an element without rows is refused, as the model reader does
   // One node row per sample but the last, so that a missing corner is met as well.
   std::vector<T3DPointF> nodes;
   for (size_t k = 0; k + 1 < samples.size(); ++k)

@@ -1,6 +1,7 @@
 // The SDF record readers with the molecule drawer behind the depiction reader. The input is
 // one record; it is drawn as the map viewer draws it (page cleared, record drawn), then with a
-// value background, then read by the base reader and scanned for data items and S-groups.
+// value background, then read by the base reader and scanned for data items and S-groups. A
+// field refused is refused at a line of the record.
 #include "FuzzSupport.h"
 #include "UnitMolDraw.h"
 
@@ -43,6 +44,18 @@ TMoleculeBase& BaseMolecule() {
   return *mol;
 }
 
+// Runs Read, a reader of Lines: it reads, or refuses them, a refused field at a line of theirs.
+template <class Read> bool ReadsOrRefusesAtALine(const TStringList& Lines, Read read) {
+  return ReadsOrRefuses<EMoleculeError, EListError>([&] {
+    try {
+      read();
+    } catch (const ESDFLineError& e) {
+      FUZZ_CHECK(e.Line >= 0 && e.Line < Lines.Count());
+      throw;
+    }
+  });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -51,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   TMol2DVec& drawer = Drawer();
   drawer.ClearPage();
-  const bool drawn = ReadsOrRefuses<EMoleculeError, EListError>([&] { drawer.DrawMol(lines); });
+  const bool drawn = ReadsOrRefusesAtALine(lines, [&] { drawer.DrawMol(lines); });
   if (drawn) {
     CheckGraph(drawer.Mol);
     // The value background: the record loaded first, then the circles, then the drawing.
@@ -65,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   TMoleculeBase& base = BaseMolecule();
   base.Clear();
-  if (ReadsOrRefuses<EMoleculeError, EListError>([&] { base.LoadSDF(lines); })) CheckGraph(base);
+  if (ReadsOrRefusesAtALine(lines, [&] { base.LoadSDF(lines); })) CheckGraph(base);
   ReadsOrRefuses<EListError>([&] { base.LoadSDFField(lines, "MW;NAME;ID"); });
-  ReadsOrRefuses<EMoleculeError, EListError>([&] { base.LoadSDFSGroup(lines); });
+  ReadsOrRefusesAtALine(lines, [&] { base.LoadSDFSGroup(lines); });
   return 0;
 }

@@ -1,6 +1,6 @@
 // The map viewer's reading of an SDF file: the split into records, the data fields and their
 // values per record, a last record that the file ends inside, and each record drawn as the
-// viewer shows it.
+// viewer shows it, a refused one at a line of its own.
 #include "FuzzSupport.h"
 #include "USelvaneFiles.h"
 #include "UnitMolDraw.h"
@@ -46,7 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     FUZZ_CHECK(lines.Count() >= 1 && lines.Lines.back() == "$$$$");
     Drawer().ClearPage();
-    ReadsOrRefuses<EMoleculeError, EListError>([&] { Drawer().DrawMol(lines); });
+    try {
+      Drawer().DrawMol(lines);
+    } catch (const EMoleculeError& e) { // a refusal names a line of its record
+      const int line = RecordFaultLine(starts, rec, e);
+      FUZZ_CHECK(line > starts[rec] && line <= starts[rec + 1]);
+    } catch (const EListError& e) {
+      FUZZ_CHECK(RecordFaultLine(starts, rec, e) == starts[rec + 1]);
+    }
   }
   return 0;
 }

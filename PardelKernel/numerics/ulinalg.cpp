@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -62,12 +63,30 @@ void DivideBySums(double* Row, const double* Sums, int Count) {
   }
 }
 
+// Line without the blanks at its end, which an editor may leave or add.
+std::string_view WithoutTrailingBlanks(std::string_view Line) {
+  while (!Line.empty() && static_cast<unsigned char>(Line.back()) <= ' ') Line.remove_suffix(1);
+  return Line;
+}
+
+// Whether Line, blanks at its end aside, is Open, a name, then Close.
+bool IsBlockMark(std::string_view Line, std::string_view Open, std::string_view Close) {
+  Line = WithoutTrailingBlanks(Line);
+  return Line.size() >= Open.size() + Close.size() && Line.starts_with(Open) &&
+         Line.ends_with(Close);
+}
+
+// The index of the last line that is not blank, -1 when there is none.
+int LastTextLine(const TStringList& Lines) {
+  int last = Lines.Count() - 1;
+  while (last >= 0 && WithoutTrailingBlanks(Lines[last]).empty()) --last;
+  return last;
+}
+
 } // namespace
 
 bool IsBlockHeader(const std::string& Line) {
-  const size_t open = sizeof kHeaderOpen - 1, close = sizeof kHeaderClose - 1;
-  return Line.size() >= open + close && Line.compare(0, open, kHeaderOpen) == 0 &&
-         Line.compare(Line.size() - close, close, kHeaderClose) == 0;
+  return IsBlockMark(Line, kHeaderOpen, kHeaderClose);
 }
 
 void RequireBlockHeader(const TStringList& Lines, const std::string& FileName) {
@@ -78,14 +97,13 @@ void RequireBlockHeader(const TStringList& Lines, const std::string& FileName) {
 }
 
 bool IsBlockFooter(const std::string& Line) {
-  const size_t open = sizeof kFooterOpen - 1, close = sizeof kFooterClose - 1;
-  return Line.size() >= open + close && Line.compare(0, open, kFooterOpen) == 0 &&
-         Line.compare(Line.size() - close, close, kFooterClose) == 0;
+  return IsBlockMark(Line, kFooterOpen, kFooterClose);
 }
 
 void RequireBlockFooter(const TStringList& Lines, const std::string& FileName) {
-  if (Lines.Count() > 0 && IsBlockFooter(Lines[Lines.Count() - 1])) return;
-  RefuseAt(FileName, Lines.Count(),
+  const int last = LastTextLine(Lines);
+  if (last >= 0 && IsBlockFooter(Lines[last])) return;
+  RefuseAt(FileName, last + 1,
            ECutShort("The file \"" + FileName +
                      "\" looks cut short: its last line is not the footer of a named block."));
 }
@@ -97,8 +115,9 @@ void EachBlockRow(const TStringList& Lines, const std::string& FileName,
   RequireBlockFooter(Lines, FileName);
   RequireBlockHeader(Lines, FileName);
   bool inBlock = true;
+  // Blank lines after the last footer hold nothing.
   ReadEachLine(
-      FileName, 1, Lines.Count(),
+      FileName, 1, LastTextLine(Lines) + 1,
       [&](int i) {
         const std::string& line = Lines[i];
         if (!inBlock) {

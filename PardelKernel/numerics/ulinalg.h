@@ -32,26 +32,27 @@ struct EBlockLayout : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Whether Line is the header of a named block (of any name).
+// Whether Line is the header of a named block (of any name), blanks at its end aside.
 bool IsBlockHeader(const std::string& Line);
 // Refuses the lines of a named-block file whose first line is no header: raises an EFileError
 // of FileName at line 1 carrying EBlockLayout "The file "<name>" does not start with the header
 // of a named block." An empty file passes, for RequireBlockFooter to refuse as cut short.
 void RequireBlockHeader(const TStringList& Lines, const std::string& FileName);
-// Whether Line is the footer of a named block (of any name), so that readers of such files
-// can tell a whole file from one cut short.
+// Whether Line is the footer of a named block (of any name), blanks at its end aside, so that
+// readers of such files can tell a whole file from one cut short.
 bool IsBlockFooter(const std::string& Line);
-// Refuses the lines of a named-block file whose last line is no footer (an empty file too):
-// raises an EFileError of FileName at that line, carrying ECutShort "The file "<name>" looks
-// cut short: its last line is not the footer of a named block."
+// Refuses the lines of a named-block file whose last line that is not blank is no footer (a
+// file of no such line too): raises an EFileError of FileName at that line, carrying ECutShort
+// "The file "<name>" looks cut short: its last line is not the footer of a named block."
 void RequireBlockFooter(const TStringList& Lines, const std::string& FileName);
 // Runs Row(i) for the index i (line i + 1) of every row of a file of named blocks as the writer
 // appends them (header, rows, footer, the next block's header, ...), in order; headers and
-// footers may carry any name. Refused, as EFileErrors of FileName at their line: before any row,
-// a last line that is no footer (RequireBlockFooter) and a first line that is no header
-// (RequireBlockHeader); then a header inside a block, whose block lost its footer (ECutShort),
-// and a line after a footer that is no header (EBlockLayout). An error of Row goes on at its
-// line, with CauseOf(error, i) as for ReadEachLine.
+// footers may carry any name, and blank lines after the last footer hold nothing. Refused, as
+// EFileErrors of FileName at their line: before any row, a last line that is no footer
+// (RequireBlockFooter) and a first line that is no header (RequireBlockHeader); then a header
+// inside a block, whose block lost its footer (ECutShort), and a line after a footer that is no
+// header (EBlockLayout). An error of Row goes on at its line, with CauseOf(error, i) as for
+// ReadEachLine.
 void EachBlockRow(
     const TStringList& Lines, const std::string& FileName, const std::function<void(int)>& Row,
     const std::function<std::string(const std::exception&, int)>& CauseOf =

@@ -195,13 +195,19 @@ TOpened OpenOutputs(const TRoundTrip& R, const std::string& Base, const std::str
   const auto has = [&](const char* Suffix) { return R.Files.count(Suffix) > 0; };
   const std::vector<TLatentSample> samples = ReadLatentSamples(Model);
   EXPECT_EQ(samples.size(), static_cast<size_t>(Nodes));
-  if (R.Type == MULTINOMIAL)
-    EXPECT_ANY_THROW(ReadMapModel(Model)); // no pre-processing: no dense map
-  else
+  if (R.Type == MULTINOMIAL) {
+    try { // the map viewer shows classic maps only, and says so
+      ReadMapModel(Model);
+      ADD_FAILURE() << "a multinomial model read as a classic map";
+    } catch (const EFileError& e) {
+      EXPECT_TRUE(CarriesError<EMultinomialMap>(e)) << ErrorText(e);
+    }
+  } else {
     EXPECT_EQ(ReadMapModel(Model).K, Nodes);
+  }
   TStringList lines;
   if (has("R.svm")) {
-    lines.LoadFromFile(Base + "R.svm");
+    lines = LoadResponsibilityLines(Base + "R.svm");
     TMatrix resp;
     TVector sums;
     ReadResponsibilities(lines, Nodes, resp, sums, Base + "R.svm");

@@ -34,6 +34,16 @@ template <class Error> std::string MessageOf(const std::function<void()>& F) {
   return "no exception";
 }
 
+// The record line (from 0) that the field error leaving F names; -1 when none leaves it.
+int LineOfFieldError(const std::function<void()>& F) {
+  try {
+    F();
+  } catch (const ESDFLineError& E) {
+    return E.Line;
+  }
+  return -1;
+}
+
 // The three-atom record used by several tests: C, Cl, N with two bonds.
 TStringList Chain() {
   return Record("chain", {{1.5, -2.25, "C"}, {0, 0, "Cl", 3}, {-1, 1e-3, "N", 5}},
@@ -143,8 +153,9 @@ TEST(SDFReader, ShortRecordsRaiseTheListError) {
   EXPECT_EQ(Mol->ReadPM(), 4);
 }
 
-// A field that is present but not a number: the reader raises an error naming the record,
-// whichever reader runs, and the next record reads normally.
+// A field that is present but not a number: the reader raises an error naming the record and
+// the record line that holds the field, whichever reader runs, and the next record reads
+// normally.
 TEST(SDFReader, NonNumericFieldsRaiseAnErrorNamingTheRecord) {
   struct RCase {
     int Line;
@@ -164,6 +175,7 @@ TEST(SDFReader, NonNumericFieldsRaiseAnErrorNamingTheRecord) {
     EXPECT_EQ(MessageOf<EMoleculeError>([&] { Graphic->LoadSDF(L); }),
               "ERROR: reading sdf entry chain")
         << Line;
+    EXPECT_EQ(LineOfFieldError([&] { Graphic->LoadSDF(L); }), C.Line) << Line;
     Graphic->LoadSDF(Chain());
     EXPECT_EQ(Graphic->ReadPM(), 4);
   }
@@ -174,6 +186,7 @@ TEST(SDFReader, NonNumericFieldsRaiseAnErrorNamingTheRecord) {
   EXPECT_NO_THROW(Base->LoadSDF(L));
   L[3].replace(0, 3, "  x");
   EXPECT_EQ(MessageOf<EMoleculeError>([&] { Base->LoadSDF(L); }), "ERROR: reading sdf entry chain");
+  EXPECT_EQ(LineOfFieldError([&] { Base->LoadSDF(L); }), 3);
 }
 
 // A counts line of fewer bonds than the record holds would read a molecule without them;
@@ -197,6 +210,11 @@ TEST(SDFReader, BondLinesBeyondTheCountsAreRefused) {
     const std::string Error =
         MessageOf<EMoleculeError>([&] { std::make_unique<TMoleculeBase>()->LoadSDF(L); });
     EXPECT_EQ(Error, C.Refused ? "ERROR: reading sdf entry chain" : "no exception")
+        << C.Counts << " / " << C.After;
+    // The bond line after the block is the one at fault.
+    const int BondLineAfter = 4 + 3 + std::stoi(C.Counts.substr(3));
+    EXPECT_EQ(LineOfFieldError([&] { std::make_unique<TMoleculeBase>()->LoadSDF(L); }),
+              C.Refused ? BondLineAfter : -1)
         << C.Counts << " / " << C.After;
   }
 }
@@ -253,6 +271,7 @@ TEST(SDFReader, ChargeLinesSupersedeTheAtomBlock) {
 
   L = Record("", Atoms, {}, {"M  CHG  1   1   x"});
   EXPECT_EQ(MessageOf<EMoleculeError>([&] { Mol->LoadSDF(L); }), "ERROR: reading sdf entry ");
+  EXPECT_EQ(LineOfFieldError([&] { Mol->LoadSDF(L); }), 10); // after the counts and 6 atoms
 }
 
 TEST(SDFReader, StringEntryPointRunsTheBaseReader) {
@@ -358,6 +377,10 @@ TEST(SDFSGroups, GroupsFromSALToTheNextSAL) {
   EXPECT_EQ(Groups[1].Atoms[0], 7);
   EXPECT_EQ(Groups[1].Atoms[1], 0);
 
+  L.Lines = {"name", Sal, Sdt, "M  SAL   2  x   7", Sdt, "M  END"};
+  EXPECT_EQ(MessageOf<EMoleculeError>([&] { Mol->LoadSDFSGroup(L); }),
+            "ERROR: reading sdf entry NoName");
+  EXPECT_EQ(LineOfFieldError([&] { Mol->LoadSDFSGroup(L); }), 3);
   L.Lines = {"name", Sal, Sed, "M  END"};
   EXPECT_TRUE(Mol->LoadSDFSGroup(L).empty()); // no keyword
   L.Lines = {"name", "M  END"};

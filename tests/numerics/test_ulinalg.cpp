@@ -103,33 +103,37 @@ TEST(PrintMat, NamedBlockBytes) {
 TEST(RequireBlockFooter, RefusesAFileWhoseLastLineIsNoFooter) {
   TStringList whole;
   PrintMat(TwoByThree(), "Z3D", 1, 2, 1, 3, whole);
-  RequireBlockFooter(whole, "Z3D.mat");
-  TStringList emptyBlock;
-  emptyBlock.Lines = {whole[0], whole[3]};
-  RequireBlockFooter(emptyBlock, "Z3D.mat");
-
   const struct {
     const char* what;
     std::vector<std::string> lines;
+    int line; // of the refusal; -1: the file is whole
   } cases[] = {
-      {"cut after a row", {whole[0], whole[1]}},
-      {"cut inside a row", {whole[0], whole[1], whole[2].substr(0, 4)}},
-      {"cut inside the footer", {whole[0], whole[1], whole[2], whole[3].substr(0, 12)}},
-      {"header only", {whole[0]}},
-      {"empty", {}},
+      {"as written", whole.Lines, -1},
+      {"an empty block", {whole[0], whole[3]}, -1},
+      // Editors and scripts leave blank lines and blanks at line ends: the file is whole.
+      {"blank lines after the footer", {whole[0], whole[1], whole[2], whole[3], "", "  \t"}, -1},
+      {"blanks after the footer", {whole[0], whole[1], whole[2], whole[3] + " \t"}, -1},
+      {"cut after a row", {whole[0], whole[1]}, 2},
+      {"cut inside a row", {whole[0], whole[1], whole[2].substr(0, 4)}, 3},
+      {"cut inside the footer", {whole[0], whole[1], whole[2], whole[3].substr(0, 12)}, 4},
+      {"cut after a row, then blank lines", {whole[0], whole[1], "", " "}, 2},
+      {"a footer followed by text", {whole[0], whole[1], whole[2], whole[3] + " x"}, 4},
+      {"header only", {whole[0]}, 1},
+      {"empty", {}, 0},
+      {"blank lines only", {"", " "}, 0},
   };
   for (const auto& c : cases) {
     TStringList lines;
     lines.Lines = c.lines;
     try {
       RequireBlockFooter(lines, "Z3D.mat");
-      ADD_FAILURE() << c.what;
+      EXPECT_EQ(c.line, -1) << c.what;
     } catch (const EFileError& e) {
       EXPECT_STREQ(e.what(), "The file \"Z3D.mat\" looks cut short: its last line is not the "
                              "footer of a named block.")
           << c.what;
       EXPECT_EQ(e.File, "Z3D.mat");
-      EXPECT_EQ(e.Line, lines.Count()) << c.what;
+      EXPECT_EQ(e.Line, c.line) << c.what;
       EXPECT_THROW(std::rethrow_if_nested(e), ECutShort) << c.what;
     }
   }

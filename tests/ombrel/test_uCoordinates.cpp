@@ -27,6 +27,11 @@ TEST(ReadCoordinateRows, RowsBetweenHeaderAndFooter) {
   ASSERT_EQ(plain.size(), 2u);
   EXPECT_EQ(plain[1].z, 6.0);
   EXPECT_TRUE(ReadCoordinateRows(ScratchFile("none.mat", Header + Footer + "\n")).empty());
+  // Editors and scripts leave blanks at line ends and blank lines after the last footer.
+  const std::vector<T3DPoint> edited = ReadCoordinateRows(ScratchFile(
+      "edited.mat", "*.*.*.*.*/ Z3D \\*.*.*.*.*  \n1,2,3  \n" + Footer + " \t\n\n  \n"));
+  ASSERT_EQ(edited.size(), 1u);
+  EXPECT_EQ(edited[0].z, 3.0);
   // A projection in blocks appends one block per block: the rows of all of them, in order.
   const std::vector<T3DPoint> blocks = ReadCoordinateRows(
       ScratchFile("blocks.mat", Header + "1,2,3\n" + Footer + "\n" + Header + Footer + "\n" +
@@ -52,13 +57,13 @@ TEST(ReadCoordinateRows, DamagedFilesNameTheirFileLineAndKind) {
        "A row needs three values (x, y and z); this one has 2.", 2, CarriesError<EListError>},
       {"empty_line.mat", Header + "1,2,3\n\n" + Footer, "List index (0) out of bounds",
        "A row needs three values (x, y and z); this one has 0.", 3, CarriesError<EListError>},
-      {"letters.mat", Header + "1,2,3\n1.0,two,3.0\n" + Footer, "\"two\" is an invalid float", "",
-       3, CarriesError<EConvertError>},
+      {"letters.mat", Header + "1,2,3\n1.0,two,3.0\n" + Footer, "\"two\" is an invalid float",
+       "The y of the row is not a number.", 3, CarriesError<EConvertError>},
       // Two commas bound an empty field: no column shifts into the place of a lost one.
-      {"two_commas.mat", Header + "1,,2,3\n" + Footer, "\"\" is an invalid float", "", 2,
-       CarriesError<EConvertError>},
-      // An empty last line follows the footer: its last line is no footer.
-      {"trailing.mat", Header + "1,2,3\n" + Footer + "\n\n", cutShort, "", 4,
+      {"two_commas.mat", Header + "1,,2,3\n" + Footer, "\"\" is an invalid float",
+       "The y of the row is not a number.", 2, CarriesError<EConvertError>},
+      // Blank lines after the footer hold nothing, but a row lost before them is still missed.
+      {"cut_then_blank.mat", Header + "1,2,3\n4,5,6\n\n \n", cutShort, "", 3,
        CarriesError<ECutShort>},
       // Cut short: the last line, taken unread as the footer, hid the rows lost.
       {"cut_in_row.mat", Header + "1,2,3\n4,5", cutShort, "", 3, CarriesError<ECutShort>},

@@ -64,7 +64,7 @@ TEST(LoadScene, ErrorsNameTheirFileAndKeepWhatWasAddedBefore) {
            "\" looks cut short: its last line is not the footer of a named block.",
        cut, 10, 0, 0},
       {"model file without its end tag", Fixture("Z3D.mat"), Fixture("WPhi3D.mat"), noEnd,
-       "List index (6) out of bounds", noEnd, 0, 3, 0},
+       "List index (6) out of bounds", noEnd, 6, 3, 0},
       {"model file missing", Fixture("Z3D.mat"), Fixture("WPhi3D.mat"), "",
        "Unable to open file \"\"", "", 0, 3, 0},
       {"a read error of the data file", Fixture("Z3D.mat"), Fixture("WPhi3D.mat"),

@@ -1,7 +1,11 @@
 #include "USelvaneFiles.h"
 
+#include "UnitMoleculeGraphic.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <set>
 
 using namespace pardel;
@@ -23,16 +27,21 @@ std::string ErrorOf(const std::function<void()>& f) {
   return "";
 }
 
-// The reader's text of the error that leaves f and the line of the file it names (0 for none).
-std::pair<std::string, int> RefusalOf(const std::function<void()>& f) {
+// What the error that leaves f says: the reader's text, its cause and the line of the file it
+// names (0 for none); line -1 when nothing leaves f.
+struct TRefusal {
+  std::string Text, Cause;
+  int Line = -1;
+};
+TRefusal RefusalOf(const std::function<void()>& f) {
   try {
     f();
   } catch (const EFileError& e) {
-    return {e.what(), e.Line};
+    return {e.what(), e.Cause, e.Line};
   } catch (const std::exception& e) {
-    return {e.what(), 0};
+    return {e.what(), "", 0};
   }
-  return {"", -1};
+  return {};
 }
 
 std::string ReadFile(const std::string& Name) {
@@ -93,24 +102,23 @@ TEST(NameGuessing, FromModelAndFromProjections) {
 TEST(Responsibilities, LinesGoToRowsAndNodeSums) {
   TMatrix R;
   TVector sums;
-  ReadResponsibilities(Lines("-12.5 3:0.75 7:0.25\n"
+  ReadResponsibilities(Lines("-12.5 3:0.75 7:0.25 8:0\n"
                              "?  3:0.5   8:0.5\n"
                              "-1.0,2:1,8:0\n"
-                             "-2.0\n" // a label alone: a row of no nodes
-                             "4.0 2:0.25 2:0.75\n"),
+                             "4.0 2:0.25 5:0.75 8:0\n"),
                        8, R, sums);
-  ASSERT_EQ(R.High(), 5);
+  ASSERT_EQ(R.High(), 4);
   ASSERT_EQ(R.ColHigh(), 8);
   EXPECT_EQ(R[1][3], 0.75);
   EXPECT_EQ(R[1][7], 0.25);
   EXPECT_EQ(R[1][1], 0.0);
   EXPECT_EQ(R[2][3], 0.5); // "?" is skipped like a log-likelihood
   EXPECT_EQ(R[2][8], 0.5);
-  EXPECT_EQ(R[3][2], 1.0);  // commas separate too
-  EXPECT_EQ(R[5][2], 0.75); // a node named twice keeps the last value ...
-  EXPECT_EQ(sums[2], 2.0);  // ... and both count in its sum
+  EXPECT_EQ(R[3][2], 1.0); // commas separate too
+  EXPECT_EQ(R[4][5], 0.75);
+  EXPECT_EQ(sums[2], 1.25);
   EXPECT_EQ(sums[3], 1.25);
-  EXPECT_EQ(sums[7], 0.25);
+  EXPECT_EQ(sums[8], 0.5);
   EXPECT_EQ(sums[1], 0.0);
 }
 
@@ -119,8 +127,9 @@ TEST(Responsibilities, ASecondFileKeepsNothingOfTheFirst) {
   const TStringList first = Lines("-1 1:0.1 2:0.2 3:0.3 4:0.4 5:0.5\n"
                                   "-1 1:0.5 2:0.4 3:0.3 4:0.2 5:0.1\n"
                                   "-1 1:1 2:1 3:1 4:1 5:1\n");
-  const TStringList second = Lines("-1 2:1\n? 4:0.5 1:0.5\n");
   for (int K : {5, 4, 6}) {
+    const std::string k = std::to_string(K);
+    const TStringList second = Lines("-1 2:1 " + k + ":0\n? 1:0.5 " + k + ":0.5\n");
     TMatrix R, freshR;
     TVector sums, freshSums;
     ReadResponsibilities(first, 5, R, sums);
@@ -135,47 +144,110 @@ TEST(Responsibilities, ASecondFileKeepsNothingOfTheFirst) {
   }
 }
 
-TEST(Responsibilities, BadLinesStopWithTheirErrorAndLine) {
+// The writer starts each line with its row's label and lists the nodes in ascending order, each
+// once, the last always node K. A line that breaks a rule is refused at its line, saying which.
+TEST(Responsibilities, LinesNotAsTheWriterWritesThemAreRefusedAtTheirLine) {
   const std::string emptyLine =
       "The line is empty: a responsibility line starts with the label of its data row.";
   const std::string label =
       "where the label of its data row belongs (its log-likelihood or \"?\").";
+  const std::string endsWithK =
+      ": a responsibility line ends with node 4, the last node of the map.";
+  const std::string pair = "The line holds the pair ";
   const struct {
     const char* text;
-    std::string error;
+    std::string error, cause;
     int line;
   } cases[] = {
-      {"-1 0:1", ENonExistingNodes, 1},
-      {"-1 5:1", ENonExistingNodes, 1},
-      {"-1 -2:1", ENonExistingNodes, 1},
-      {"-1 3", "List index (1) out of bounds", 1},
-      {"-1 x:1", "\"x\" is an invalid integer", 1},
-      {"-1 3:0.5x", "\"0.5x\" is an invalid float", 1},
-      {"-1 3:", "\"\" is an invalid float", 1},
-      {"-1 1:1\n? 2:1\n-2 4:1 5:1\n-1 1:1", ENonExistingNodes, 3},
-      {"-1 1:1\n? 2:1\n-2 4:0.2 3:0,5", "List index (1) out of bounds",
+      {"-1 0:1 4:0", ENonExistingNodes,
+       "This map has the nodes 1 to 4; the pair \"0:1\" names node 0.", 1},
+      {"-1 5:1", ENonExistingNodes, "This map has the nodes 1 to 4; the pair \"5:1\" names node 5.",
+       1},
+      {"-1 -2:1 4:0", ENonExistingNodes,
+       "This map has the nodes 1 to 4; the pair \"-2:1\" names node -2.", 1},
+      {"-1 1:1 4:0\n? 2:1 4:0\n-2 4:1 5:1\n-1 1:1 4:0", ENonExistingNodes,
+       "This map has the nodes 1 to 4; the pair \"5:1\" names node 5.", 3},
+      // Run-time errors, each with its cause in words.
+      {"-1 3 4:0", "List index (1) out of bounds",
+       pair + "\"3\", which has no \":\" between its node and its value.", 1},
+      {"-1 x:1 4:0", "\"x\" is an invalid integer",
+       pair + "\"x:1\", which does not start with a node number.", 1},
+      {"-1 3:0.5x 4:0", "\"0.5x\" is an invalid float",
+       pair + "\"3:0.5x\", whose value is not a number.", 1},
+      {"-1 3: 4:0", "\"\" is an invalid float", pair + "\"3:\", whose value is not a number.", 1},
+      {"-1 1:1 4:0\n? 2:1 4:0\n-2 3:0,5 4:0", "List index (1) out of bounds",
+       pair + "\"5\", which has no \":\" between its node and its value.",
        3}, // a decimal comma splits
       // A line without its label: it stood for a row of no nodes, or lost its first pair.
-      {"-1 1:1\n\n? 2:1", emptyLine, 2},
-      {"-1 1:1\n   ", emptyLine, 2},
-      {"-1 1:1\n3:0.5 4:0.5", "The line starts with \"3:0.5\" " + label, 2},
-      {"?  1:1\n 4:1", "The line starts with \"4:1\" " + label, 2},
-      {",2:1", "The line starts with \"\" " + label, 1},
+      {"-1 1:1 4:0\n\n? 2:1 4:0", emptyLine, "", 2},
+      {"-1 1:1 4:0\n   ", emptyLine, "", 2},
+      {"-1 1:1 4:0\n3:0.5 4:0.5", "The line starts with \"3:0.5\" " + label, "", 2},
+      {"?  1:1 4:0\n 4:1", "The line starts with \"4:1\" " + label, "", 2},
+      {",2:1 4:0", "The line starts with \"\" " + label, "", 1},
+      // Nodes out of order or named twice: a classic map kept the last value, and counted both.
+      {"-1 3:0.5 2:0.5 4:0", "Node 2 follows node 3: the nodes of a line ascend.", "", 1},
+      {"-1 4:0 3:1", "Node 3 follows node 4: the nodes of a line ascend.", "", 1},
+      {"-1 2:0.25 2:0.75 4:0", "Node 2 is named twice on the line.", "", 1},
+      {"-1 1:1 4:0\n-2 4:0 4:0", "Node 4 is named twice on the line.", "", 2},
+      // A line that does not end with node K: cut inside, or a label alone.
+      {"-1 1:1 4:0\n-2 1:0.5 3:0.5", "The line ends with node 3" + endsWithK, "", 2},
+      {"-1 1:1 4:0\n-2 1:0.5 3", "List index (1) out of bounds",
+       pair + "\"3\", which has no \":\" between its node and its value.", 2},
+      {"-1 1:1 4:0\n-2",
+       "The line names no node: a responsibility line ends with node 4, the "
+       "last node of the map.",
+       "", 2},
+      // No line ends with node K: the file of a smaller map, whose lines end with its own K.
+      {"-1 1:0.5 3:0.5\n? 3:1",
+       "No line of the file ends with node 4, the last node of this map: "
+       "the file belongs to a smaller map (this line ends with node 3).",
+       "", 1},
   };
   for (const auto& c : cases) {
     TMatrix R;
     TVector sums;
-    const auto [error, line] =
+    const TRefusal r =
         RefusalOf([&] { ReadResponsibilities(Lines(c.text), 4, R, sums, "mapR.svm"); });
-    EXPECT_EQ(error, c.error) << c.text;
-    EXPECT_EQ(line, c.line) << c.text;
+    EXPECT_EQ(r.Text, c.error) << c.text;
+    EXPECT_EQ(r.Cause, c.cause) << c.text;
+    EXPECT_EQ(r.Line, c.line) << c.text;
   }
-  // Nothing of the bad pair is stored; what came before it stays.
+  // Nothing of a refused line is stored; the lines before it stay.
   TMatrix R;
   TVector sums;
-  EXPECT_THROW(ReadResponsibilities(Lines("-1 1:0.5 5:0.5"), 4, R, sums), ENodeError);
+  EXPECT_THROW(ReadResponsibilities(Lines("-1 1:0.5 4:0.5\n-2 1:0.5 3:0.5"), 4, R, sums),
+               EResponsibilityLine);
   EXPECT_EQ(R[1][1], 0.5);
+  EXPECT_EQ(R[2][1], 0.0);
   EXPECT_EQ(sums[1], 0.5);
+}
+
+// The writer ends every line with a line end: a file whose last line has none was cut inside
+// it, however whole that line looks.
+TEST(Responsibilities, AFileCutInsideItsLastLineIsRefused) {
+  const std::string cut = "looks cut short: its last line has no line end, which the writer "
+                          "puts after every line.";
+  const struct {
+    const char* what;
+    std::string text;
+    int line; // 0: read
+    int lines;
+  } cases[] = {
+      {"as written", "-1 1:1 4:0\n? 4:1\n", 0, 2},
+      {"CR line ends", "-1 1:1 4:0\r? 4:1\r", 0, 2},
+      {"empty", "", 0, 0},
+      {"cut inside a value", "-1 1:1 4:0\n? 4:0.2", 2, 0},
+      {"cut after a line's last value", "-1 1:1 4:0", 1, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string name = testing::TempDir() + "cutR.svm";
+    { std::ofstream(name, std::ios::binary) << c.text; }
+    const TRefusal r =
+        RefusalOf([&] { EXPECT_EQ(LoadResponsibilityLines(name).Count(), c.lines); });
+    EXPECT_EQ(r.Text, c.line == 0 ? "" : "The file \"" + name + "\" " + cut) << c.what;
+    EXPECT_EQ(r.Line, c.line == 0 ? -1 : c.line) << c.what;
+    std::remove(name.c_str());
+  }
 }
 
 // Within the window's wrapper the same fault names the file and the line, and still says what
@@ -185,10 +257,12 @@ TEST(Responsibilities, AFaultNamesItsFileAndLineAndKeepsItsKind) {
   TVector sums;
   try {
     ReadingFile("mapR.svm",
-                [&] { ReadResponsibilities(Lines("-1 1:1\n-1 5:1"), 4, R, sums, "mapR.svm"); });
+                [&] { ReadResponsibilities(Lines("-1 1:1 4:0\n-1 5:1"), 4, R, sums, "mapR.svm"); });
     ADD_FAILURE() << "no error";
   } catch (const EFileError& e) {
-    EXPECT_EQ(ErrorText(e), std::string(ENonExistingNodes) + "\nFile: mapR.svm, line 2");
+    EXPECT_EQ(ErrorText(e), std::string(ENonExistingNodes) +
+                                "\nThis map has the nodes 1 to 4; the pair \"5:1\" names node "
+                                "5.\nFile: mapR.svm, line 2");
     EXPECT_TRUE(CarriesError<ENodeError>(e));
   }
 }
@@ -198,10 +272,10 @@ TEST(Responsibilities, AFaultNamesItsFileAndLineAndKeepsItsKind) {
 TEST(Responsibilities, MoreLinesThanAMatrixHoldsAreRefused) {
   TMatrix R;
   TVector sums;
-  ReadResponsibilities(Lines("-1 1:1\n"), 4, R, sums);
+  ReadResponsibilities(Lines("-1 1:1 4:0\n"), 4, R, sums);
   for (int lines : {32767, 32768}) {
     TStringList big;
-    big.Lines.assign(static_cast<size_t>(lines), "-1 2:1");
+    big.Lines.assign(static_cast<size_t>(lines), "-1 2:1 4:0");
     const std::string error = ErrorOf([&] { ReadResponsibilities(big, 4, R, sums); });
     if (lines == 32767) {
       EXPECT_EQ(error, "");
@@ -219,7 +293,7 @@ TEST(Responsibilities, MoreLinesThanAMatrixHoldsAreRefused) {
 TEST(Responsibilities, NodesBeyondAnArrayAreNotStored) {
   TMatrix R;
   TVector sums;
-  ReadResponsibilities(Lines("9;\n2 5:+.8 90099:1\n"), 90099, R, sums);
+  ReadResponsibilities(Lines("9 90099:1\n2 5:+.8 90099:1\n"), 90099, R, sums);
   EXPECT_TRUE(R.Empty());
   EXPECT_TRUE(sums.Empty());
 }
@@ -258,6 +332,12 @@ TEST(Projections, RowsOfEveryBlockInOrder) {
   std::vector<RBubble> none;
   ReadProjections(Lines(header + footer), 0.03, none, "mapPrj.mat");
   EXPECT_TRUE(none.empty());
+  // Editors and scripts leave blanks at line ends and blank lines after the last footer.
+  std::vector<RBubble> edited;
+  ReadProjections(Lines("*.*.*.*.*/ Proj \\*.*.*.*.* \n1,2 \n.*.*.*.*.\\ Proj /.*.*.*.*.  \n\n \n"),
+                  0.03, edited, "mapPrj.mat");
+  ASSERT_EQ(edited.size(), 1u);
+  EXPECT_EQ(edited[0].Y, 2.0);
   // A projection in blocks appends one block per block; an empty block adds no row.
   std::vector<RBubble> blocks;
   ReadProjections(
@@ -281,38 +361,44 @@ TEST(Projections, DamagedFilesSayWhatAndWhere) {
       "The named block before this header looks cut short: it has no footer.";
   const std::string notHeader =
       "The line after the footer of a named block is not the header of the next block.";
+  const std::string twoValues = "A projection row holds two values (x and y); this one has ";
   const struct {
     std::string text;
-    std::string error;
+    std::string error, cause;
     int line;
     size_t points; // taken before the error
   } cases[] = {
-      {header + "0.5,-0.25\n-1,1\n", cutShort, 3, 0},         // cut after a row
-      {header + "0.5,-0.25\n-1,0.12", cutShort, 3, 0},        // inside a row
-      {header + "0.5,-0.25\n.*.*.*.*.\\ Pr", cutShort, 3, 0}, // inside the footer
-      {header, cutShort, 1, 0},
-      {"", cutShort, 0, 0},
-      {header + "1,2\n" + footer + "\n", cutShort, 4, 0}, // an empty line after the footer
-      {header + "0.5;1\n" + footer, "List index (1) out of bounds", 2, 0},
-      {header + "0,5\n1,a\n" + footer, "\"a\" is an invalid float", 3, 1},
+      {header + "0.5,-0.25\n-1,1\n", cutShort, "", 3, 0},         // cut after a row
+      {header + "0.5,-0.25\n-1,0.12", cutShort, "", 3, 0},        // inside a row
+      {header + "0.5,-0.25\n.*.*.*.*.\\ Pr", cutShort, "", 3, 0}, // inside the footer
+      {header, cutShort, "", 1, 0},
+      {"", cutShort, "", 0, 0},
+      {header + "1,2\n\n  \n", cutShort, "", 2, 0}, // blank lines after a row are no footer
+      // Run-time errors, each with its cause in words.
+      {header + "0.5;1\n" + footer, "List index (1) out of bounds", twoValues + "1.", 2, 0},
+      {header + "0,5\n1,a\n" + footer, "\"a\" is an invalid float",
+       "The y of the row is not a number.", 3, 1},
+      {header + "0,5\nb,1\n" + footer, "\"b\" is an invalid float",
+       "The x of the row is not a number.", 3, 1},
       // Without its header the first row was taken as one, unread: 2 rows gave 1 point.
-      {"0.5,-0.25\n-1,1\n" + footer, noHeader, 1, 0},
-      {footer, noHeader, 1, 0},
+      {"0.5,-0.25\n-1,1\n" + footer, noHeader, "", 1, 0},
+      {footer, noHeader, "", 1, 0},
       // A row of 3D coordinates is no projection.
-      {header + "0,5\n1,2,3\n" + footer,
-       "A projection row holds two values (x and y); this one has 3.", 3, 1},
+      {header + "0,5\n1,2,3\n" + footer, twoValues + "3.", "", 3, 1},
       // Between blocks: a block that lost its footer, rows or a blank line outside any block.
-      {header + "1,2\n" + footer + header + "3,4\n" + header + "5,6\n" + footer, noFooter, 6, 2},
-      {header + "1,2\n" + footer + "3,4\n" + header + "5,6\n" + footer, notHeader, 4, 1},
-      {header + "1,2\n" + footer + "\n" + header + "5,6\n" + footer, notHeader, 4, 1},
-      {header + "1,2\n" + footer + footer, notHeader, 4, 1},
+      {header + "1,2\n" + footer + header + "3,4\n" + header + "5,6\n" + footer, noFooter, "", 6,
+       2},
+      {header + "1,2\n" + footer + "3,4\n" + header + "5,6\n" + footer, notHeader, "", 4, 1},
+      {header + "1,2\n" + footer + "\n" + header + "5,6\n" + footer, notHeader, "", 4, 1},
+      {header + "1,2\n" + footer + footer, notHeader, "", 4, 1},
   };
   for (const auto& c : cases) {
     std::vector<RBubble> points;
-    const auto [error, line] =
+    const TRefusal r =
         RefusalOf([&] { ReadProjections(Lines(c.text), 0.03, points, "mapPrj.mat"); });
-    EXPECT_EQ(error, c.error) << c.text;
-    EXPECT_EQ(line, c.line) << c.text;
+    EXPECT_EQ(r.Text, c.error) << c.text;
+    EXPECT_EQ(r.Cause, c.cause) << c.text;
+    EXPECT_EQ(r.Line, c.line) << c.text;
     EXPECT_EQ(points.size(), c.points) << c.text;
   }
 }
@@ -333,6 +419,43 @@ TEST(Sdf, RecordStartsAndRecordLines) {
   const TStringList none = Lines("x\nM  END\n");
   EXPECT_EQ(ErrorOf([&] { RecordLines(none, FindRecordStarts(none), 0); }),
             "List index (1) out of bounds");
+}
+
+// The molecule reader's refusal of a record names the file's line that is wrong, not the
+// record's first line: the line of the field, or where a record too short for its counts ends.
+TEST(Sdf, ARecordFaultIsAtItsLineOfTheFile) {
+  const struct {
+    const char* what;
+    int line;       // of the file, from 1
+    const char* by; // its damaged text
+  } cases[] = {
+      {"counts line", 21, "  x  3  0"},
+      {"atom line", 24, "    2.5x81    0.0000    0.0000 O"},
+      {"bond line", 27, "  2  x  1  0  0  0  0"},
+      {"bond line after the block", 29, "  3  4  1  0  0  0  0"},
+  };
+  for (const auto& c : cases) {
+    TStringList sdf = ThreeRecords();
+    sdf[c.line - 1] = c.by;
+    const std::vector<int32_t> starts = FindRecordStarts(sdf);
+    TMoleculeGraphic mol;
+    try {
+      mol.LoadSDF(RecordLines(sdf, starts, 1));
+      ADD_FAILURE() << c.what;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(RecordFaultLine(starts, 1, e), c.line) << c.what;
+    }
+  }
+  // A record without the lines of its counts ends at its "$$$$" line.
+  const TStringList shortRecord = Lines("a\n$$$$\nb\n\n\n  0  0\nM  END\n$$$$\n");
+  const std::vector<int32_t> starts = FindRecordStarts(shortRecord);
+  TMoleculeGraphic mol;
+  try {
+    mol.LoadSDF(RecordLines(shortRecord, starts, 0));
+    ADD_FAILURE() << "read";
+  } catch (const EListError& e) {
+    EXPECT_EQ(RecordFaultLine(starts, 0, e), 2);
+  }
 }
 
 TEST(Sdf, AnIncompleteLastRecord) {

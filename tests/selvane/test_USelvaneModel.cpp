@@ -1,5 +1,6 @@
 #include "USelvaneModel.h"
 
+#include "ufileerror.h"
 #include "ustrlist.h"
 
 #include <gtest/gtest.h>
@@ -22,20 +23,38 @@ TEST(MapModel, FieldsAsRead) {
   EXPECT_EQ(m.MatM[2][2], -0.5);
 }
 
-TEST(MapModel, AMultinomialModelIsRefused) {
-  TStringList xml;
-  xml.LoadFromFile(PARDEL_FIXTURES "/map/map.xml");
-  const std::string attribute = " Preprocess=\"0\"";
-  xml[1].erase(xml[1].find(attribute), attribute.size());
-  const std::string name = testing::TempDir() + "multinomial.xml";
-  xml.SaveToFile(name);
-  try {
-    ReadMapModel(name);
-    ADD_FAILURE() << "read";
-  } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "\"\" is an invalid integer");
+// A multinomial model has no pre-processing: the viewer said that the attribute was missing
+// ('"" is an invalid integer'), not that it shows classic maps only.
+TEST(MapModel, AMultinomialModelIsRefusedAsSuch) {
+  const struct {
+    const char* what;
+    const char* type;
+    std::string error, cause;
+  } cases[] = {
+      {"multinomial", "MULTINOMIAL",
+       "This viewer shows classic maps; the file holds a multinomial map.", ""},
+      {"classic without its pre-processing", "BISHOP", "\"\" is an invalid integer",
+       "The attribute Preprocess of the element GTM is missing."},
+  };
+  for (const auto& c : cases) {
+    TStringList xml;
+    xml.LoadFromFile(PARDEL_FIXTURES "/map/map.xml");
+    const std::string attribute = " Preprocess=\"0\"";
+    xml[1].erase(xml[1].find(attribute), attribute.size());
+    xml[1].replace(xml[1].find("BISHOP"), 6, c.type);
+    const std::string name = testing::TempDir() + "multinomial.xml";
+    xml.SaveToFile(name);
+    try {
+      ReadMapModel(name);
+      ADD_FAILURE() << c.what;
+    } catch (const EFileError& e) {
+      EXPECT_EQ(e.what(), c.error) << c.what;
+      EXPECT_EQ(e.Cause, c.cause) << c.what;
+      EXPECT_EQ(e.Line, 2) << c.what;
+      EXPECT_EQ(CarriesError<EMultinomialMap>(e), c.cause.empty()) << c.what;
+    }
+    std::remove(name.c_str());
   }
-  std::remove(name.c_str());
 }
 
 // A user's comment in the model file was refused ("Invalid type cast"), and a node count one

@@ -268,7 +268,7 @@ private slots:
       QString unread = {}; // a file whose first read fails
     } cases[] = {
         {"", "", "", sdf,
-         "ERROR: reading sdf entry ethanol\nIn record 1.\nFile: " + sdf + ", line 1"},
+         "ERROR: reading sdf entry ethanol\nIn record 1.\nFile: " + sdf + ", line 6"},
         {missing, "", "", "", "Unable to open file \"" + missing + "\""},
         {xml, prj, r, ThreeRecords, Unreadable(xml), xml},
         {xml, prj, r, ThreeRecords, Unreadable(prj), prj},
@@ -301,8 +301,8 @@ private slots:
         {"cutPrj.mat", prj.substr(0, prj.find("1.00000,1.00000") + 8)}, // inside a row
         {"onePrj.mat",
          prj.substr(0, prj.find("0.00000,-0.50000")) + ".*.*.*.*.\\ Proj /.*.*.*.*.\n"},
-        {"badR.svm", "-1 1:1\n? 2:0.5\n-2 3:0.5x\n"},
-        {"nodeR.svm", "-1 1:1\n? 10:0.5\n"},
+        {"badR.svm", "-1 1:1 9:0\n? 2:0.5 9:0.5\n-2 3:0.5x 9:0\n"},
+        {"nodeR.svm", "-1 1:1 9:0\n? 10:0.5\n"},
         {"bigR.svm", line},
         {"cut1.sdf", sdf.substr(0, sdf.find("    1.2990"))},
         {"cut3.sdf", sdf.substr(0, sdf.find("    1.2990", third) + 6)},
@@ -361,13 +361,17 @@ private slots:
         << "good"
         << "good"
         << "badR.svm"
-        << "good" << false << "\"0.5x\" is an invalid float\nFile: %3, line 3"
+        << "good" << false
+        << "\"0.5x\" is an invalid float\nThe line holds the pair \"3:0.5x\", whose value is "
+           "not a number.\nFile: %3, line 3"
         << "Looking at Record: 3 -|- " << true << "";
     QTest::newRow("responsibility node beyond the map")
         << "good"
         << "good"
         << "nodeR.svm"
-        << "good" << false << QString(pardel::ENonExistingNodes) + "\nFile: %3, line 2"
+        << "good" << false
+        << QString(pardel::ENonExistingNodes) + "\nThis map has the nodes 1 to 9; the pair "
+                                                "\"10:0.5\" names node 10.\nFile: %3, line 2"
         << "Looking at Record: 3 -|- " << true << "";
     QTest::newRow("more responsibility lines than a matrix holds")
         << "good"
@@ -402,13 +406,13 @@ private slots:
         << "good"
         << "short2.sdf" << true
         << "List index (3) out of bounds\nRecord 2 has too few lines: its counts line or some of "
-           "its atom and bond lines are missing.\nFile: %4, line 18"
+           "its atom and bond lines are missing.\nFile: %4, line 19"
         << "Looking at Record: 2 -|- " << false << "";
     QTest::newRow("record 1 with a bad number")
         << "good"
         << "good"
         << "good"
-        << "bad1.sdf" << false << "ERROR: reading sdf entry ethanol\nIn record 1.\nFile: %4, line 1"
+        << "bad1.sdf" << false << "ERROR: reading sdf entry ethanol\nIn record 1.\nFile: %4, line 5"
         << record1 << false << "";
     QTest::newRow("fewer projection rows than records")
         << "good"
@@ -579,7 +583,10 @@ private slots:
     QString error;
     AnswerError(error);
     ClickOK();
-    const QString text = QString(pardel::ENonExistingNodes) + "\nFile: " + r + ", line 1";
+    const QString text =
+        QString(pardel::ENonExistingNodes) +
+        "\nThis map has the nodes 1 to 9; the pair \"10:0.5\" names node 10.\nFile: " + r +
+        ", line 1";
     QCOMPARE(error, text);
     QVERIFY(Get<QPlainTextEdit>("MmLog")->toPlainText().endsWith(text));
     QCOMPARE(form->Source("Traits").size(), size_t(4)); // read before the error: kept

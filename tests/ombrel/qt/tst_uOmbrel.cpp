@@ -189,8 +189,9 @@ private slots:
     QTest::addColumn<int>("points");
     QTest::newRow("data points missing") << 0 << ""
                                          << "Unable to open file \"%1\"" << 0;
-    QTest::newRow("data point not a number") << 0 << header + "1,2,3\nx,1,1\n" + footer
-                                             << "\"x\" is an invalid float\nFile: %1, line 3" << 0;
+    QTest::newRow("data point not a number")
+        << 0 << header + "1,2,3\nx,1,1\n" + footer
+        << "\"x\" is an invalid float\nThe x of the row is not a number.\nFile: %1, line 3" << 0;
     QTest::newRow("nodes cut inside a line")
         << 1 << header + "1,2,3\n4,5"
         << "The file \"%1\" looks cut short: its last line is not the footer of a named "
@@ -201,10 +202,11 @@ private slots:
         << "List index (2) out of bounds\nA row needs three values (x, y and z); this one has "
            "2.\nFile: %1, line 2"
         << 0;
-    QTest::newRow("model without its end tag")
-        << 2 << "<GTM>\n  <LatentSamples>0,0\n1,0\n</GTM>\n"
-        << "List index (4) out of bounds\nNo line of the file holds \"</LatentSamples>\".\nFile: %1"
-        << 3;
+    QTest::newRow("model without its end tag") << 2 << "<GTM>\n  <LatentSamples>0,0\n1,0\n</GTM>\n"
+                                               << "List index (4) out of bounds\nNo line of the "
+                                                  "file holds \"</LatentSamples>\".\nFile: %1, "
+                                                  "line 4"
+                                               << 3;
     QTest::newRow("model of another map")
         << 2 << "<GTM>\n  <LatentSamples>0,0\n1,0\n</LatentSamples>\n</GTM>\n"
         << "The model file \"%1\" has 2 latent samples but the manifold file \"%2\" has 9 node "
