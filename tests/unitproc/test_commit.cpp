@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,9 +43,15 @@ std::string TextOf(const std::string& FileName) {
 
 TFolder Contents(const std::string& Dir) {
   TFolder files;
-  for (const auto& entry : std::filesystem::directory_iterator(Dir))
-    files[entry.path().filename().string()] =
-        entry.is_directory() ? "<folder>" : TextOf(entry.path().string());
+  for (const auto& entry : std::filesystem::directory_iterator(Dir)) {
+    std::string& shown = files[entry.path().filename().string()];
+    if (entry.is_symlink())
+      shown = "<link to " + std::filesystem::read_symlink(entry.path()).string() + ">";
+    else if (entry.is_directory())
+      shown = "<folder>";
+    else
+      shown = entry.is_regular_file() ? TextOf(entry.path().string()) : "<special>";
+  }
   return files;
 }
 
@@ -279,29 +286,126 @@ TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
   }
 }
 
-// A journal this suite did not write (damaged, or naming a file outside the folder) is not
-// followed: the run is refused, and the hidden folder with the earlier file it keeps stays.
-TEST_F(Commit, AJournalThatCannotBeReadIsLeftAsItIs) {
+// What this suite did not make where it keeps its lock, staging folder and journal is not
+// followed: the run is refused naming it, and it, the folder it names and the earlier files
+// stay as they are. A FIFO for a journal does not block the run.
+TEST_F(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
   using namespace std::string_literals;
-  const std::string cases[] = {"garbage"s, "R\0"s + "0\0"s + "../escaped\0"s,
-                               "X\0"s + "0\0"s + "runR.svm\0"s, "R\0"s + "zero\0"s + "runR.svm\0"s};
-  for (const std::string& journal : cases) {
-    WriteEarlierRun();
-    const std::string hidden = Path("out/.run.run/");
+  const std::string hidden = Path("out/.run.run");
+  const std::string journal = hidden + "/journal";
+  const std::string header = "B\0"s + "0\0"s + Out() + "\0"s;
+  const auto makeStaging = [&] {
     std::filesystem::create_directory(hidden);
-    WriteLines(hidden + "0.old", {"earlier runR.svm"});
-    std::ofstream(hidden + "journal", std::ios::binary) << journal;
+    chmod(hidden.c_str(), 0700);
+    WriteLines(hidden + "/0.old", {"earlier runR.svm"});
+  };
+  const auto writeJournal = [&](const std::string& Bytes) {
+    makeStaging();
+    std::ofstream(journal, std::ios::binary) << Bytes;
+  };
+  const auto refused = [&](const std::string& What, const std::string& Why) {
+    return "ERROR: cannot write the results in \"" + Path("out") + "\": \"" + What +
+           "\" is not one this suite made (" + Why + "); remove it if no run of yours is writing";
+  };
+  const struct {
+    std::string Case;
+    std::function<void()> Plant;
+    std::string Error;
+  } cases[] = {
+      {"a journal of garbage", [&] { writeJournal("garbage"); },
+       refused(journal, "not a journal this suite writes")},
+      {"a journal of an unknown step", [&] { writeJournal(header + "X\0"s + "0\0"s + "runR.svm\0"s); },
+       refused(journal, "not a journal this suite writes")},
+      {"a journal of a step without its index",
+       [&] { writeJournal(header + "R\0"s + "zero\0"s + "runR.svm\0"s); },
+       refused(journal, "not a journal this suite writes")},
+      {"a journal without its base", [&] { writeJournal("R\0"s + "0\0"s + "runR.svm\0"s); },
+       refused(journal, "not a journal this suite writes")},
+      {"a journal naming a file outside the folder",
+       [&] { writeJournal(header + "R\0"s + "0\0"s + "../escaped\0"s); },
+       refused(journal, "it names \"../escaped\", which is not a result of \"" + Out() + "\"")},
+      {"a journal naming another file of the folder",
+       [&] {
+         WriteLines(Path("out/notes.txt"), {"the user's own"});
+         writeJournal(header + "D\0"s + "0\0"s + "notes.txt\0"s);
+       },
+       refused(journal, "it names \"notes.txt\", which is not a result of \"" + Out() + "\"")},
+      {"a journal of another base",
+       [&] { writeJournal("B\0"s + "0\0"s + Path("out/other") + "\0"s); },
+       refused(journal, "it is the journal of \"" + Path("out/other") + "\"")},
+      {"a journal that is too large", [&] { writeJournal(std::string(100000, 'x')); },
+       refused(journal, "larger than this suite makes it")},
+      {"a journal that is a link",
+       [&] {
+         makeStaging();
+         std::filesystem::create_symlink(Path("out/runR.svm"), journal);
+       },
+       refused(journal, "a link")},
+      {"a journal that is a FIFO",
+       [&] {
+         makeStaging();
+         mkfifo(journal.c_str(), 0600);
+       },
+       refused(journal, "not a regular file")},
+      {"a staging folder that is a link",
+       [&] {
+         std::filesystem::create_directory(Path("elsewhere"));
+         WriteLines(Path("elsewhere/0"), {"a file of the user's"});
+         std::filesystem::create_directory_symlink(Path("elsewhere"), hidden);
+       },
+       refused(hidden, "a link")},
+      {"a staging folder of another user",
+       [&] {
+         makeStaging();
+         ASSERT_EQ(chown(hidden.c_str(), 65534, 65534), 0);
+       },
+       refused(hidden, "another user's")},
+      {"a staging folder open to other users",
+       [&] {
+         makeStaging();
+         chmod(hidden.c_str(), 0755);
+       },
+       refused(hidden, "open to other users")},
+      {"a staging folder holding a folder",
+       [&] {
+         makeStaging();
+         std::filesystem::create_directory(hidden + "/inside");
+       },
+       refused(hidden + "/inside", "a folder")},
+      {"a staging folder holding another file",
+       [&] {
+         makeStaging();
+         WriteLines(hidden + "/notes.txt", {"the user's own"});
+       },
+       refused(hidden + "/notes.txt", "not a name this suite writes there")},
+      {"a lock that is a link",
+       [&] { std::filesystem::create_symlink(Path("elsewhere/lock"), Path("out/.run.lck")); },
+       refused(Path("out/.run.lck"), "a link")},
+      {"a lock that is a folder", [&] { std::filesystem::create_directory(Path("out/.run.lck")); },
+       refused(Path("out/.run.lck"), "a folder")},
+      {"a lock of another user",
+       [&] {
+         WriteLines(Path("out/.run.lck"), {});
+         ASSERT_EQ(chown(Path("out/.run.lck").c_str(), 65534, 65534), 0);
+       },
+       refused(Path("out/.run.lck"), "another user's")},
+  };
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the staging folder another owner";
+  for (const auto& c : cases) {
+    WriteEarlierRun();
+    std::filesystem::remove_all(Path("elsewhere"));
+    std::filesystem::create_directory(Path("elsewhere"));
+    c.Plant();
+    const TFolder before = Contents(Path("out")), elsewhere = Contents(Path("elsewhere"));
+    const TFolder staged = std::filesystem::is_directory(hidden) ? Contents(hidden) : TFolder{};
     TStringLog log;
-    EXPECT_EQ(ErrorOf(DoClassicGTM, Training(), log),
-              "ERROR: cannot write the results in \"" + Path("out") +
-                  "\": the journal of an interrupted commit cannot be read; its folder is left "
-                  "as it is")
-        << journal;
-    TFolder expected = EarlierRun();
-    expected[".run.run"] = "<folder>";
-    EXPECT_EQ(Contents(Path("out")), expected) << journal;
-    EXPECT_EQ(TextOf(hidden + "0.old"), "earlier runR.svm\n") << journal;
-    std::filesystem::remove_all(hidden);
+    EXPECT_EQ(ErrorOf(DoClassicGTM, Training(), log), c.Error) << c.Case;
+    EXPECT_TRUE(log.Lines.empty()) << c.Case;
+    EXPECT_EQ(Contents(Path("out")), before) << c.Case;
+    EXPECT_EQ(Contents(Path("elsewhere")), elsewhere) << c.Case;
+    if (!staged.empty()) {
+      EXPECT_EQ(Contents(hidden), staged) << c.Case;
+    }
   }
 }
 
