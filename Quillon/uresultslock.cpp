@@ -45,25 +45,33 @@ TResultsLock::TResultsLock(int FolderFd, const std::string& Folder, const std::s
     : FolderFd_(FolderFd), Folder_(Folder), Entry_(Entry), Path_(Folder + "/" + Entry) {
   for (;;) {
     const int fd = Open();
-    if (Call("flock", Path_, [&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
-      const int error = errno;
+    try {
+      if (Take(fd, Base)) {
+        Fd_ = fd;
+        return;
+      }
+    } catch (...) {
       close(fd);
-      if (error == EWOULDBLOCK)
-        throw std::runtime_error("ERROR: another run is writing the results of \"" + Base +
-                                 "\"; start this one when it has ended");
-      CannotWriteIn(Folder_, ErrorText(error));
+      throw;
     }
-    struct stat held {
-    }, named{};
-    const int found = StatOf(fd, held, Path_) == 0 ? Look(FolderFd_, Entry_, named, Path_) : -1;
-    if (found == 1 && SameFile(held, named)) {
-      Fd_ = fd;
-      return;
-    }
-    const int error = errno;
     close(fd);
-    if (found < 0) CannotWriteIn(Folder_, ErrorText(error));
   }
+}
+
+// True when the lock fd, taken, is still the file of the lock's name; refuses one that another
+// run holds.
+bool TResultsLock::Take(int Fd, const std::string& Base) const {
+  if (Call("flock", Path_, [&] { return flock(Fd, LOCK_EX | LOCK_NB); }) != 0) {
+    if (errno == EWOULDBLOCK)
+      throw std::runtime_error("ERROR: another run is writing the results of \"" + Base +
+                               "\"; start this one when it has ended");
+    CannotWriteIn(Folder_, ErrnoText());
+  }
+  struct stat held {
+  }, named{};
+  const int found = StatOf(Fd, held, Path_) == 0 ? Look(FolderFd_, Entry_, named, Path_) : -1;
+  if (found < 0) CannotWriteIn(Folder_, ErrnoText());
+  return found == 1 && SameFile(held, named);
 }
 
 TResultsLock::~TResultsLock() {

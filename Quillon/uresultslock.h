@@ -25,6 +25,7 @@ public:
 
 private:
   int Open() const;
+  bool Take(int Fd, const std::string& Base) const;
 
   int FolderFd_;
   std::string Folder_, Entry_, Path_;

@@ -66,14 +66,15 @@ bool RemoveStaging(int FolderFd, int StagingFd, const std::string& Entry,
 TStagingFolder::TStagingFolder(int FolderFd, const std::string& Folder, const std::string& Entry,
                                size_t Count)
     : FolderFd_(FolderFd), Folder_(Folder), Entry_(Entry), Path_(Folder + "/" + Entry) {
+  bool made = false;
   try {
-    Make(Count);
+    Make(Count, made);
   } catch (...) {
-    try {
-      if (Fd_ >= 0) Remove();
-    } catch (...) {
-      // what is left is a leftover, which the next run removes
-    }
+    // what cannot be removed is a leftover, which the next run removes
+    Guarded([&] {
+      if (Fd_ >= 0) return Remove() ? 0 : -1;
+      return made ? RemoveFolder(FolderFd_, Entry_, Path_) : 0;
+    });
     ClosePending();
     if (Fd_ >= 0) close(Fd_);
     throw;
@@ -81,9 +82,10 @@ TStagingFolder::TStagingFolder(int FolderFd, const std::string& Folder, const st
 }
 
 // The folder is synced into the results folder before its files count for anything.
-void TStagingFolder::Make(size_t Count) {
+void TStagingFolder::Make(size_t Count, bool& Made) {
   if (Call("mkdirat", Path_, [&] { return mkdirat(FolderFd_, Entry_.c_str(), 0700); }) != 0)
     CannotWriteIn(Folder_, ErrnoText());
+  Made = true;
   Fd_ = OpenIn(FolderFd_, Entry_, O_RDONLY | O_DIRECTORY, 0, Path_);
   if (Fd_ < 0) CannotWriteIn(Folder_, ErrnoText());
   // the mode the user's umask may have narrowed

@@ -43,7 +43,7 @@ public:
   bool Remove();
 
 private:
-  void Make(size_t Count);
+  void Make(size_t Count, bool& Made);
 
   int FolderFd_;
   std::string Folder_, Entry_, Path_;

@@ -103,15 +103,17 @@ protected:
 
   std::string Out() const { return Path("out/run"); }
 
-  void WriteEarlierRun() const {
+  // The earlier run, without the file Without when it is given.
+  void WriteEarlierRun(const std::string& Without = "") const {
     std::filesystem::remove_all(Path("out"));
     std::filesystem::create_directory(Path("out"));
-    for (const char* name : EarlierFiles)
-      WriteLines(Path("out/") + name, {"earlier " + std::string(name)});
+    for (const auto& [name, text] : EarlierRun(Without))
+      std::ofstream(Path("out/") + name, std::ios::binary) << text;
   }
-  TFolder EarlierRun() const {
+  static TFolder EarlierRun(const std::string& Without = "") {
     TFolder files;
     for (const char* name : EarlierFiles) files[name] = "earlier " + std::string(name) + "\n";
+    files.erase(Without);
     return files;
   }
 
@@ -202,6 +204,50 @@ protected:
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << Case.Name;
   }
+
+  // The earlier run without the file Without, then the case run killed at its call Step.
+  void RunKilledAt(const TDriverCase& Case, int Step, const std::string& Without) const {
+    WriteEarlierRun(Without);
+    RunKilled(Case, [Step] {
+      Seam = TSeam{{}, {}, Step};
+      CommitHook = SeamHook;
+    });
+  }
+
+  // How many calls the seam sees in a run of Options.
+  static int CallsOf(const TDriverCase& Case, const TRGtmOptions& Options) {
+    const THooked counting;
+    TStringLog log;
+    ErrorOf(Case.Driver, Options, log);
+    return static_cast<int>(Seam.Calls.size());
+  }
+
+  // The error of a run of Options whose call Call fails: with EIO, or as a failed allocation.
+  static std::string ErrorFailingAt(const TDriverCase& Case, const TRGtmOptions& Options, int Call,
+                                    bool Throws, TStringLog& Log) {
+    const THooked failing(0, [Call, Throws](const std::string&, const std::string&) {
+      if (static_cast<int>(Seam.Calls.size()) != Call) return 0;
+      if (Throws) throw std::bad_alloc();
+      return EIO;
+    });
+    return ErrorOf(Case.Driver, Options, Log);
+  }
+
+  // The files without the earlier ones that a warning of the logs says could not be deleted:
+  // a delete that fails is a warning, and what it leaves is the file's earlier text or nothing.
+  TFolder Unwarned(TFolder Files, std::initializer_list<const TStringLog*> Logs) const {
+    for (const char* name : EarlierFiles)
+      for (const TStringLog* log : Logs)
+        if (log->CountStarting("WARNING: File " + Path("out/") + name + " could not be") > 0)
+          Files.erase(name);
+    return Files;
+  }
+
+  // The files of the folder that are not hidden.
+  static TFolder Visible(TFolder Files) {
+    std::erase_if(Files, [](const auto& file) { return file.first[0] == '.'; });
+    return Files;
+  }
 };
 
 // However a commit is stopped, the next run of the base finishes or undoes it first, whether
@@ -240,6 +286,107 @@ TEST_F(Commit, ARunStoppedAtEachStepOfItsCommitIsFinishedOrUndoneByTheNextRun) {
           EXPECT_EQ(after, fresh) << Case;
         }
       }
+  }
+}
+
+// One call of a run that fails, with EIO or as a failed allocation, whether a check or a step
+// of the lock, the recovery or the commit: the run's report says what it left, the earlier
+// results or every new one, and the next run finds the same. A run that placed every result
+// succeeds; what it could not clean up is a warning.
+TEST_F(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
+  const TDriverCase cases[] = {{"classic training", DoClassicGTM, Training()},
+                               {"classic projection", DoClassicGTM, Projection()}};
+  for (const TDriverCase& c : cases)
+    for (const std::string without : {"", "runR.svm"}) {
+      const TFolder fresh = NewRun(c), earlier = EarlierRun(without);
+      WriteEarlierRun(without);
+      const int calls = CallsOf(c, c.Options);
+      for (int call = 1; call <= calls; ++call)
+        for (const bool throws : {false, true}) {
+          const std::string Case = c.Name + (without.empty() ? "" : ", no earlier R.svm") +
+                                   ", call " + std::to_string(call) +
+                                   (throws ? " fails to allocate" : " fails");
+          WriteEarlierRun(without);
+          TStringLog log;
+          const std::string error = ErrorFailingAt(c, c.Options, call, throws, log);
+          const TFolder after = Contents(Path("out"));
+          const bool left = after.count(".run.run") > 0;
+          const bool leftToNextRun = error.find("the next run of") != std::string::npos;
+          if (error == "no error") {
+            EXPECT_EQ(Unwarned(Visible(after), {&log}), fresh) << Case;
+            EXPECT_TRUE(!left || log.CountStarting("WARNING: the results of") == 1) << Case;
+          } else if (leftToNextRun) {
+            EXPECT_TRUE(left) << Case << ": " << error;
+          } else {
+            EXPECT_EQ(Visible(after), earlier) << Case << ": " << error;
+            EXPECT_FALSE(left) << Case << ": " << error;
+          }
+          // Only a check of what an earlier run left names the hidden folder.
+          if (error.find(".run.run") != std::string::npos) {
+            EXPECT_THAT(error, HasSubstr("\"" + Path("out/.run.run") + "\" cannot be checked"))
+                << Case;
+          }
+          TStringLog next;
+          EXPECT_THAT(ErrorOf(c.Driver, Refused(c.Options), next), HasSubstr("in/missing.svm"))
+              << Case;
+          const TFolder final = Contents(Path("out"));
+          if (error == "no error") {
+            EXPECT_EQ(Unwarned(final, {&log}), fresh) << Case;
+          } else if (!leftToNextRun || error.find("restores it") != std::string::npos) {
+            EXPECT_EQ(final, earlier) << Case << ": " << error;
+          } else {
+            EXPECT_TRUE(final == earlier || final == fresh) << Case << ": " << error;
+          }
+        }
+    }
+}
+
+// A run killed at each step of its commit, then the next run failing at each call: a recovery
+// that fails refuses the run and leaves what it recovers for the run after; whichever run
+// recovers, every result holds the earlier file or every one the new, as its log says.
+TEST_F(Commit, ARecoveryThatFailsAtEachCallLeavesTheCommitForTheNextRun) {
+  const TDriverCase c{"classic training", DoClassicGTM, Training()};
+  const std::string without = "runR.svm"; // a new result, an undo removes it
+  const TFolder fresh = NewRun(c), earlier = EarlierRun(without);
+  WriteEarlierRun(without);
+  const int steps = CallsOf(c, c.Options);
+  const std::string finished =
+      "WARNING: the interrupted commit of the results of \"" + Out() + "\" was finished";
+  const std::string undone = "WARNING: the interrupted commit of the results of \"" + Out() +
+                             "\" was undone; the earlier results are back";
+  for (int step = 1; step <= steps; ++step) {
+    RunKilledAt(c, step, without);
+    // The calls of the lock and the recovery, up to the run's own staging folder.
+    CallsOf(c, Refused(c.Options));
+    const auto calls = std::find_if(Seam.Calls.begin(), Seam.Calls.end(),
+                                    [](const auto& Call) { return Call.first == "mkdirat"; }) -
+                       Seam.Calls.begin();
+    for (int call = 1; call <= calls; ++call) {
+      const std::string Case = "stopped at step " + std::to_string(step) +
+                               ", the next run's call " + std::to_string(call) + " fails";
+      RunKilledAt(c, step, without);
+      TStringLog log, next;
+      const std::string error = ErrorFailingAt(c, Refused(c.Options), call, false, log);
+      const TFolder after = Visible(Contents(Path("out")));
+      ErrorOf(c.Driver, Refused(c.Options), next);
+      const TFolder final = Contents(Path("out"));
+      const TFolder succeeded = Unwarned(final, {&log, &next});
+      EXPECT_TRUE(final == earlier || succeeded == fresh) << Case << ": " << error;
+      for (const TStringLog* recovering : {&log, &next}) {
+        if (recovering->CountStarting(finished) > 0) {
+          EXPECT_EQ(succeeded, fresh) << Case;
+        }
+        if (recovering->CountStarting(undone) > 0) {
+          EXPECT_EQ(final, earlier) << Case;
+        }
+      }
+      if (log.CountStarting(finished) > 0) {
+        EXPECT_EQ(Unwarned(after, {&log}), fresh) << Case;
+      }
+      if (log.CountStarting(undone) > 0) {
+        EXPECT_EQ(after, earlier) << Case;
+      }
+    }
   }
 }
 
@@ -314,7 +461,8 @@ TEST_F(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
   } cases[] = {
       {"a journal of garbage", [&] { writeJournal("garbage"); },
        refused(journal, "not a journal this suite writes")},
-      {"a journal of an unknown step", [&] { writeJournal(header + "X\0"s + "0\0"s + "runR.svm\0"s); },
+      {"a journal of an unknown step",
+       [&] { writeJournal(header + "X\0"s + "0\0"s + "runR.svm\0"s); },
        refused(journal, "not a journal this suite writes")},
       {"a journal of a step without its index",
        [&] { writeJournal(header + "R\0"s + "zero\0"s + "runR.svm\0"s); },
