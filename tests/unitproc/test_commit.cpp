@@ -299,6 +299,7 @@ TEST_F(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
   for (const TDriverCase& c : cases)
     for (const std::string without : {"", "runR.svm"}) {
       const TFolder fresh = NewRun(c), earlier = EarlierRun(without);
+      const std::string checked = Path("out/.run.run") + "\" cannot be checked";
       WriteEarlierRun(without);
       const int calls = CallsOf(c, c.Options);
       for (int call = 1; call <= calls; ++call)
@@ -323,8 +324,7 @@ TEST_F(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
           }
           // Only a check of what an earlier run left names the hidden folder.
           if (error.find(".run.run") != std::string::npos) {
-            EXPECT_THAT(error, HasSubstr("\"" + Path("out/.run.run") + "\" cannot be checked"))
-                << Case;
+            EXPECT_THAT(error, HasSubstr(checked)) << Case;
           }
           TStringLog next;
           EXPECT_THAT(ErrorOf(c.Driver, Refused(c.Options), next), HasSubstr("in/missing.svm"))
@@ -396,11 +396,14 @@ TEST_F(Commit, ARecoveryThatFailsAtEachCallLeavesTheCommitForTheNextRun) {
 TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
   const TDriverCase c{"classic projection", DoClassicGTM, Projection()};
   const std::string hidden = Path("out/.run.run/");
+  // Without an earlier R.svm, the new one is placed first and goes with the undo.
   const struct {
     bool LinksFail, UndoFails;
-  } cases[] = {{false, false}, {true, false}, {false, true}};
-  for (const auto [linksFail, undoFails] : cases) {
-    WriteEarlierRun();
+    std::string Without;
+  } cases[] = {
+      {false, false, ""}, {true, false, ""}, {false, true, ""}, {false, false, "runR.svm"}};
+  for (const auto& [linksFail, undoFails, without] : cases) {
+    WriteEarlierRun(without);
     int renames = 0;
     const THooked failing(0, [&](const std::string& Call, const std::string&) {
       if (Call == "link") return linksFail ? EPERM : 0;
@@ -415,7 +418,7 @@ TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
     if (!undoFails) {
       EXPECT_EQ(error, "ERROR: cannot write the result file \"" + Path("out/runWPhi.mat") +
                            "\": Input/output error");
-      EXPECT_EQ(Contents(Path("out")), EarlierRun());
+      EXPECT_EQ(Contents(Path("out")), EarlierRun(without)) << without;
       continue;
     }
     EXPECT_EQ(error, "ERROR: cannot write the result file \"" + Path("out/runWPhi.mat") +
@@ -677,29 +680,65 @@ TEST_F(Commit, DerivedValuesThatAreNotNumbersAreRefused) {
   EXPECT_EQ(Contents(Path("out")), EarlierRun());
 }
 
-// Each new file is synced before the first result is replaced, the folder after the renames.
+// Each new file is synced before the first result is replaced; the staging folder is synced
+// into the results folder when it is made, the journal before it is put in place and the
+// deletes before the journal goes, which goes first of the staging folder, whose removal is
+// synced too.
 TEST_F(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
   WriteEarlierRun();
   const THooked seen;
   TStringLog log;
   Quiet([&] { DoClassicGTM(Projection(), log); });
   const auto& calls = Seam.Calls;
-  const auto firstPlacement = std::find_if(calls.begin(), calls.end(), [&](const auto& call) {
-    return call.first == "rename" && call.second.rfind(Out(), 0) == 0;
-  });
-  ASSERT_NE(firstPlacement, calls.end());
+  using TCall = std::pair<std::string, std::string>;
+  const auto first = [&](const std::function<bool(const TCall&)>& Is) {
+    return std::find_if(calls.begin(), calls.end(), Is) - calls.begin();
+  };
+  const auto last = [&](const std::function<bool(const TCall&)>& Is) {
+    return calls.rend() - std::find_if(calls.rbegin(), calls.rend(), Is) - 1;
+  };
+  const auto is = [](const char* Call, const std::string& Name) {
+    return [=](const TCall& c) { return c == TCall(Call, Name); };
+  };
+  const auto onResult = [&](const char* Call) {
+    return [=, this](const TCall& c) { return c.first == Call && c.second.rfind(Out(), 0) == 0; };
+  };
+  const std::string hidden = Path("out/.run.run"), journal = hidden + "/journal";
+  const auto n = static_cast<std::ptrdiff_t>(calls.size());
+  const auto firstPlacement = first(onResult("rename"));
+  ASSERT_LT(firstPlacement, n);
   for (const char* suffix :
-       {"R.svm", "Prj.mat", "WPhi.mat", "PC123.mat", "WPhi3D.mat", "Z.mat", "Z3D.mat"}) {
-    const auto sync = std::find(calls.begin(), calls.end(),
-                                std::pair<std::string, std::string>("fsync", Out() + suffix));
-    EXPECT_TRUE(sync < firstPlacement) << suffix;
-  }
-  const auto lastPlacement = std::find_if(calls.rbegin(), calls.rend(), [&](const auto& call) {
-                               return call.first == "rename" && call.second.rfind(Out(), 0) == 0;
-                             }).base();
-  EXPECT_NE(std::find(lastPlacement, calls.end(),
-                      std::pair<std::string, std::string>("fsync", Path("out"))),
-            calls.end());
+       {"R.svm", "Prj.mat", "WPhi.mat", "PC123.mat", "WPhi3D.mat", "Z.mat", "Z3D.mat"})
+    EXPECT_LT(first(is("fsync", Out() + suffix)), firstPlacement) << suffix;
+
+  const auto made = first(is("mkdirat", hidden));
+  const auto firstPending =
+      first([&](const TCall& c) { return c == TCall("openat", hidden + "/0"); });
+  EXPECT_LT(made, firstPending);
+  EXPECT_LT(first([&](const TCall& c) {
+              return &c - calls.data() > made && c == TCall("fsync", Path("out"));
+            }),
+            firstPending);
+
+  EXPECT_LT(first(is("fsync", journal)), first(is("rename", journal)));
+  EXPECT_LT(first(is("rename", journal)), first(is("fsync", hidden)));
+  EXPECT_LT(first(is("fsync", hidden)), firstPlacement);
+
+  const auto lastDelete = last(onResult("unlink"));
+  const auto journalGone = first(is("unlink", journal));
+  ASSERT_LT(journalGone, n);
+  EXPECT_LT(lastDelete, journalGone);
+  EXPECT_LT(first([&](const TCall& c) {
+              return &c - calls.data() > lastDelete && c == TCall("fsync", Path("out"));
+            }),
+            journalGone);
+  EXPECT_LT(journalGone, first([&](const TCall& c) {
+              return c.first == "unlink" && c.second.rfind(hidden + "/", 0) == 0 &&
+                     c.second != journal;
+            }));
+  const auto removed = first(is("rmdir", hidden));
+  EXPECT_LT(removed, n);
+  EXPECT_LT(removed, last(is("fsync", Path("out"))));
 }
 
 } // namespace
