@@ -436,6 +436,95 @@ TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
   }
 }
 
+// Errors name the results folder or the result file, never a hidden file; a run that placed
+// every result succeeds, with a warning for what it could not remove, which the next run does.
+TEST_F(Commit, ReportsNameTheResultsNotTheHiddenFiles) {
+  const std::string hidden = Path("out/.run.run"), journal = hidden + "/journal";
+  const std::string folderError =
+      "ERROR: cannot write the results in \"" + Path("out") + "\": Input/output error";
+  const struct {
+    std::string Call, Name, Error;
+  } cases[] = {
+      {"stat", Path("out"), folderError}, {"write", journal, folderError},
+      {"fsync", journal, folderError},    {"rename", journal, folderError},
+      {"fsync", hidden, folderError},     {"unlink", hidden + "/0.old", "no error"},
+  };
+  const TDriverCase c{"classic training", DoClassicGTM, Training()};
+  const TFolder fresh = NewRun(c);
+  for (const auto& [call, name, expected] : cases) {
+    const std::string Case = call + " " + name;
+    WriteEarlierRun();
+    TStringLog log;
+    std::string error;
+    {
+      bool failed = false; // once
+      const THooked failing(0, [&](const std::string& Call, const std::string& Name) {
+        if (failed || Call != call || Name != name) return 0;
+        failed = true;
+        return EIO;
+      });
+      error = ErrorOf(c.Driver, c.Options, log);
+    }
+    EXPECT_EQ(error, expected) << Case;
+    if (expected != "no error") {
+      EXPECT_EQ(Contents(Path("out")), EarlierRun()) << Case;
+      continue;
+    }
+    EXPECT_THAT(log.Lines, testing::Contains("WARNING: the results of \"" + Out() +
+                                             "\" are in place, but their commit could not be "
+                                             "cleaned up (Input/output error); the next run of \"" +
+                                             Out() + "\" does it"))
+        << Case;
+    EXPECT_EQ(Visible(Contents(Path("out"))), fresh) << Case;
+    TStringLog next;
+    ErrorOf(c.Driver, Refused(c.Options), next);
+    EXPECT_EQ(Contents(Path("out")), fresh) << Case;
+  }
+}
+
+// A replaced result keeps the mode of the earlier file.
+TEST_F(Commit, AReplacedResultKeepsItsMode) {
+  WriteEarlierRun();
+  chmod(Path("out/runR.svm").c_str(), 0600);
+  chmod(Path("out/run.xml").c_str(), 0640);
+  TStringLog log;
+  ASSERT_EQ(ErrorOf(DoClassicGTM, Training(), log), "no error");
+  EXPECT_EQ(std::filesystem::status(Path("out/runR.svm")).permissions(),
+            std::filesystem::perms(0600));
+  EXPECT_EQ(std::filesystem::status(Path("out/run.xml")).permissions(),
+            std::filesystem::perms(0640));
+}
+
+// The bases "run.b" and "run" share their staging folder: a commit of the one, stopped, is
+// finished by a run of the other, which names the base whose results it finished.
+TEST_F(Commit, ARecoveryNamesTheBaseOfTheCommitItFinishes) {
+  TRGtmOptions other = Projection();
+  other.OutputBase = Path("out/run.b");
+  const TDriverCase c{"classic projection of run.b", DoClassicGTM, other};
+  WriteEarlierRun();
+  RunKilled(c, [this] {
+    Seam = TSeam{{}, [this](const std::string& Call, const std::string& Name) {
+                   if (Call == "rename" && Name == Path("out/run.bZ3D.mat")) _exit(3);
+                   return 0;
+                 }};
+    CommitHook = SeamHook;
+  });
+  TStringLog log;
+  EXPECT_THAT(ErrorOf(DoClassicGTM, Refused(Training()), log), HasSubstr("in/missing.svm"));
+  EXPECT_EQ(log.Lines,
+            std::vector<std::string>{"WARNING: the interrupted commit of the results of \"" +
+                                     other.OutputBase + "\" was finished"});
+  // The files of run.b in place; runZ.mat and runZ3D.mat are those of run, kept.
+  const TFolder after = Contents(Path("out"));
+  std::vector<std::string> names;
+  for (const auto& [name, text] : after) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "run.bZ.mat", "run.bZ3D.mat", "run.xml", "runPC123.mat", "runPrj.mat",
+                       "runR.svm", "runWPhi.mat", "runWPhi3D.mat", "runZ.mat", "runZ3D.mat"}));
+  EXPECT_NE(after.at("runR.svm"), EarlierRun().at("runR.svm"));
+  EXPECT_EQ(after.at("runZ3D.mat"), EarlierRun().at("runZ3D.mat"));
+}
+
 // What this suite did not make where it keeps its lock, staging folder and journal is not
 // followed: the run is refused naming it, and it, the folder it names and the earlier files
 // stay as they are. A FIFO for a journal does not block the run.
