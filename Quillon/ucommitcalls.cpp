@@ -1,6 +1,7 @@
 #include "ucommitcalls.h"
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include <dirent.h>
@@ -69,7 +70,8 @@ bool ListFolder(int Fd, std::vector<std::string>& Entries, const std::string& Na
   const int copy =
       Call("openat", Name, [&] { return openat(Fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (copy < 0) return false;
-  DIR* dir = fdopendir(copy);
+  // closed also when the seam throws
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(copy), closedir);
   if (!dir) {
     const int error = errno;
     close(copy);
@@ -78,14 +80,11 @@ bool ListFolder(int Fd, std::vector<std::string>& Entries, const std::string& Na
   }
   const int listed = Call("readdir", Name, [&] {
     errno = 0;
-    while (const dirent* e = readdir(dir))
+    while (const dirent* e = readdir(dir.get()))
       if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
         Entries.push_back(e->d_name);
     return errno == 0 ? 0 : -1;
   });
-  const int error = errno;
-  closedir(dir);
-  errno = error;
   return listed == 0;
 }
 
