@@ -47,12 +47,14 @@ int CopyBackup(int FolderFd, const std::string& Entry, int StagingFd, const std:
   if (from < 0) return -1;
   struct stat st {};
   int to = -1;
-  std::string bytes;
   bool copied =
-      StatOf(from, st, Name) == 0 && ReadAll(from, static_cast<size_t>(st.st_size), bytes, Name) &&
-      (to = OpenIn(StagingFd, Backup, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 07777, Name)) >=
-          0 &&
-      WriteAll(to, bytes, Name) && Sync(to, Name) == 0;
+      StatOf(from, st, Name) == 0 &&
+      (to = OpenIn(StagingFd, Backup, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 07777, Name)) >= 0;
+  char buffer[65536];
+  for (ssize_t n;
+       copied && (n = Call("read", Name, [&] { return read(from, buffer, sizeof buffer); })) != 0;)
+    copied = n > 0 && WriteAll(to, {buffer, static_cast<size_t>(n)}, Name);
+  copied = copied && Sync(to, Name) == 0;
   const int error = errno;
   close(from);
   if (to >= 0) close(to);
