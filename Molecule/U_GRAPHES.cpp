@@ -115,8 +115,9 @@ void T_GRAPHE_LISTE::CheckNodeLists(Node X, const char* Routine) const {
   bool Sound = N <= MaxOrder() && X >= 1 && X <= N && LIRE_HEAD(1) == 1 &&
                LIRE_HEAD(N + 1) == FM + 1 && LIRE_HEAD(X) >= 1 &&
                LIRE_HEAD(X) <= LIRE_HEAD(X + 1) && LIRE_HEAD(X + 1) <= FM + 1;
-  for (ArcNum K = LIRE_HEAD(X); Sound && K < LIRE_HEAD(X + 1); ++K)
-    Sound = LIRE_SUCC(K) >= 1 && LIRE_SUCC(K) <= N;
+  if (Sound) // a node outside the graph has no head to start from
+    for (ArcNum K = LIRE_HEAD(X); Sound && K < LIRE_HEAD(X + 1); ++K)
+      Sound = LIRE_SUCC(K) >= 1 && LIRE_SUCC(K) <= N;
   if (Sound) return;
   CheckGraph(Routine);
   CheckNode(X, Routine);

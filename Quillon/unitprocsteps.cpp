@@ -24,6 +24,13 @@ std::vector<std::string> ResultFiles(const std::string& Base) {
   return names;
 }
 
+// Every file that a run of this output base may write or delete, its model file last.
+std::vector<std::string> BaseFiles(const std::string& Base) {
+  std::vector<std::string> names = ResultFiles(Base);
+  names.push_back(ModelFileName(Base));
+  return names;
+}
+
 // A run writes a model file when it trains, that is when it has an input file.
 bool WritesModel(const TRGtmOptions& Options) {
   return !Options.InputFile.empty();
@@ -69,7 +76,7 @@ std::vector<std::string> WrittenFiles(const TRGtmOptions& Options) {
 TRun::TRun(const TRGtmOptions& Options, TRunLog& Log)
     : Options_(Options),
       Results_(Options.OutputBase, ResultFiles(Options.OutputBase), WrittenFiles(Options),
-               WritesModel(Options) ? ModelFileName(Options.OutputBase) : "", Log) {}
+               WritesModel(Options) ? ModelFileName(Options.OutputBase) : "", BaseFiles, Log) {}
 
 TResultPlace TRun::Place() {
   return [this](const std::string& FileName) -> TByteSink& { return Results_.File(FileName); };

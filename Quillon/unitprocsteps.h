@@ -79,6 +79,8 @@ public:
   [[noreturn]] void OutOfMemory() const;
   // Replaces the earlier results by the run's.
   void Commit(TRunLog& Log) { Results_.Commit(Log); }
+  // After a run that failed, what it staged goes and its lock is released.
+  void Abandon() noexcept { Results_.Abandon(); }
 
 private:
   const TRGtmOptions& Options_;
@@ -93,11 +95,16 @@ private:
 template <class FBody> void Running(const TRGtmOptions& Options, TRunLog& Log, FBody Body) {
   TRun run(Options, Log);
   try {
-    Body(run);
-  } catch (const std::bad_alloc&) {
-    run.OutOfMemory();
+    try {
+      Body(run);
+    } catch (const std::bad_alloc&) {
+      run.OutOfMemory();
+    }
+    run.Commit(Log);
+  } catch (...) {
+    run.Abandon();
+    throw;
   }
-  run.Commit(Log);
 }
 
 // Refuses a model whose values are not all numbers, or a log-likelihood LL that is not one:

@@ -5,77 +5,18 @@
 #include "usysutils.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
-#include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pardel {
 
-TCommitHook CommitHook = nullptr;
-
-// One step of a commit, as its journal records it: a new file renamed over a result that had
-// no earlier file ('N') or over an earlier file kept meanwhile as "<Index>.old" ('R'), or an
-// earlier file that has no replacement, deleted ('D'). The pending file is "<Index>".
-struct TPendingResults::TStep {
-  char Kind;
-  size_t Index;
-  std::string Entry; // the result's name in the folder
-  std::string Name;  // the result's own name
-};
-
 namespace {
 
-using TStep = TPendingResults::TStep;
-
-const char JournalName[] = "journal";
-const char JournalTemp[] = "journal.new";
-const char UndoName[] = "undo";
-
-std::string ErrnoText() {
-  return std::strerror(errno);
-}
-
-[[noreturn]] void CannotWriteIn(const std::string& Folder, const std::string& Reason) {
-  throw std::runtime_error("ERROR: cannot write the results in \"" + Folder + "\": " + Reason);
-}
-
-// The one gate of the commit's system calls, where CommitHook sees each.
-template <class FCall> int Call(const char* What, const std::string& Name, FCall Do) {
-  if (CommitHook)
-    if (const int error = CommitHook(What, Name)) {
-      errno = error;
-      return -1;
-    }
-  int result;
-  do result = Do();
-  while (result < 0 && errno == EINTR);
-  return result;
-}
-
-int Sync(int Fd, const std::string& Name) {
-  return Call("fsync", Name, [&] { return fsync(Fd); });
-}
-int Rename(int FromFd, const std::string& From, int ToFd, const std::string& To,
-           const std::string& Name) {
-  return Call("rename", Name, [&] { return renameat(FromFd, From.c_str(), ToFd, To.c_str()); });
-}
-int Unlink(int Fd, const std::string& Entry, const std::string& Name) {
-  return Call("unlink", Name, [&] { return unlinkat(Fd, Entry.c_str(), 0); });
-}
-
-bool Exists(int Fd, const std::string& Entry) {
-  struct stat st {};
-  return fstatat(Fd, Entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
+using TStep = TCommitStep;
 
 // The folder of a file name: the part before its last '/', "." when it has none.
 std::string FolderOf(const std::string& FileName) {
@@ -84,20 +25,39 @@ std::string FolderOf(const std::string& FileName) {
   return slash == 0 ? "/" : FileName.substr(0, slash);
 }
 
-std::string BaseName(const std::string& FileName) {
-  const size_t slash = FileName.rfind('/');
-  return slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+[[noreturn]] void CannotReplace(const std::string& Name) {
+  throw std::runtime_error("ERROR: cannot replace the result file \"" + Name +
+                           "\": " + ErrnoText());
 }
 
-std::string PendingEntry(size_t Index) {
-  return std::to_string(Index);
-}
-std::string BackupEntry(size_t Index) {
-  return std::to_string(Index) + ".old";
+[[noreturn]] void CannotWriteResult(const std::string& Name) {
+  throw std::runtime_error("ERROR: cannot write the result file \"" + Name + "\": " + ErrnoText());
 }
 
 bool WriteAll(int Fd, std::string_view Bytes, const std::string& Name) {
   return Call("write", Name, [&] { return WriteFully(Fd, Bytes) ? 0 : -1; }) == 0;
+}
+
+// A copy of the earlier file Entry as Backup, synced, where the file system has no links.
+int CopyBackup(int FolderFd, const std::string& Entry, int StagingFd, const std::string& Backup,
+               const std::string& Name) {
+  const int from = OpenIn(FolderFd, Entry, O_RDONLY, 0, Name);
+  if (from < 0) return -1;
+  struct stat st {};
+  int to = -1;
+  bool copied =
+      StatOf(from, st, Name) == 0 &&
+      (to = OpenIn(StagingFd, Backup, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 07777, Name)) >= 0;
+  char buffer[65536];
+  for (ssize_t n;
+       copied && (n = Call("read", Name, [&] { return read(from, buffer, sizeof buffer); })) != 0;)
+    copied = n > 0 && WriteAll(to, {buffer, static_cast<size_t>(n)}, Name);
+  copied = copied && Sync(to, Name) == 0;
+  const int error = errno;
+  close(from);
+  if (to >= 0) close(to);
+  errno = error;
+  return copied ? 0 : -1;
 }
 
 // The earlier file Entry kept as Backup in the staging folder: a hard link, or where the file
@@ -109,226 +69,18 @@ int Backup(int FolderFd, const std::string& Entry, int StagingFd, const std::str
     return 0;
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK && errno != ENOSYS)
     return -1;
-  const int from = openat(FolderFd, Entry.c_str(), O_RDONLY | O_CLOEXEC);
-  if (from < 0) return -1;
-  struct stat st {};
-  if (fstat(from, &st) != 0) st.st_mode = 0600;
-  const int to = Call("open", Name, [&] {
-    return openat(StagingFd, Backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                  st.st_mode & 07777);
-  });
-  bool copied = to >= 0;
-  char buffer[65536];
-  for (ssize_t n; copied && (n = read(from, buffer, sizeof buffer)) != 0;)
-    copied = n > 0 && WriteAll(to, {buffer, static_cast<size_t>(n)}, Name);
-  copied = copied && Sync(to, Name) == 0;
-  const int error = errno;
-  close(from);
-  if (to >= 0) close(to);
-  errno = error;
-  return copied ? 0 : -1;
-}
-
-// Takes the base's lock, which the system releases when the process ends. The file may be
-// removed by the run that held it just before this one took it, so the lock taken must still
-// be the file of that name.
-int TakeLock(int FolderFd, const std::string& Folder, const std::string& Lock,
-             const std::string& Base) {
-  for (;;) {
-    const int fd = openat(FolderFd, Lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) CannotWriteIn(Folder, ErrnoText());
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int error = errno;
-      close(fd);
-      if (error == EWOULDBLOCK)
-        throw std::runtime_error("ERROR: another run is writing the results of \"" + Base +
-                                 "\"; start this one when it has ended");
-      CannotWriteIn(Folder, std::strerror(error));
-    }
-    struct stat held {
-    }, named{};
-    if (fstat(fd, &held) == 0 &&
-        fstatat(FolderFd, Lock.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-      return fd;
-    close(fd);
-  }
-}
-
-std::string JournalBytes(const std::vector<TStep>& Steps) {
-  std::string bytes;
-  for (const TStep& s : Steps) {
-    bytes += s.Kind;
-    bytes += '\0';
-    bytes += std::to_string(s.Index);
-    bytes += '\0';
-    bytes += s.Entry;
-    bytes += '\0';
-  }
-  return bytes;
-}
-
-// A journal that is not one this suite wrote: nothing of it is done, and the staging folder
-// with the earlier files it may keep is left as it is.
-[[noreturn]] void RefuseJournal(const std::string& Folder) {
-  CannotWriteIn(Folder, "the journal of an interrupted commit cannot be read; its folder is "
-                        "left as it is");
-}
-
-char JournalKind(const std::string& Field, const std::string& Folder) {
-  if (Field != "N" && Field != "R" && Field != "D") RefuseJournal(Folder);
-  return Field[0];
-}
-
-size_t JournalIndex(const std::string& Field, const std::string& Folder) {
-  if (Field.empty() || Field.size() > 6 ||
-      !std::all_of(Field.begin(), Field.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    RefuseJournal(Folder);
-  return std::stoul(Field);
-}
-
-// A result's name in the folder: never a path that leads out of it.
-const std::string& JournalEntry(const std::string& Field, const std::string& Folder) {
-  if (Field.empty() || Field == "." || Field == ".." || Field.find('/') != std::string::npos)
-    RefuseJournal(Folder);
-  return Field;
-}
-
-// The steps of the journal in the staging folder, or false when it has none.
-bool ReadJournal(int StagingFd, const std::string& Folder, std::vector<TStep>& Steps) {
-  const int fd = openat(StagingFd, JournalName, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string bytes;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
-  close(fd);
-  std::vector<std::string> fields;
-  for (size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1)
-    fields.push_back(bytes.substr(at, end - at));
-  if (fields.size() % 3 != 0 || (!bytes.empty() && bytes.back() != '\0')) RefuseJournal(Folder);
-  for (size_t i = 0; i < fields.size(); i += 3) {
-    const std::string& entry = fields[i + 2];
-    Steps.push_back({JournalKind(fields[i], Folder), JournalIndex(fields[i + 1], Folder),
-                     JournalEntry(entry, Folder), Folder + "/" + entry});
-  }
-  return true;
-}
-
-// Removes the staging folder: its journal first, so that a run stopped meanwhile finds
-// leftovers, never a journal without the files it names.
-void RemoveStaging(int FolderFd, int StagingFd, const std::string& Staging,
-                   const std::string& Folder) {
-  const std::string path = Folder + "/" + Staging + "/";
-  Unlink(StagingFd, JournalName, path + JournalName);
-  if (DIR* dir = fdopendir(dup(StagingFd))) {
-    std::vector<std::string> entries;
-    while (const dirent* e = readdir(dir))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-        entries.push_back(e->d_name);
-    closedir(dir);
-    for (const std::string& e : entries) Unlink(StagingFd, e, path + e);
-  }
-  Call("rmdir", Folder + "/" + Staging,
-       [&] { return unlinkat(FolderFd, Staging.c_str(), AT_REMOVEDIR); });
-  Sync(FolderFd, Folder);
-}
-
-// What a commit that was stopped had done, finished from its journal: each new file still
-// pending renamed over its result, the earlier files without replacement deleted.
-void RollForward(int FolderFd, int StagingFd, const std::vector<TStep>& Steps,
-                 const std::string& Folder, TRunLog& Log) {
-  for (const TStep& s : Steps) {
-    if (s.Kind == 'D') continue;
-    const std::string pending = PendingEntry(s.Index);
-    if (Exists(StagingFd, pending) && Rename(StagingFd, pending, FolderFd, s.Entry, s.Name) != 0)
-      CannotWriteIn(Folder, "\"" + s.Name + "\" cannot be put in place: " + ErrnoText());
-  }
-  Sync(FolderFd, Folder);
-  for (const TStep& s : Steps)
-    if (s.Kind == 'D' && Unlink(FolderFd, s.Entry, s.Name) != 0 && errno != ENOENT)
-      LogShown(Log, "WARNING: File " + s.Name + " could not be deleted (" + ErrnoText() + ")");
-}
-
-// An undo that was stopped or failed, completed: each earlier file back from its link, each
-// new file that had no earlier one and was placed removed. False, errno set, when a step
-// fails; Kept then gets the names of the hidden files that still keep earlier results.
-bool RollBack(int FolderFd, int StagingFd, const std::vector<TStep>& Steps, size_t Placed,
-              const std::string& Folder, const std::string& StagingPath, std::string& Kept) {
-  int error = 0;
-  for (size_t i = 0; i < std::min(Placed, Steps.size()); ++i) {
-    const TStep& s = Steps[i];
-    const std::string backup = BackupEntry(s.Index);
-    bool failed = false;
-    if (s.Kind == 'R' && Exists(StagingFd, backup))
-      failed = Rename(StagingFd, backup, FolderFd, s.Entry, s.Name) != 0;
-    else if (s.Kind == 'N' && !Exists(StagingFd, PendingEntry(s.Index)))
-      failed = Unlink(FolderFd, s.Entry, s.Name) != 0 && errno != ENOENT;
-    if (!failed) continue;
-    error = errno;
-    if (s.Kind == 'R')
-      Kept += (Kept.empty() ? "" : ", ") +
-              ("the earlier \"" + s.Name + "\" is kept as \"" + StagingPath + "/" + backup + "\"");
-  }
-  Sync(FolderFd, Folder);
-  errno = error;
-  return error == 0;
-}
-
-// The staging folder that an earlier run of the base left: a journal is a commit stopped
-// before its end, finished (or its undo completed) and logged; without one, the run never
-// reached its commit and what it left goes.
-void Recover(int FolderFd, const std::string& Folder, const std::string& Staging,
-             const std::string& Base, TRunLog& Log) {
-  const int staging = openat(FolderFd, Staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (staging < 0) {
-    if (errno == ENOENT) return;
-    CannotWriteIn(Folder, "\"" + Folder + "/" + Staging + "\": " + ErrnoText());
-  }
-  std::vector<TStep> steps;
-  try {
-    if (ReadJournal(staging, Folder, steps)) {
-      std::string kept;
-      if (!Exists(staging, UndoName)) {
-        RollForward(FolderFd, staging, steps, Folder, Log);
-        LogShown(Log,
-                 "WARNING: the interrupted commit of the results of \"" + Base + "\" was finished");
-      } else if (RollBack(FolderFd, staging, steps, steps.size(), Folder, Folder + "/" + Staging,
-                          kept)) {
-        LogShown(Log, "WARNING: the interrupted commit of the results of \"" + Base +
-                          "\" was undone; the earlier results are back");
-      } else {
-        CannotWriteIn(Folder,
-                      "the earlier results cannot be restored (" + ErrnoText() + "); " + kept);
-      }
-    }
-  } catch (...) {
-    close(staging);
-    throw;
-  }
-  RemoveStaging(FolderFd, staging, Staging, Folder);
-  close(staging);
-}
-
-// In a shared folder (sticky bit) only the owner of a file, or of the folder, may replace it.
-void CheckReplaceable(const std::string& Folder, const struct stat& FolderStat,
-                      const std::string& Name) {
-  struct stat st {};
-  const uid_t me = geteuid();
-  if (!(FolderStat.st_mode & S_ISVTX) || me == 0 || FolderStat.st_uid == me ||
-      lstat(Name.c_str(), &st) != 0 || st.st_uid == me)
-    return;
-  CannotWriteIn(Folder, "\"" + Name + "\" belongs to another user");
+  return CopyBackup(FolderFd, Entry, StagingFd, Backup, Name);
 }
 
 // Refuses a name of the folder longer than its file system allows.
 void CheckLength(int FolderFd, const std::string& Folder, const std::string& Entry) {
   const long most = fpathconf(FolderFd, _PC_NAME_MAX);
   if (most > 0 && Entry.size() > static_cast<size_t>(most))
-    CannotWriteIn(Folder, "\"" + Folder + "/" + Entry + "\": " + std::strerror(ENAMETOOLONG));
+    CannotWriteIn(Folder, "\"" + Folder + "/" + Entry + "\": " + ErrorText(ENAMETOOLONG));
 }
 
 [[noreturn]] void CannotWriteFile(const std::string& Name) {
-  throw EInOutError("Unable to write file \"" + Name + "\" (" + ErrnoText() + ")");
+  throw EInOutError("Unable to write file \"" + Name + "\" (" + std::strerror(errno) + ")");
 }
 
 } // namespace
@@ -344,179 +96,220 @@ void TFileSink::Replace(std::string_view Bytes) {
 
 TPendingResults::TPendingResults(const std::string& Base, std::vector<std::string> Earlier,
                                  const std::vector<std::string>& Writes, const std::string& Kept,
-                                 TRunLog& Log)
+                                 TBaseNames Names, TRunLog& Log)
     : Base_(Base), Folder_(FolderOf(Earlier.front())), Earlier_(std::move(Earlier)) {
-  const std::string stem = BaseName(ResultFileName(Base, ""));
-  Staging_ = "." + stem + ".run";
-  Lock_ = "." + stem + ".lck"; // no longer than the base's R.svm, which every run writes
+  const std::string stem = EntryOf(ResultFileName(Base, ""));
+  const std::string staging = "." + stem + ".run";
+  const std::string lock = "." + stem + ".lck"; // no longer than the base's R.svm
   struct stat folder {};
-  if (stat(Folder_.c_str(), &folder) != 0) CannotWriteIn(Folder_, "no such folder");
+  if (Call("stat", Folder_, [&] { return stat(Folder_.c_str(), &folder); }) != 0)
+    CannotWriteIn(Folder_, errno == ENOENT ? "no such folder" : ErrnoText());
   if (!S_ISDIR(folder.st_mode)) CannotWriteIn(Folder_, "not a folder");
-  FolderFd_ = open(Folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  FolderFd_ = Call("open", Folder_,
+                   [&] { return open(Folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (FolderFd_ < 0) CannotWriteIn(Folder_, ErrnoText());
   try {
-    for (const std::string& entry : {Lock_, Staging_}) CheckLength(FolderFd_, Folder_, entry);
-    for (const std::string& name : Writes) CheckLength(FolderFd_, Folder_, BaseName(name));
-    LockFd_ = TakeLock(FolderFd_, Folder_, Lock_, Base_);
-    Recover(FolderFd_, Folder_, Staging_, Base_, Log);
-    std::vector<std::string> names = Earlier_;
-    if (!Kept.empty()) names.push_back(Kept);
-    for (const std::string& name : names) {
-      struct stat st {};
-      if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        CannotWriteIn(Folder_, "\"" + name + "\" is a folder");
-      CheckReplaceable(Folder_, folder, name);
-    }
-    if (!Kept.empty() && access(Kept.c_str(), F_OK) == 0 && access(Kept.c_str(), W_OK) != 0)
-      CannotWriteIn(Folder_, "\"" + Kept + "\" is read-only");
-    MakePending(Writes);
+    for (const std::string& entry : {lock, staging}) CheckLength(FolderFd_, Folder_, entry);
+    for (const std::string& name : Writes) CheckLength(FolderFd_, Folder_, EntryOf(name));
+    Lock_.emplace(FolderFd_, Folder_, lock, Base_);
+    for (const std::string& line : RecoverCommit(FolderFd_, Folder_, staging, Names))
+      LogShown(Log, line);
+    CheckNames(folder, Kept);
+    Staging_.emplace(FolderFd_, Folder_, staging, Writes.size());
+    for (const std::string& name : Writes) Pending_.push_back({name, EntryOf(name), false, {}});
   } catch (...) {
-    Release();
+    Abandon();
+    close(FolderFd_);
     throw;
   }
 }
 
-void TPendingResults::MakePending(const std::vector<std::string>& Writes) {
-  if (mkdirat(FolderFd_, Staging_.c_str(), 0700) != 0) CannotWriteIn(Folder_, ErrnoText());
-  StagingFd_ = openat(FolderFd_, Staging_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (StagingFd_ < 0) CannotWriteIn(Folder_, ErrnoText());
-  for (size_t i = 0; i < Writes.size(); ++i) {
-    const int fd =
-        openat(StagingFd_, PendingEntry(i).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) CannotWriteIn(Folder_, ErrnoText());
-    Pending_.emplace_back(fd, Writes[i], BaseName(Writes[i]));
+// Refuses an earlier file that is a folder or, in a shared folder (sticky bit), where only the
+// owner of a file or of the folder may replace it, another user's; and a model file to keep
+// that may not be written over.
+void TPendingResults::CheckNames(const struct stat& Folder, const std::string& Kept) const {
+  std::vector<std::string> names = Earlier_;
+  if (!Kept.empty()) names.push_back(Kept);
+  const uid_t me = geteuid();
+  const bool shared = (Folder.st_mode & S_ISVTX) && me != 0 && Folder.st_uid != me;
+  for (const std::string& name : names) {
+    struct stat st {};
+    const int found = Look(FolderFd_, EntryOf(name), st, name);
+    if (found < 0) CannotWriteIn(Folder_, "\"" + name + "\": " + ErrnoText());
+    if (found == 0) continue;
+    if (S_ISDIR(st.st_mode)) CannotWriteIn(Folder_, "\"" + name + "\" is a folder");
+    if (shared && st.st_uid != me)
+      CannotWriteIn(Folder_, "\"" + name + "\" belongs to another user");
+    if (name != Kept || Call("access", name, [&] {
+                          return faccessat(FolderFd_, EntryOf(name).c_str(), W_OK, 0);
+                        }) == 0)
+      continue;
+    if (errno == EACCES || errno == EROFS) CannotWriteIn(Folder_, "\"" + Kept + "\" is read-only");
+    CannotWriteIn(Folder_, "\"" + name + "\": " + ErrnoText());
   }
 }
 
 TPendingResults::~TPendingResults() {
-  Release();
-}
-
-void TPendingResults::Release() {
-  ClosePending();
-  if (StagingFd_ >= 0) {
-    if (!KeepStaging_) RemoveStaging(FolderFd_, StagingFd_, Staging_, Folder_);
-    close(StagingFd_);
-    StagingFd_ = -1;
-  }
-  if (LockFd_ >= 0) {
-    unlinkat(FolderFd_, Lock_.c_str(), 0); // while held: no other run can take it meanwhile
-    close(LockFd_);
-    LockFd_ = -1;
-  }
   if (FolderFd_ >= 0) close(FolderFd_);
-  FolderFd_ = -1;
 }
 
-void TPendingResults::ClosePending() {
-  for (TPending& p : Pending_)
-    if (p.Fd >= 0) close(std::exchange(p.Fd, -1));
+void TPendingResults::Abandon() noexcept {
+  if (Staging_ && !Done_) Guarded([&] { return Staging_->Remove() ? 0 : -1; });
+  Done_ = true;
+  if (Staging_) Staging_->ClosePending();
+  if (Lock_) Lock_->Release();
 }
 
 TByteSink& TPendingResults::File(const std::string& FileName) {
-  for (TPending& p : Pending_)
-    if (p.Name == FileName) {
-      p.Written = true;
-      return p;
+  for (size_t i = 0; i < Pending_.size(); ++i)
+    if (Pending_[i].Name == FileName) {
+      Pending_[i].Written = true;
+      return Pending_[i].Sink.emplace(Staging_->Pending(i), FileName);
     }
   throw std::logic_error("the result file \"" + FileName + "\" was not made before the run");
 }
 
+// Only "no such file" means that an earlier file is not there; any other answer of a check
+// stops the commit before it replaces anything.
 std::vector<TStep> TPendingResults::Plan() const {
   std::vector<TStep> steps;
   for (size_t i = 0; i < Pending_.size(); ++i) {
     const TPending& p = Pending_[i];
-    if (p.Written) steps.push_back({Exists(FolderFd_, p.Entry) ? 'R' : 'N', i, p.Entry, p.Name});
+    if (!p.Written) continue;
+    struct stat st {};
+    const int found = Look(FolderFd_, p.Entry, st, p.Name);
+    if (found < 0) CannotReplace(p.Name);
+    steps.push_back(MakeStep(found ? 'R' : 'N', i, p.Entry, p.Name));
+    steps.back().Mode = st.st_mode;
   }
   for (const std::string& name : Earlier_) {
-    const std::string entry = BaseName(name);
-    const bool replaced =
-        std::any_of(steps.begin(), steps.end(), [&](const TStep& s) { return s.Entry == entry; });
-    if (!replaced && Exists(FolderFd_, entry)) steps.push_back({'D', 0, entry, name});
+    const std::string entry = EntryOf(name);
+    if (std::any_of(steps.begin(), steps.end(), [&](const TStep& s) { return s.Entry == entry; }))
+      continue;
+    struct stat st {};
+    const int found = Look(FolderFd_, entry, st, name);
+    if (found < 0) CannotReplace(name);
+    if (found) steps.push_back(MakeStep('D', 0, entry, name));
   }
   return steps;
 }
 
-// Before the first rename: each new file synced, each earlier file it replaces linked into the
-// staging folder, then the journal in place and synced. A failure here replaces nothing.
+// Before the first rename: each new file given the mode of the earlier file it replaces and
+// synced, each earlier file it replaces linked into the staging folder, then the journal
+// written and synced under a temporary name. A failure here replaces nothing.
 void TPendingResults::Prepare(const std::vector<TStep>& Steps) {
+  const int staging = Staging_->Fd();
   for (const TStep& s : Steps) {
     if (s.Kind == 'D') continue;
-    if (Sync(Pending_[s.Index].Fd, s.Name) != 0)
-      throw std::runtime_error("ERROR: cannot write the result file \"" + s.Name +
-                               "\": " + ErrnoText());
-    if (s.Kind == 'R' && Backup(FolderFd_, s.Entry, StagingFd_, BackupEntry(s.Index), s.Name) != 0)
-      throw std::runtime_error("ERROR: cannot replace the result file \"" + s.Name +
-                               "\": " + ErrnoText());
+    const int fd = Staging_->Pending(s.Index);
+    if (s.Kind == 'R' && S_ISREG(s.Mode) &&
+        Call("fchmod", s.Name, [&] { return fchmod(fd, s.Mode & 07777); }) != 0)
+      CannotReplace(s.Name);
+    if (Sync(fd, s.Name) != 0) CannotWriteResult(s.Name);
+    if (s.Kind == 'R' && Backup(FolderFd_, s.Entry, staging, s.Backup, s.Name) != 0)
+      CannotReplace(s.Name);
   }
-  const std::string journal = Folder_ + "/" + Staging_ + "/" + JournalName;
-  const int fd = Call("open", journal, [&] {
-    return openat(StagingFd_, JournalTemp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  });
-  const std::string bytes = JournalBytes(Steps);
-  bool written = fd >= 0 && WriteAll(fd, bytes, journal) && Sync(fd, journal) == 0;
-  int error = errno;
+  const std::string journal = Staging_->Path() + "/" + JournalEntry;
+  const int fd = OpenIn(staging, JournalTemp, O_WRONLY | O_CREAT | O_TRUNC, 0600, journal);
+  const bool written =
+      fd >= 0 && WriteAll(fd, JournalBytes(Base_, Steps), journal) && Sync(fd, journal) == 0;
+  const int error = errno;
   if (fd >= 0) close(fd);
-  if (written) {
-    written = Rename(StagingFd_, JournalTemp, StagingFd_, JournalName, journal) == 0 &&
-              Sync(StagingFd_, Folder_ + "/" + Staging_) == 0;
-    error = errno;
-  }
-  if (!written) CannotWriteIn(Folder_, "\"" + journal + "\": " + std::strerror(error));
+  if (!written) CannotWriteIn(Folder_, ErrorText(error));
 }
 
-void TPendingResults::Place(const std::vector<TStep>& Steps) {
+// The journal put in place and synced, then each new file renamed over its result. From the
+// journal's rename on, a failure, a failed allocation included, is undone.
+void TPendingResults::Place(const std::vector<TStep>& Steps, std::vector<char>& Failed) {
+  const int staging = Staging_->Fd();
+  const std::string& path = Staging_->Path();
+  if (Guarded([&] {
+        return Rename(staging, JournalTemp, staging, JournalEntry, path + "/" + JournalEntry);
+      }) != 0 ||
+      Guarded([&] { return SyncFolder(staging, path); }) != 0)
+    Undo(Steps, Steps.size(), errno, Failed);
   for (size_t i = 0; i < Steps.size() && Steps[i].Kind != 'D'; ++i) {
     const TStep& s = Steps[i];
-    if (Rename(StagingFd_, PendingEntry(s.Index), FolderFd_, s.Entry, s.Name) != 0)
-      Undo(Steps, i, "ERROR: cannot write the result file \"" + s.Name + "\": " + ErrnoText());
+    if (Guarded([&] { return Rename(staging, s.Pending, FolderFd_, s.Entry, s.Name); }) != 0)
+      Undo(Steps, i, errno, Failed);
   }
-  // The renames are done: a folder that cannot be synced is no reason to undo them.
-  Sync(FolderFd_, Folder_);
 }
 
-void TPendingResults::Undo(const std::vector<TStep>& Steps, size_t Placed,
-                           const std::string& Error) {
-  const std::string staging = Folder_ + "/" + Staging_;
-  const int mark = Call("open", staging + "/" + UndoName, [&] {
-    return openat(StagingFd_, UndoName, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  });
-  if (mark >= 0) close(mark);
-  Sync(StagingFd_, staging);
-  std::string kept;
-  if (RollBack(FolderFd_, StagingFd_, Steps, Placed, Folder_, staging, kept))
-    throw std::runtime_error(Error);
-  KeepStaging_ = true;
-  throw std::runtime_error(Error + "; " + kept + " until the next run of \"" + Base_ +
+// The undo is marked in the journal's folder, and the mark synced, before its first step: a
+// run stopped meanwhile completes the undo, never the commit. Failed: the step that failed,
+// Steps.size() for the journal.
+void TPendingResults::Undo(const std::vector<TStep>& Steps, size_t Failed, int Error,
+                           std::vector<char>& StepFailed) {
+  Done_ = true;
+  const int staging = Staging_->Fd();
+  const std::string& path = Staging_->Path();
+  const bool marked = Guarded([&] {
+                        const int fd =
+                            OpenIn(staging, UndoEntry, O_WRONLY | O_CREAT, 0600, path + "/undo");
+                        if (fd < 0) return -1;
+                        close(fd);
+                        return SyncFolder(staging, path);
+                      }) == 0;
+  const int undone = marked ? RollBack(FolderFd_, staging, Steps, Folder_, StepFailed) : 0;
+  if (marked && undone == 0) Guarded([&] { return Staging_->Remove() ? 0 : -1; });
+  const std::string error =
+      Failed < Steps.size()
+          ? "ERROR: cannot write the result file \"" + Steps[Failed].Name +
+                "\": " + ErrorText(Error)
+          : "ERROR: cannot write the results in \"" + Folder_ + "\": " + ErrorText(Error);
+  if (!marked)
+    throw std::runtime_error(error + "; the next run of \"" + Base_ + "\" completes the commit");
+  const std::string kept = KeptText(Steps, StepFailed, path);
+  if (kept.empty()) throw std::runtime_error(error);
+  throw std::runtime_error(error + "; " + kept + " until the next run of \"" + Base_ +
                            "\" restores it");
 }
 
-void TPendingResults::DeleteEarlier(const std::vector<TStep>& Steps, TRunLog& Log) {
-  std::vector<std::string> failed(Steps.size());
-  for (size_t i = 0; i < Steps.size(); ++i)
-    if (Steps[i].Kind == 'D' && Unlink(FolderFd_, Steps[i].Entry, Steps[i].Name) != 0 &&
+// Once every result is placed: the earlier files without replacement deleted, the folder
+// synced, and only then the journal and the rest of the staging folder removed. Nothing here
+// throws or stops the rest: DeleteErrors gets the error of each delete that failed; returns
+// the error of the clean-up, 0 when it is complete.
+int TPendingResults::Finish(const std::vector<TStep>& Steps,
+                            std::vector<int>& DeleteErrors) noexcept {
+  for (size_t i = 0; i < Steps.size(); ++i) {
+    const TStep& s = Steps[i];
+    if (s.Kind == 'D' && Guarded([&] { return Unlink(FolderFd_, s.Entry, s.Name); }) != 0 &&
         errno != ENOENT)
-      failed[i] = ErrnoText();
-  // The staging folder's removal syncs the folder, the deletes with it; until then the journal
-  // would have them done again.
-  RemoveStaging(FolderFd_, StagingFd_, Staging_, Folder_);
+      DeleteErrors[i] = errno;
+  }
+  if (Guarded([&] { return SyncFolder(FolderFd_, Folder_); }) != 0 ||
+      Guarded([&] { return Staging_->Remove() ? 0 : -1; }) != 0)
+    return errno;
+  return 0;
+}
+
+void TPendingResults::LogDeleted(const std::vector<TStep>& Steps,
+                                 const std::vector<int>& DeleteErrors, int CleanError,
+                                 TRunLog& Log) const {
   for (const std::string& name : Earlier_)
     for (size_t i = 0; i < Steps.size(); ++i) {
       if (Steps[i].Name != name || Steps[i].Kind == 'N') continue;
-      LogShown(Log, failed[i].empty()
-                        ? "WARNING: File " + name + " is deleted"
-                        : "WARNING: File " + name + " could not be deleted (" + failed[i] + ")");
+      LogShown(Log, DeleteErrors[i] == 0 ? "WARNING: File " + name + " is deleted"
+                                         : "WARNING: File " + name + " could not be deleted (" +
+                                               ErrorText(DeleteErrors[i]) + ")");
     }
+  if (CleanError != 0)
+    LogShown(Log, "WARNING: the results of \"" + Base_ +
+                      "\" are in place, but their commit could not be cleaned up (" +
+                      ErrorText(CleanError) + "); the next run of \"" + Base_ + "\" does it");
 }
 
 void TPendingResults::Commit(TRunLog& Log) {
   const std::vector<TStep> steps = Plan();
+  std::vector<int> deleteErrors(steps.size());
+  std::vector<char> failed(steps.size());
   Prepare(steps);
-  Place(steps);
-  ClosePending();
-  DeleteEarlier(steps, Log);
-  close(StagingFd_);
-  StagingFd_ = -1;
+  Place(steps, failed);
+  const int cleanError = Finish(steps, deleteErrors);
+  Done_ = true;
+  Staging_->ClosePending();
+  Lock_->Release();
+  LogDeleted(steps, deleteErrors, cleanError, Log);
 }
 
 } // namespace pardel

@@ -3,20 +3,28 @@
 // or the new one, whatever stops the run or its commit.
 //
 // For an output base whose file name without extension is S, in its folder F:
-// - F/.S.lck is the base's lock, held from the check to the commit: one run per base at a time;
-// - F/.S.run/ is the staging folder: the pending file of each result, the links that keep the
-//   earlier files a commit replaces, and the commit's journal;
+// - F/.S.lck is the base's lock, held from the check to the commit: one run per base at a time
+//   (TResultsLock);
+// - F/.S.run/ is the staging folder (TStagingFolder): the pending file of each result, the
+//   links that keep the earlier files a commit replaces, and the commit's journal;
 // - the commit syncs each new file, records in the journal what it will do, renames each new
-//   file over its result, syncs the folder, then deletes the earlier files that have no
-//   replacement. A rename that fails marks the journal undone and puts the earlier files back;
+//   file over its result, deletes the earlier files that have no replacement, syncs the folder
+//   and only then removes the journal. A rename that fails marks the journal undone and puts
+//   the earlier files back;
 // - a run that finds a journal finishes that commit (or completes its undo) before anything
-//   else; a staging folder without a journal is the leftover of a run that never reached its
-//   commit, known as such by the free lock, and is removed.
+//   else; a staging folder without one is the leftover of a run that never reached its commit,
+//   known as such by the free lock, and is removed (RecoverCommit). What this suite did not
+//   make there is refused and left as it is.
 #pragma once
 
 #include "ubytesink.h"
+#include "ucommitcalls.h"
+#include "ucommitrecovery.h"
 #include "ugtm_options.h"
+#include "uresultslock.h"
+#include "ustagingfolder.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,13 +48,16 @@ public:
   // Base: the output base, named in messages. Earlier: the result files of an earlier run, in
   // the order of their "deleted" lines; the run replaces them all. Writes: the result files the
   // run may write, each made before the run; Kept among them, when not "", is the model file,
-  // replaced without a "deleted" line. Refuses at once, naming the folder, a folder that is
-  // missing or cannot be written, a result name taken by a folder or too long, a kept file that
-  // may not be written over; refuses, naming the base, a base that another run holds. What an
+  // replaced without a "deleted" line. Names: every file a run of a base may write, which a
+  // journal may name. Refuses at once, naming the folder, a folder that is missing or cannot
+  // be written, a result name taken by a folder or too long, a kept file that may not be
+  // written over; refuses, naming the base, a base that another run holds. What an
   // interrupted run of the base left is recovered first, and logged.
   TPendingResults(const std::string& Base, std::vector<std::string> Earlier,
-                  const std::vector<std::string>& Writes, const std::string& Kept, TRunLog& Log);
-  // Removes the pending files of a run that did not commit, then releases the lock.
+                  const std::vector<std::string>& Writes, const std::string& Kept, TBaseNames Names,
+                  TRunLog& Log);
+  // Closes what is open; the staging folder of a run that did not commit stays for Abandon or
+  // the next run.
   ~TPendingResults();
   TPendingResults(const TPendingResults&) = delete;
   TPendingResults& operator=(const TPendingResults&) = delete;
@@ -55,43 +66,40 @@ public:
   TByteSink& File(const std::string& FileName);
   // Puts the written files in place of the earlier results and deletes the earlier results
   // that have none, logging "WARNING: File <name> is deleted" for each earlier file once it is
-  // gone. A rename that fails is undone and raised naming the file; an undo that fails too is
-  // raised naming the hidden file that keeps the earlier result, which the next run restores.
-  // A delete that fails is a warning naming the file.
+  // gone. A failure before every file is placed is undone and raised naming the file (or the
+  // folder); an undo that fails too is raised naming the hidden file that keeps the earlier
+  // result, which the next run restores. Once every file is placed the run has succeeded: a
+  // delete or a clean-up that fails is a warning.
   void Commit(TRunLog& Log);
-
-  // One step of a commit, as its journal records it.
-  struct TStep;
+  // After a run that failed: removes its staging folder, unless an undo left it for the next
+  // run, and releases the lock.
+  void Abandon() noexcept;
 
 private:
-  struct TPending : TFileSink {
-    TPending(int Fd, std::string Name, std::string Entry)
-        : TFileSink(Fd, std::move(Name)), Entry(std::move(Entry)) {}
+  using TStep = TCommitStep;
+  struct TPending {
+    std::string Name;  // the result's own name
     std::string Entry; // its name in the folder
     bool Written = false;
+    std::optional<TFileSink> Sink; // made when the run asks for the file
   };
-  void MakePending(const std::vector<std::string>& Writes);
+  void CheckNames(const struct stat& Folder, const std::string& Kept) const;
   std::vector<TStep> Plan() const;
   void Prepare(const std::vector<TStep>& Steps);
-  void Place(const std::vector<TStep>& Steps);
-  [[noreturn]] void Undo(const std::vector<TStep>& Steps, size_t Placed, const std::string& Error);
-  void DeleteEarlier(const std::vector<TStep>& Steps, TRunLog& Log);
-  void ClosePending();
-  void Release();
+  void Place(const std::vector<TStep>& Steps, std::vector<char>& Failed);
+  [[noreturn]] void Undo(const std::vector<TStep>& Steps, size_t Failed, int Error,
+                         std::vector<char>& StepFailed);
+  int Finish(const std::vector<TStep>& Steps, std::vector<int>& DeleteErrors) noexcept;
+  void LogDeleted(const std::vector<TStep>& Steps, const std::vector<int>& DeleteErrors,
+                  int CleanError, TRunLog& Log) const;
 
-  std::string Base_, Folder_, Staging_; // Staging_: the staging folder's name in the folder
+  std::string Base_, Folder_;
   std::vector<std::string> Earlier_;
   std::vector<TPending> Pending_;
-  int FolderFd_ = -1, LockFd_ = -1, StagingFd_ = -1;
-  std::string Lock_;
-  bool KeepStaging_ = false; // an undo that failed leaves it for the next run
+  int FolderFd_ = -1;
+  std::optional<TResultsLock> Lock_;
+  std::optional<TStagingFolder> Staging_;
+  bool Done_ = false; // the staging folder is no longer this run's to remove
 };
-
-// The test seam of the commit: every system call of a commit (and of its undo and clean-up)
-// asks CommitHook first, when a test has set it (it is null otherwise), with the call's name
-// ("fsync", "link", "rename", "unlink", ...) and the file's; a hook returning an errno makes
-// the call fail with it, a hook may also end the process there.
-using TCommitHook = int (*)(const char* Call, const std::string& Name);
-extern TCommitHook CommitHook;
 
 } // namespace pardel

@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,9 +43,15 @@ std::string TextOf(const std::string& FileName) {
 
 TFolder Contents(const std::string& Dir) {
   TFolder files;
-  for (const auto& entry : std::filesystem::directory_iterator(Dir))
-    files[entry.path().filename().string()] =
-        entry.is_directory() ? "<folder>" : TextOf(entry.path().string());
+  for (const auto& entry : std::filesystem::directory_iterator(Dir)) {
+    std::string& shown = files[entry.path().filename().string()];
+    if (entry.is_symlink())
+      shown = "<link to " + std::filesystem::read_symlink(entry.path()).string() + ">";
+    else if (entry.is_directory())
+      shown = "<folder>";
+    else
+      shown = entry.is_regular_file() ? TextOf(entry.path().string()) : "<special>";
+  }
   return files;
 }
 
@@ -96,15 +103,17 @@ protected:
 
   std::string Out() const { return Path("out/run"); }
 
-  void WriteEarlierRun() const {
+  // The earlier run, without the file Without when it is given.
+  void WriteEarlierRun(const std::string& Without = "") const {
     std::filesystem::remove_all(Path("out"));
     std::filesystem::create_directory(Path("out"));
-    for (const char* name : EarlierFiles)
-      WriteLines(Path("out/") + name, {"earlier " + std::string(name)});
+    for (const auto& [name, text] : EarlierRun(Without))
+      std::ofstream(Path("out/") + name, std::ios::binary) << text;
   }
-  TFolder EarlierRun() const {
+  static TFolder EarlierRun(const std::string& Without = "") {
     TFolder files;
     for (const char* name : EarlierFiles) files[name] = "earlier " + std::string(name) + "\n";
+    files.erase(Without);
     return files;
   }
 
@@ -195,6 +204,50 @@ protected:
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << Case.Name;
   }
+
+  // The earlier run without the file Without, then the case run killed at its call Step.
+  void RunKilledAt(const TDriverCase& Case, int Step, const std::string& Without) const {
+    WriteEarlierRun(Without);
+    RunKilled(Case, [Step] {
+      Seam = TSeam{{}, {}, Step};
+      CommitHook = SeamHook;
+    });
+  }
+
+  // How many calls the seam sees in a run of Options.
+  static int CallsOf(const TDriverCase& Case, const TRGtmOptions& Options) {
+    const THooked counting;
+    TStringLog log;
+    ErrorOf(Case.Driver, Options, log);
+    return static_cast<int>(Seam.Calls.size());
+  }
+
+  // The error of a run of Options whose call Call fails: with EIO, or as a failed allocation.
+  static std::string ErrorFailingAt(const TDriverCase& Case, const TRGtmOptions& Options, int Call,
+                                    bool Throws, TStringLog& Log) {
+    const THooked failing(0, [Call, Throws](const std::string&, const std::string&) {
+      if (static_cast<int>(Seam.Calls.size()) != Call) return 0;
+      if (Throws) throw std::bad_alloc();
+      return EIO;
+    });
+    return ErrorOf(Case.Driver, Options, Log);
+  }
+
+  // The files without the earlier ones that a warning of the logs says could not be deleted:
+  // a delete that fails is a warning, and what it leaves is the file's earlier text or nothing.
+  TFolder Unwarned(TFolder Files, std::initializer_list<const TStringLog*> Logs) const {
+    for (const char* name : EarlierFiles)
+      for (const TStringLog* log : Logs)
+        if (log->CountStarting("WARNING: File " + Path("out/") + name + " could not be") > 0)
+          Files.erase(name);
+    return Files;
+  }
+
+  // The files of the folder that are not hidden.
+  static TFolder Visible(TFolder Files) {
+    std::erase_if(Files, [](const auto& file) { return file.first[0] == '.'; });
+    return Files;
+  }
 };
 
 // However a commit is stopped, the next run of the base finishes or undoes it first, whether
@@ -236,17 +289,121 @@ TEST_F(Commit, ARunStoppedAtEachStepOfItsCommitIsFinishedOrUndoneByTheNextRun) {
   }
 }
 
+// One call of a run that fails, with EIO or as a failed allocation, whether a check or a step
+// of the lock, the recovery or the commit: the run's report says what it left, the earlier
+// results or every new one, and the next run finds the same. A run that placed every result
+// succeeds; what it could not clean up is a warning.
+TEST_F(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
+  const TDriverCase cases[] = {{"classic training", DoClassicGTM, Training()},
+                               {"classic projection", DoClassicGTM, Projection()}};
+  for (const TDriverCase& c : cases)
+    for (const std::string without : {"", "runR.svm"}) {
+      const TFolder fresh = NewRun(c), earlier = EarlierRun(without);
+      const std::string checked = Path("out/.run.run") + "\" cannot be checked";
+      WriteEarlierRun(without);
+      const int calls = CallsOf(c, c.Options);
+      for (int call = 1; call <= calls; ++call)
+        for (const bool throws : {false, true}) {
+          const std::string Case = c.Name + (without.empty() ? "" : ", no earlier R.svm") +
+                                   ", call " + std::to_string(call) +
+                                   (throws ? " fails to allocate" : " fails");
+          WriteEarlierRun(without);
+          TStringLog log;
+          const std::string error = ErrorFailingAt(c, c.Options, call, throws, log);
+          const TFolder after = Contents(Path("out"));
+          const bool left = after.count(".run.run") > 0;
+          const bool leftToNextRun = error.find("the next run of") != std::string::npos;
+          if (error == "no error") {
+            EXPECT_EQ(Unwarned(Visible(after), {&log}), fresh) << Case;
+            EXPECT_TRUE(!left || log.CountStarting("WARNING: the results of") == 1) << Case;
+          } else if (leftToNextRun) {
+            EXPECT_TRUE(left) << Case << ": " << error;
+          } else {
+            EXPECT_EQ(Visible(after), earlier) << Case << ": " << error;
+            EXPECT_FALSE(left) << Case << ": " << error;
+          }
+          // Only a check of what an earlier run left names the hidden folder.
+          if (error.find(".run.run") != std::string::npos) {
+            EXPECT_THAT(error, HasSubstr(checked)) << Case;
+          }
+          TStringLog next;
+          EXPECT_THAT(ErrorOf(c.Driver, Refused(c.Options), next), HasSubstr("in/missing.svm"))
+              << Case;
+          const TFolder final = Contents(Path("out"));
+          if (error == "no error") {
+            EXPECT_EQ(Unwarned(final, {&log}), fresh) << Case;
+          } else if (!leftToNextRun || error.find("restores it") != std::string::npos) {
+            EXPECT_EQ(final, earlier) << Case << ": " << error;
+          } else {
+            EXPECT_TRUE(final == earlier || final == fresh) << Case << ": " << error;
+          }
+        }
+    }
+}
+
+// A run killed at each step of its commit, then the next run failing at each call: a recovery
+// that fails refuses the run and leaves what it recovers for the run after; whichever run
+// recovers, every result holds the earlier file or every one the new, as its log says.
+TEST_F(Commit, ARecoveryThatFailsAtEachCallLeavesTheCommitForTheNextRun) {
+  const TDriverCase c{"classic training", DoClassicGTM, Training()};
+  const std::string without = "runR.svm"; // a new result, an undo removes it
+  const TFolder fresh = NewRun(c), earlier = EarlierRun(without);
+  WriteEarlierRun(without);
+  const int steps = CallsOf(c, c.Options);
+  const std::string finished =
+      "WARNING: the interrupted commit of the results of \"" + Out() + "\" was finished";
+  const std::string undone = "WARNING: the interrupted commit of the results of \"" + Out() +
+                             "\" was undone; the earlier results are back";
+  for (int step = 1; step <= steps; ++step) {
+    RunKilledAt(c, step, without);
+    // The calls of the lock and the recovery, up to the run's own staging folder.
+    CallsOf(c, Refused(c.Options));
+    const auto calls = std::find_if(Seam.Calls.begin(), Seam.Calls.end(),
+                                    [](const auto& Call) { return Call.first == "mkdirat"; }) -
+                       Seam.Calls.begin();
+    for (int call = 1; call <= calls; ++call) {
+      const std::string Case = "stopped at step " + std::to_string(step) +
+                               ", the next run's call " + std::to_string(call) + " fails";
+      RunKilledAt(c, step, without);
+      TStringLog log, next;
+      const std::string error = ErrorFailingAt(c, Refused(c.Options), call, false, log);
+      const TFolder after = Visible(Contents(Path("out")));
+      ErrorOf(c.Driver, Refused(c.Options), next);
+      const TFolder final = Contents(Path("out"));
+      const TFolder succeeded = Unwarned(final, {&log, &next});
+      EXPECT_TRUE(final == earlier || succeeded == fresh) << Case << ": " << error;
+      for (const TStringLog* recovering : {&log, &next}) {
+        if (recovering->CountStarting(finished) > 0) {
+          EXPECT_EQ(succeeded, fresh) << Case;
+        }
+        if (recovering->CountStarting(undone) > 0) {
+          EXPECT_EQ(final, earlier) << Case;
+        }
+      }
+      if (log.CountStarting(finished) > 0) {
+        EXPECT_EQ(Unwarned(after, {&log}), fresh) << Case;
+      }
+      if (log.CountStarting(undone) > 0) {
+        EXPECT_EQ(after, earlier) << Case;
+      }
+    }
+  }
+}
+
 // A rename of the commit that fails is undone, from links of the earlier files or, on a file
 // system without links, from copies; when a step of the undo fails too, the error names the
 // hidden file that keeps the earlier result, and the next run puts it back.
 TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
   const TDriverCase c{"classic projection", DoClassicGTM, Projection()};
   const std::string hidden = Path("out/.run.run/");
+  // Without an earlier R.svm, the new one is placed first and goes with the undo.
   const struct {
     bool LinksFail, UndoFails;
-  } cases[] = {{false, false}, {true, false}, {false, true}};
-  for (const auto [linksFail, undoFails] : cases) {
-    WriteEarlierRun();
+    std::string Without;
+  } cases[] = {
+      {false, false, ""}, {true, false, ""}, {false, true, ""}, {false, false, "runR.svm"}};
+  for (const auto& [linksFail, undoFails, without] : cases) {
+    WriteEarlierRun(without);
     int renames = 0;
     const THooked failing(0, [&](const std::string& Call, const std::string&) {
       if (Call == "link") return linksFail ? EPERM : 0;
@@ -261,7 +418,7 @@ TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
     if (!undoFails) {
       EXPECT_EQ(error, "ERROR: cannot write the result file \"" + Path("out/runWPhi.mat") +
                            "\": Input/output error");
-      EXPECT_EQ(Contents(Path("out")), EarlierRun());
+      EXPECT_EQ(Contents(Path("out")), EarlierRun(without)) << without;
       continue;
     }
     EXPECT_EQ(error, "ERROR: cannot write the result file \"" + Path("out/runWPhi.mat") +
@@ -279,29 +436,216 @@ TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
   }
 }
 
-// A journal this suite did not write (damaged, or naming a file outside the folder) is not
-// followed: the run is refused, and the hidden folder with the earlier file it keeps stays.
-TEST_F(Commit, AJournalThatCannotBeReadIsLeftAsItIs) {
-  using namespace std::string_literals;
-  const std::string cases[] = {"garbage"s, "R\0"s + "0\0"s + "../escaped\0"s,
-                               "X\0"s + "0\0"s + "runR.svm\0"s, "R\0"s + "zero\0"s + "runR.svm\0"s};
-  for (const std::string& journal : cases) {
+// Errors name the results folder or the result file, never a hidden file; a run that placed
+// every result succeeds, with a warning for what it could not remove, which the next run does.
+TEST_F(Commit, ReportsNameTheResultsNotTheHiddenFiles) {
+  const std::string hidden = Path("out/.run.run"), journal = hidden + "/journal";
+  const std::string folderError =
+      "ERROR: cannot write the results in \"" + Path("out") + "\": Input/output error";
+  const struct {
+    std::string Call, Name, Error;
+  } cases[] = {
+      {"stat", Path("out"), folderError}, {"write", journal, folderError},
+      {"fsync", journal, folderError},    {"rename", journal, folderError},
+      {"fsync", hidden, folderError},     {"unlink", hidden + "/0.old", "no error"},
+  };
+  const TDriverCase c{"classic training", DoClassicGTM, Training()};
+  const TFolder fresh = NewRun(c);
+  for (const auto& [call, name, expected] : cases) {
+    const std::string Case = call + " " + name;
     WriteEarlierRun();
-    const std::string hidden = Path("out/.run.run/");
-    std::filesystem::create_directory(hidden);
-    WriteLines(hidden + "0.old", {"earlier runR.svm"});
-    std::ofstream(hidden + "journal", std::ios::binary) << journal;
     TStringLog log;
-    EXPECT_EQ(ErrorOf(DoClassicGTM, Training(), log),
-              "ERROR: cannot write the results in \"" + Path("out") +
-                  "\": the journal of an interrupted commit cannot be read; its folder is left "
-                  "as it is")
-        << journal;
-    TFolder expected = EarlierRun();
-    expected[".run.run"] = "<folder>";
-    EXPECT_EQ(Contents(Path("out")), expected) << journal;
-    EXPECT_EQ(TextOf(hidden + "0.old"), "earlier runR.svm\n") << journal;
-    std::filesystem::remove_all(hidden);
+    std::string error;
+    {
+      bool failed = false; // once
+      const THooked failing(0, [&](const std::string& Call, const std::string& Name) {
+        if (failed || Call != call || Name != name) return 0;
+        failed = true;
+        return EIO;
+      });
+      error = ErrorOf(c.Driver, c.Options, log);
+    }
+    EXPECT_EQ(error, expected) << Case;
+    if (expected != "no error") {
+      EXPECT_EQ(Contents(Path("out")), EarlierRun()) << Case;
+      continue;
+    }
+    EXPECT_THAT(log.Lines, testing::Contains("WARNING: the results of \"" + Out() +
+                                             "\" are in place, but their commit could not be "
+                                             "cleaned up (Input/output error); the next run of \"" +
+                                             Out() + "\" does it"))
+        << Case;
+    EXPECT_EQ(Visible(Contents(Path("out"))), fresh) << Case;
+    TStringLog next;
+    ErrorOf(c.Driver, Refused(c.Options), next);
+    EXPECT_EQ(Contents(Path("out")), fresh) << Case;
+  }
+}
+
+// A replaced result keeps the mode of the earlier file.
+TEST_F(Commit, AReplacedResultKeepsItsMode) {
+  WriteEarlierRun();
+  chmod(Path("out/runR.svm").c_str(), 0600);
+  chmod(Path("out/run.xml").c_str(), 0640);
+  TStringLog log;
+  ASSERT_EQ(ErrorOf(DoClassicGTM, Training(), log), "no error");
+  EXPECT_EQ(std::filesystem::status(Path("out/runR.svm")).permissions(),
+            std::filesystem::perms(0600));
+  EXPECT_EQ(std::filesystem::status(Path("out/run.xml")).permissions(),
+            std::filesystem::perms(0640));
+}
+
+// The bases "run.b" and "run" share their staging folder: a commit of the one, stopped, is
+// finished by a run of the other, which names the base whose results it finished.
+TEST_F(Commit, ARecoveryNamesTheBaseOfTheCommitItFinishes) {
+  TRGtmOptions other = Projection();
+  other.OutputBase = Path("out/run.b");
+  const TDriverCase c{"classic projection of run.b", DoClassicGTM, other};
+  WriteEarlierRun();
+  RunKilled(c, [this] {
+    Seam = TSeam{{}, [this](const std::string& Call, const std::string& Name) {
+                   if (Call == "rename" && Name == Path("out/run.bZ3D.mat")) _exit(3);
+                   return 0;
+                 }};
+    CommitHook = SeamHook;
+  });
+  TStringLog log;
+  EXPECT_THAT(ErrorOf(DoClassicGTM, Refused(Training()), log), HasSubstr("in/missing.svm"));
+  EXPECT_EQ(log.Lines,
+            std::vector<std::string>{"WARNING: the interrupted commit of the results of \"" +
+                                     other.OutputBase + "\" was finished"});
+  // The files of run.b in place; runZ.mat and runZ3D.mat are those of run, kept.
+  const TFolder after = Contents(Path("out"));
+  std::vector<std::string> names;
+  for (const auto& [name, text] : after) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "run.bZ.mat", "run.bZ3D.mat", "run.xml", "runPC123.mat", "runPrj.mat",
+                       "runR.svm", "runWPhi.mat", "runWPhi3D.mat", "runZ.mat", "runZ3D.mat"}));
+  EXPECT_NE(after.at("runR.svm"), EarlierRun().at("runR.svm"));
+  EXPECT_EQ(after.at("runZ3D.mat"), EarlierRun().at("runZ3D.mat"));
+}
+
+// What this suite did not make where it keeps its lock, staging folder and journal is not
+// followed: the run is refused naming it, and it, the folder it names and the earlier files
+// stay as they are. A FIFO for a journal does not block the run.
+TEST_F(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
+  using namespace std::string_literals;
+  const std::string hidden = Path("out/.run.run");
+  const std::string journal = hidden + "/journal";
+  const std::string header = "B\0"s + "0\0"s + Out() + "\0"s;
+  const auto makeStaging = [&] {
+    std::filesystem::create_directory(hidden);
+    chmod(hidden.c_str(), 0700);
+    WriteLines(hidden + "/0.old", {"earlier runR.svm"});
+  };
+  const auto writeJournal = [&](const std::string& Bytes) {
+    makeStaging();
+    std::ofstream(journal, std::ios::binary) << Bytes;
+  };
+  const auto refused = [&](const std::string& What, const std::string& Why) {
+    return "ERROR: cannot write the results in \"" + Path("out") + "\": \"" + What +
+           "\" is not one this suite made (" + Why + "); remove it if no run of yours is writing";
+  };
+  const struct {
+    std::string Case;
+    std::function<void()> Plant;
+    std::string Error;
+  } cases[] = {
+      {"a journal of garbage", [&] { writeJournal("garbage"); },
+       refused(journal, "not a journal this suite writes")},
+      {"a journal of an unknown step",
+       [&] { writeJournal(header + "X\0"s + "0\0"s + "runR.svm\0"s); },
+       refused(journal, "not a journal this suite writes")},
+      {"a journal of a step without its index",
+       [&] { writeJournal(header + "R\0"s + "zero\0"s + "runR.svm\0"s); },
+       refused(journal, "not a journal this suite writes")},
+      {"a journal without its base", [&] { writeJournal("R\0"s + "0\0"s + "runR.svm\0"s); },
+       refused(journal, "not a journal this suite writes")},
+      {"a journal naming a file outside the folder",
+       [&] { writeJournal(header + "R\0"s + "0\0"s + "../escaped\0"s); },
+       refused(journal, "it names \"../escaped\", which is not a result of \"" + Out() + "\"")},
+      {"a journal naming another file of the folder",
+       [&] {
+         WriteLines(Path("out/notes.txt"), {"the user's own"});
+         writeJournal(header + "D\0"s + "0\0"s + "notes.txt\0"s);
+       },
+       refused(journal, "it names \"notes.txt\", which is not a result of \"" + Out() + "\"")},
+      {"a journal of another base",
+       [&] { writeJournal("B\0"s + "0\0"s + Path("out/other") + "\0"s); },
+       refused(journal, "it is the journal of \"" + Path("out/other") + "\"")},
+      {"a journal that is too large", [&] { writeJournal(std::string(100000, 'x')); },
+       refused(journal, "larger than this suite makes it")},
+      {"a journal that is a link",
+       [&] {
+         makeStaging();
+         std::filesystem::create_symlink(Path("out/runR.svm"), journal);
+       },
+       refused(journal, "a link")},
+      {"a journal that is a FIFO",
+       [&] {
+         makeStaging();
+         mkfifo(journal.c_str(), 0600);
+       },
+       refused(journal, "not a regular file")},
+      {"a staging folder that is a link",
+       [&] {
+         std::filesystem::create_directory(Path("elsewhere"));
+         WriteLines(Path("elsewhere/0"), {"a file of the user's"});
+         std::filesystem::create_directory_symlink(Path("elsewhere"), hidden);
+       },
+       refused(hidden, "a link")},
+      {"a staging folder of another user",
+       [&] {
+         makeStaging();
+         ASSERT_EQ(chown(hidden.c_str(), 65534, 65534), 0);
+       },
+       refused(hidden, "another user's")},
+      {"a staging folder open to other users",
+       [&] {
+         makeStaging();
+         chmod(hidden.c_str(), 0755);
+       },
+       refused(hidden, "open to other users")},
+      {"a staging folder holding a folder",
+       [&] {
+         makeStaging();
+         std::filesystem::create_directory(hidden + "/inside");
+       },
+       refused(hidden + "/inside", "a folder")},
+      {"a staging folder holding another file",
+       [&] {
+         makeStaging();
+         WriteLines(hidden + "/notes.txt", {"the user's own"});
+       },
+       refused(hidden + "/notes.txt", "not a name this suite writes there")},
+      {"a lock that is a link",
+       [&] { std::filesystem::create_symlink(Path("elsewhere/lock"), Path("out/.run.lck")); },
+       refused(Path("out/.run.lck"), "a link")},
+      {"a lock that is a folder", [&] { std::filesystem::create_directory(Path("out/.run.lck")); },
+       refused(Path("out/.run.lck"), "a folder")},
+      {"a lock of another user",
+       [&] {
+         WriteLines(Path("out/.run.lck"), {});
+         ASSERT_EQ(chown(Path("out/.run.lck").c_str(), 65534, 65534), 0);
+       },
+       refused(Path("out/.run.lck"), "another user's")},
+  };
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the staging folder another owner";
+  for (const auto& c : cases) {
+    WriteEarlierRun();
+    std::filesystem::remove_all(Path("elsewhere"));
+    std::filesystem::create_directory(Path("elsewhere"));
+    c.Plant();
+    const TFolder before = Contents(Path("out")), elsewhere = Contents(Path("elsewhere"));
+    const TFolder staged = std::filesystem::is_directory(hidden) ? Contents(hidden) : TFolder{};
+    TStringLog log;
+    EXPECT_EQ(ErrorOf(DoClassicGTM, Training(), log), c.Error) << c.Case;
+    EXPECT_TRUE(log.Lines.empty()) << c.Case;
+    EXPECT_EQ(Contents(Path("out")), before) << c.Case;
+    EXPECT_EQ(Contents(Path("elsewhere")), elsewhere) << c.Case;
+    if (!staged.empty()) {
+      EXPECT_EQ(Contents(hidden), staged) << c.Case;
+    }
   }
 }
 
@@ -425,29 +769,65 @@ TEST_F(Commit, DerivedValuesThatAreNotNumbersAreRefused) {
   EXPECT_EQ(Contents(Path("out")), EarlierRun());
 }
 
-// Each new file is synced before the first result is replaced, the folder after the renames.
+// Each new file is synced before the first result is replaced; the staging folder is synced
+// into the results folder when it is made, the journal before it is put in place and the
+// deletes before the journal goes, which goes first of the staging folder, whose removal is
+// synced too.
 TEST_F(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
   WriteEarlierRun();
   const THooked seen;
   TStringLog log;
   Quiet([&] { DoClassicGTM(Projection(), log); });
   const auto& calls = Seam.Calls;
-  const auto firstPlacement = std::find_if(calls.begin(), calls.end(), [&](const auto& call) {
-    return call.first == "rename" && call.second.rfind(Out(), 0) == 0;
-  });
-  ASSERT_NE(firstPlacement, calls.end());
+  using TCall = std::pair<std::string, std::string>;
+  const auto first = [&](const std::function<bool(const TCall&)>& Is) {
+    return std::find_if(calls.begin(), calls.end(), Is) - calls.begin();
+  };
+  const auto last = [&](const std::function<bool(const TCall&)>& Is) {
+    return calls.rend() - std::find_if(calls.rbegin(), calls.rend(), Is) - 1;
+  };
+  const auto is = [](const char* Call, const std::string& Name) {
+    return [=](const TCall& c) { return c == TCall(Call, Name); };
+  };
+  const auto onResult = [&](const char* Call) {
+    return [=, this](const TCall& c) { return c.first == Call && c.second.rfind(Out(), 0) == 0; };
+  };
+  const std::string hidden = Path("out/.run.run"), journal = hidden + "/journal";
+  const auto n = static_cast<std::ptrdiff_t>(calls.size());
+  const auto firstPlacement = first(onResult("rename"));
+  ASSERT_LT(firstPlacement, n);
   for (const char* suffix :
-       {"R.svm", "Prj.mat", "WPhi.mat", "PC123.mat", "WPhi3D.mat", "Z.mat", "Z3D.mat"}) {
-    const auto sync = std::find(calls.begin(), calls.end(),
-                                std::pair<std::string, std::string>("fsync", Out() + suffix));
-    EXPECT_TRUE(sync < firstPlacement) << suffix;
-  }
-  const auto lastPlacement = std::find_if(calls.rbegin(), calls.rend(), [&](const auto& call) {
-                               return call.first == "rename" && call.second.rfind(Out(), 0) == 0;
-                             }).base();
-  EXPECT_NE(std::find(lastPlacement, calls.end(),
-                      std::pair<std::string, std::string>("fsync", Path("out"))),
-            calls.end());
+       {"R.svm", "Prj.mat", "WPhi.mat", "PC123.mat", "WPhi3D.mat", "Z.mat", "Z3D.mat"})
+    EXPECT_LT(first(is("fsync", Out() + suffix)), firstPlacement) << suffix;
+
+  const auto made = first(is("mkdirat", hidden));
+  const auto firstPending =
+      first([&](const TCall& c) { return c == TCall("openat", hidden + "/0"); });
+  EXPECT_LT(made, firstPending);
+  EXPECT_LT(first([&](const TCall& c) {
+              return &c - calls.data() > made && c == TCall("fsync", Path("out"));
+            }),
+            firstPending);
+
+  EXPECT_LT(first(is("fsync", journal)), first(is("rename", journal)));
+  EXPECT_LT(first(is("rename", journal)), first(is("fsync", hidden)));
+  EXPECT_LT(first(is("fsync", hidden)), firstPlacement);
+
+  const auto lastDelete = last(onResult("unlink"));
+  const auto journalGone = first(is("unlink", journal));
+  ASSERT_LT(journalGone, n);
+  EXPECT_LT(lastDelete, journalGone);
+  EXPECT_LT(first([&](const TCall& c) {
+              return &c - calls.data() > lastDelete && c == TCall("fsync", Path("out"));
+            }),
+            journalGone);
+  EXPECT_LT(journalGone, first([&](const TCall& c) {
+              return c.first == "unlink" && c.second.rfind(hidden + "/", 0) == 0 &&
+                     c.second != journal;
+            }));
+  const auto removed = first(is("rmdir", hidden));
+  EXPECT_LT(removed, n);
+  EXPECT_LT(removed, last(is("fsync", Path("out"))));
 }
 
 } // namespace

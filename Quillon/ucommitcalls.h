@@ -1,0 +1,81 @@
+// The system calls of the results' lock, recovery and commit, each through one gate that the
+// test seam sees, and the refusals they share. Every entry is named relative to its folder's
+// descriptor and never followed when it is a link.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace pardel {
+
+// The test seam: every call below asks CommitHook first, when a test has set it (it is null
+// otherwise), with the call's name ("fsync", "rename", "fstatat", ...) and the file's; a hook
+// returning an errno makes the call fail with it, a hook may also throw or end the process.
+using TCommitHook = int (*)(const char* Call, const std::string& Name);
+extern TCommitHook CommitHook;
+
+// The gate: Do() again after a signal; -1 with errno set when the hook or the call fails.
+template <class FCall> int Call(const char* What, const std::string& Name, FCall Do) {
+  if (CommitHook)
+    if (const int error = CommitHook(What, Name)) {
+      errno = error;
+      return -1;
+    }
+  int result;
+  do result = Do();
+  while (result < 0 && errno == EINTR);
+  return result;
+}
+
+// Step() where no exception may skip what follows it: one (a failed allocation) is the step's
+// failure, with errno ENOMEM.
+template <class FStep> int Guarded(FStep Step) noexcept {
+  try {
+    return Step();
+  } catch (...) {
+    errno = ENOMEM;
+    return -1;
+  }
+}
+
+int Sync(int Fd, const std::string& Name);
+// A folder's sync. A file system that cannot sync a folder (EINVAL, ENOTSUP) orders its
+// renames itself: there is nothing to wait for, so that counts as done everywhere.
+int SyncFolder(int Fd, const std::string& Name);
+int Rename(int FromFd, const std::string& From, int ToFd, const std::string& To,
+           const std::string& Name);
+int Unlink(int Fd, const std::string& Entry, const std::string& Name);
+int RemoveFolder(int Fd, const std::string& Entry, const std::string& Name);
+// Opens Entry of the folder Fd, never through a link, never blocking on a FIFO.
+int OpenIn(int Fd, const std::string& Entry, int Flags, mode_t Mode, const std::string& Name);
+int StatOf(int Fd, struct stat& St, const std::string& Name);
+// Entry of the folder Fd, a link not followed: 1 when it is there (St filled), 0 when it is
+// not (ENOENT, the only answer that means absent, or a name too long to be there), -1 with
+// errno set when the check fails.
+int Look(int Fd, const std::string& Entry, struct stat& St, const std::string& Name);
+// The whole of the file Fd when it holds at most Most bytes; false with errno set when a read
+// fails, EFBIG when it holds more.
+bool ReadAll(int Fd, size_t Most, std::string& Bytes, const std::string& Name);
+// The entries of the folder Fd, "." and ".." left out; false with errno set on an error.
+bool ListFolder(int Fd, std::vector<std::string>& Entries, const std::string& Name);
+
+// The name of FileName in its folder: the part after its last '/'.
+std::string EntryOf(const std::string& FileName);
+
+std::string ErrnoText();
+std::string ErrorText(int Error);
+// "ERROR: cannot write the results in "<Folder>": <Reason>".
+[[noreturn]] void CannotWriteIn(const std::string& Folder, const std::string& Reason);
+// The refusal of what this suite did not make at Path, Why saying what it is: ""<Path>" is not
+// one this suite made (<Why>); remove it if no run of yours is writing". Nothing of it is touched.
+[[noreturn]] void NotMadeHere(const std::string& Folder, const std::string& Path,
+                              const std::string& Why);
+// Why the entry St is not a regular file of this user of at most Most bytes ("a link", "a
+// folder", "another user's", ...), "" when it is.
+std::string NotOwnFile(const struct stat& St, off_t Most);
+
+} // namespace pardel
