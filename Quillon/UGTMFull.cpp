@@ -31,7 +31,8 @@ public:
   };
   std::vector<TRow> Rows;
 
-  int Largest = 0; // the largest index of the entries added (0 when none is above 0)
+  int Largest = 0;    // the largest index of the entries added (0 when none is above 0)
+  int BeyondLine = 0; // the reader's first line with an entry beyond the model's D, 0 for none
 
   // Keeps the entries of one line; returns the line's largest index (0 when none is above 0).
   int Add(const LRDsc& V) {
@@ -63,11 +64,14 @@ private:
 // Reads lines as the dense readers do: stops at the end of the file, or once nMax lines have
 // been read when nMax >= 0 (the test follows each line, so nMax = 0 reads one). Rows to train
 // on (Training) refuse at its line an index that no map holds, as the sparse reader does.
-void ReadRows(TTextReader& Reader, int nMax, bool Training, TRowStore& Store) {
+// Training checks every index; rows to project (Training false) note the first line with an
+// entry beyond the model's D descriptors.
+void ReadRows(TTextReader& Reader, int nMax, bool Training, int D, TRowStore& Store) {
   while (!Reader.Eof()) {
     const std::unique_ptr<LRDsc> v = ReadLnSVM(Reader);
     const int largest = Store.Add(*v);
     if (Training) Reader.Place().Reading([&] { CheckAttributeIndex(largest); });
+    if (!Training && largest > D && Store.BeyondLine == 0) Store.BeyondLine = Reader.Line();
     const int count = static_cast<int>(Store.Rows.size());
     if (nMax < 0 ? Reader.Eof() : count >= nMax) break;
   }
@@ -148,7 +152,7 @@ void TGTMFull::ReadMols(TTextReader& Reader, int nMax) {
   D = 0;
   {
     TRowStore rows;
-    ReadRows(Reader, nMax, true, rows);
+    ReadRows(Reader, nMax, true, 0, rows);
     CheckSizes(rows.Rows.size(), rows.Largest);
     if (rows.Largest == 0)
       throw NoDataToTrainOn(Reader.Place().File(), static_cast<int>(rows.Rows.size()));
@@ -172,7 +176,8 @@ void TGTMFull::ReadMols(TTextReader& Reader, int nMax) {
 
 void TGTMFull::ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int nMax) {
   TRowStore rows;
-  ReadRows(Reader, nMax, false, rows);
+  ReadRows(Reader, nMax, false, D, rows);
+  RowsBeyondLine = rows.BeyondLine;
   n = static_cast<int>(rows.Rows.size());
   RowsD = rows.Largest;
   DimMatrix(Rows, -1, -1);

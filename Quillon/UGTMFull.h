@@ -19,6 +19,7 @@ public:
   int Preprocess = 1; // 0 none, 1 standardise, 2 centre, 3 map into [-1, 1], 4 map then centre
   TMatrix Z;          // the pre-processed rows in use, rows 1..N, columns 1..D
   int RowsD = 0;      // the largest descriptor index of the rows last read to project
+  int RowsBeyondLine = 0; // the first line of those rows with an entry beyond D, 0 for none
 
   TGTMFull() = default;
   static std::unique_ptr<TGTMBase> Create();
@@ -44,7 +45,8 @@ public:
   // least one) have been read.
   virtual void ReadMols(TTextReader& Reader, int nMax);
   // Rows to project, scaled with the model's Mean and SD into Rows (n x D); entries beyond D
-  // are dropped; RowsD receives the largest index read. The model's own rows are not touched.
+  // are dropped; RowsD receives the largest index read, RowsBeyondLine the reader's first line
+  // with an entry beyond D (0 for none). The model's own rows are not touched.
   virtual void ReadMols(TTextReader& Reader, TMatrix& Rows, int& n, int nMax);
   // The range and file forms of both.
   using TRangeReaders::ReadMols;

@@ -152,9 +152,13 @@ bool HasLine(const std::string& FileName) {
 
 bool WarnDescriptorCount(const TGTMFull& Model, int RowCount, TRunLog& Log) {
   if (RowCount <= 0 || Model.RowsD == Model.D) return false;
+  const std::string first = Model.RowsBeyondLine > 0
+                                ? " (first at line " + std::to_string(Model.RowsBeyondLine) + ")"
+                                : "";
   LogShown(Log, "WARNING: the data to project have " + std::to_string(Model.RowsD) +
                     " descriptors, the model has " + std::to_string(Model.D) +
-                    ". Descriptors beyond the model's are ignored, missing ones read as 0.");
+                    ". Descriptors beyond the model's are ignored" + first +
+                    ", missing ones read as 0.");
   return true;
 }
 

@@ -167,7 +167,8 @@ TEST_F(ClassicDriver, UseModelWithoutRowsIsRefusedBeforeAnythingIsDeleted) {
 }
 
 // The model has 3 descriptors: rows of another count are projected as before, with one
-// warning line that names both counts before the likelihood of the projected data.
+// warning line that names both counts, and the first line beyond the model's, before the
+// likelihood of the projected data.
 TEST_F(ClassicDriver, RowsOfAnotherDescriptorCountAreProjectedWithAWarning) {
   TRGtmOptions o = UseOptions("proj", false);
   const struct {
@@ -176,7 +177,9 @@ TEST_F(ClassicDriver, RowsOfAnotherDescriptorCountAreProjectedWithAWarning) {
   } cases[] = {
       {{"0 1:0.5 2:1.5", "1 2:0.5"},
        "WARNING: the data to project have 2 descriptors, the model has 3."},
-      {{"0 1:0.5 3:1 5:2"}, "WARNING: the data to project have 5 descriptors, the model has 3."},
+      {{"0 1:0.5 3:1", "0 1:0.5 3:1 5:2"},
+       "WARNING: the data to project have 5 descriptors, the model has 3. Descriptors beyond the "
+       "model's are ignored (first at line 2), missing ones read as 0."},
       {{"0 1:0.5 2:1.5 3:1"}, ""},
   };
   for (const auto& c : cases) {
