@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 namespace pardel {
 
@@ -60,14 +59,6 @@ RPair PairOf(std::string_view Field, int K, std::string& Cause) {
     throw ENodeError(ENonExistingNodes);
   }
   return {node, value};
-}
-
-// Whether the last byte of FileName ends a line, as the writer ends every line.
-bool EndsWithLineEnd(const std::string& FileName) {
-  std::ifstream in(FileName, std::ios::binary | std::ios::ate);
-  char last = '\n';
-  if (in && in.tellg() > 0) in.seekg(-1, std::ios::end).get(last);
-  return last == '\n' || last == '\r';
 }
 
 // The last node of a line as the writer ends it ("K:value"), 0 when it has none.
@@ -151,9 +142,11 @@ void ReadResponsibilities(const TStringList& Lines, int K, TMatrix& RespMatrix, 
 }
 
 TStringList LoadResponsibilityLines(const std::string& FileName) {
+  // Read once: the lines and whether the last of them has its line end come from the same bytes.
+  const std::string bytes = ReadFileBytes(FileName);
   TStringList lines;
-  lines.LoadFromFile(FileName);
-  if (lines.Count() > 0 && !EndsWithLineEnd(FileName))
+  lines.SetText(bytes);
+  if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r')
     RefuseAt(FileName, lines.Count(),
              ECutShort("The file \"" + FileName +
                        "\" looks cut short: its last line has no line end, which the writer "
