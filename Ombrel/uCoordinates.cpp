@@ -50,11 +50,7 @@ std::vector<T3DPoint> ReadCoordinateRows(const std::string& FileName) {
     // A projection in blocks appends one named block per block: their rows follow each other.
     EachBlockRow(
         lines, FileName, [&](int i) { rows.push_back(RowOfLine(lines[i], cause)); },
-        [&](const std::exception& e, int) {
-          const bool runTime =
-              dynamic_cast<const EListError*>(&e) || dynamic_cast<const EConvertError*>(&e);
-          return runTime ? cause : std::string();
-        });
+        RunTimeCause(cause));
   });
   return rows;
 }

@@ -151,11 +151,7 @@ std::vector<TLatentSample> ScanLatentSamples(const TStringList& Lines,
         if (IsRow(plain, span, t))
           samples.push_back(SampleOfRow(RowText(plain, span, t), ++row, cause));
       },
-      [&](const std::exception& e, int) {
-        const bool runTime =
-            dynamic_cast<const EListError*>(&e) || dynamic_cast<const EConvertError*>(&e);
-        return runTime ? cause : std::string();
-      });
+      RunTimeCause(cause));
   return samples;
 }
 

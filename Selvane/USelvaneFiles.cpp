@@ -190,11 +190,7 @@ void ReadProjections(const TStringList& Lines, double Radius, std::vector<RBubbl
         if (fields.size() > 2) throw EBlockLayout(holds());
         Points.push_back({xy[0], xy[1], Radius, 0x000000});
       },
-      [&](const std::exception& e, int) {
-        const bool runTime =
-            dynamic_cast<const EListError*>(&e) || dynamic_cast<const EConvertError*>(&e);
-        return runTime ? cause : std::string();
-      });
+      RunTimeCause(cause));
 }
 
 std::vector<int32_t> FindRecordStarts(const TStringList& SDFLines) {

@@ -27,6 +27,17 @@ EFOpenError OpenFileError(const std::string& FileName);
 // "List index (<index>) out of bounds".
 EListError ListIndexError(long long Index);
 
+// For the CauseOf of a line reader (ReadEachLine, EachBlockRow): Cause, which the reader of a
+// row sets before it raises a list-index or conversion error, whose bare text says nothing of
+// the row; empty for any other error, whose own text says it.
+inline auto RunTimeCause(const std::string& Cause) {
+  return [&Cause](const std::exception& Error, int) {
+    const bool runTime =
+        dynamic_cast<const EListError*>(&Error) || dynamic_cast<const EConvertError*>(&Error);
+    return runTime ? Cause : std::string();
+  };
+}
+
 // An ordered list of lines. Files load with LF, CR or CR LF line ends and save with LF.
 class TStringList {
 public:
