@@ -137,7 +137,8 @@ bool ReadJournal(int StagingFd, const std::string& Folder, const std::string& Pa
 }
 
 // A commit that was stopped, finished from its journal: each new file still pending renamed
-// over its result, the folder synced, then the earlier files without replacement deleted.
+// over its result, the earlier files without replacement deleted, then the folder synced, so
+// that the journal, which goes next, outlives none of them.
 void RollForward(int FolderFd, int StagingFd, const std::vector<TCommitStep>& Steps,
                  const std::string& Folder, const std::string& Path,
                  std::vector<std::string>& Lines) {
@@ -148,10 +149,10 @@ void RollForward(int FolderFd, int StagingFd, const std::vector<TCommitStep>& St
     if (found < 0 || (found == 1 && Rename(StagingFd, s.Pending, FolderFd, s.Entry, s.Name) != 0))
       CannotComplete(Folder, Path);
   }
-  if (SyncFolder(FolderFd, Folder) != 0) CannotComplete(Folder, Path);
   for (const TCommitStep& s : Steps)
     if (s.Kind == 'D' && Unlink(FolderFd, s.Entry, s.Name) != 0 && errno != ENOENT)
       Lines.push_back("WARNING: File " + s.Name + " could not be deleted (" + ErrnoText() + ")");
+  if (SyncFolder(FolderFd, Folder) != 0) CannotComplete(Folder, Path);
 }
 
 } // namespace

@@ -772,19 +772,16 @@ TEST_F(Commit, DerivedValuesThatAreNotNumbersAreRefused) {
 // Each new file is synced before the first result is replaced; the staging folder is synced
 // into the results folder when it is made, the journal before it is put in place and the
 // deletes before the journal goes, which goes first of the staging folder, whose removal is
-// synced too.
+// synced too. A recovery that finishes a commit orders its deletes and the journal the same way.
 TEST_F(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
-  WriteEarlierRun();
-  const THooked seen;
-  TStringLog log;
-  Quiet([&] { DoClassicGTM(Projection(), log); });
-  const auto& calls = Seam.Calls;
   using TCall = std::pair<std::string, std::string>;
-  const auto first = [&](const std::function<bool(const TCall&)>& Is) {
-    return std::find_if(calls.begin(), calls.end(), Is) - calls.begin();
+  using TCalls = std::vector<TCall>;
+  const auto first = [](const TCalls& Calls, const std::function<bool(const TCall&)>& Is,
+                        std::ptrdiff_t From = 0) {
+    return std::find_if(Calls.begin() + From, Calls.end(), Is) - Calls.begin();
   };
-  const auto last = [&](const std::function<bool(const TCall&)>& Is) {
-    return calls.rend() - std::find_if(calls.rbegin(), calls.rend(), Is) - 1;
+  const auto last = [](const TCalls& Calls, const std::function<bool(const TCall&)>& Is) {
+    return Calls.rend() - std::find_if(Calls.rbegin(), Calls.rend(), Is) - 1;
   };
   const auto is = [](const char* Call, const std::string& Name) {
     return [=](const TCall& c) { return c == TCall(Call, Name); };
@@ -793,41 +790,67 @@ TEST_F(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
     return [=, this](const TCall& c) { return c.first == Call && c.second.rfind(Out(), 0) == 0; };
   };
   const std::string hidden = Path("out/.run.run"), journal = hidden + "/journal";
-  const auto n = static_cast<std::ptrdiff_t>(calls.size());
-  const auto firstPlacement = first(onResult("rename"));
+
+  WriteEarlierRun();
+  TCalls commit;
+  {
+    const THooked seen;
+    TStringLog log;
+    Quiet([&] { DoClassicGTM(Projection(), log); });
+    commit = Seam.Calls;
+  }
+  const auto n = static_cast<std::ptrdiff_t>(commit.size());
+  const auto firstPlacement = first(commit, onResult("rename"));
   ASSERT_LT(firstPlacement, n);
   for (const char* suffix :
        {"R.svm", "Prj.mat", "WPhi.mat", "PC123.mat", "WPhi3D.mat", "Z.mat", "Z3D.mat"})
-    EXPECT_LT(first(is("fsync", Out() + suffix)), firstPlacement) << suffix;
+    EXPECT_LT(first(commit, is("fsync", Out() + suffix)), firstPlacement) << suffix;
 
-  const auto made = first(is("mkdirat", hidden));
-  const auto firstPending =
-      first([&](const TCall& c) { return c == TCall("openat", hidden + "/0"); });
+  const auto made = first(commit, is("mkdirat", hidden));
+  const auto firstPending = first(commit, is("openat", hidden + "/0"));
   EXPECT_LT(made, firstPending);
-  EXPECT_LT(first([&](const TCall& c) {
-              return &c - calls.data() > made && c == TCall("fsync", Path("out"));
-            }),
-            firstPending);
+  EXPECT_LT(first(commit, is("fsync", Path("out")), made), firstPending);
 
-  EXPECT_LT(first(is("fsync", journal)), first(is("rename", journal)));
-  EXPECT_LT(first(is("rename", journal)), first(is("fsync", hidden)));
-  EXPECT_LT(first(is("fsync", hidden)), firstPlacement);
+  EXPECT_LT(first(commit, is("fsync", journal)), first(commit, is("rename", journal)));
+  EXPECT_LT(first(commit, is("rename", journal)), first(commit, is("fsync", hidden)));
+  EXPECT_LT(first(commit, is("fsync", hidden)), firstPlacement);
 
-  const auto lastDelete = last(onResult("unlink"));
-  const auto journalGone = first(is("unlink", journal));
-  ASSERT_LT(journalGone, n);
-  EXPECT_LT(lastDelete, journalGone);
-  EXPECT_LT(first([&](const TCall& c) {
-              return &c - calls.data() > lastDelete && c == TCall("fsync", Path("out"));
-            }),
-            journalGone);
-  EXPECT_LT(journalGone, first([&](const TCall& c) {
-              return c.first == "unlink" && c.second.rfind(hidden + "/", 0) == 0 &&
-                     c.second != journal;
-            }));
-  const auto removed = first(is("rmdir", hidden));
-  EXPECT_LT(removed, n);
-  EXPECT_LT(removed, last(is("fsync", Path("out"))));
+  // A training run stopped at its first placement leaves the deletes to the next run.
+  const TDriverCase training{"classic training", DoClassicGTM, Training()};
+  RunKilled(training, [this] {
+    Seam = TSeam{{}, [this](const std::string& Call, const std::string& Name) {
+                   if (Call == "rename" && Name == Path("out/run.xml")) _exit(3);
+                   return 0;
+                 }};
+    CommitHook = SeamHook;
+  });
+  TCalls recovery;
+  {
+    const THooked seen;
+    TStringLog log;
+    ErrorOf(DoClassicGTM, Refused(Training()), log);
+    ASSERT_EQ(log.CountStarting("WARNING: the interrupted commit"), 1);
+    recovery = Seam.Calls;
+  }
+
+  for (const auto& [what, calls] : {std::pair{"the commit", commit}, {"the recovery", recovery}}) {
+    const auto lastDelete = last(calls, onResult("unlink"));
+    const auto journalGone = first(calls, is("unlink", journal));
+    ASSERT_GE(lastDelete, 0) << what;
+    ASSERT_LT(journalGone, static_cast<std::ptrdiff_t>(calls.size())) << what;
+    EXPECT_LT(lastDelete, journalGone) << what;
+    EXPECT_LT(first(calls, is("fsync", Path("out")), lastDelete), journalGone) << what;
+    EXPECT_LT(journalGone, first(calls,
+                                 [&](const TCall& c) {
+                                   return c.first == "unlink" &&
+                                          c.second.rfind(hidden + "/", 0) == 0 &&
+                                          c.second != journal;
+                                 }))
+        << what;
+    const auto removed = first(calls, is("rmdir", hidden));
+    EXPECT_LT(removed, static_cast<std::ptrdiff_t>(calls.size())) << what;
+    EXPECT_LT(removed, last(calls, is("fsync", Path("out")))) << what;
+  }
 }
 
 } // namespace
