@@ -222,9 +222,12 @@ std::vector<std::string> RecoverCommit(int FolderFd, const std::string& Folder,
                       "\" was finished");
     } else if (journal) {
       std::vector<char> failed(steps.size());
-      if (const int error = RollBack(FolderFd, staging, steps, Folder, failed))
-        CannotWriteIn(Folder, "the earlier results cannot be restored (" + ErrorText(error) +
-                                  "); " + KeptText(steps, failed, path));
+      if (const int error = RollBack(FolderFd, staging, steps, Folder, failed)) {
+        // a failed step without an earlier file to keep (or the sync) has nothing to name
+        const std::string kept = KeptText(steps, failed, path);
+        CannotWriteIn(Folder, "the earlier results cannot be restored (" + ErrorText(error) + ")" +
+                                  (kept.empty() ? "" : "; " + kept));
+      }
       lines.push_back("WARNING: the interrupted commit of the results of \"" + base +
                       "\" was undone; the earlier results are back");
     }

@@ -649,6 +649,48 @@ TEST_F(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
   }
 }
 
+// An undo that a recovery cannot complete refuses the run, naming what it keeps, and stays for
+// the run after, which completes it.
+TEST_F(Commit, AnUndoThatARecoveryCannotCompleteStaysForTheNextRun) {
+  using namespace std::string_literals;
+  const std::string hidden = Path("out/.run.run");
+  const std::string journal = "B\0"s + "0\0"s + Out() + "\0"s;
+  const std::string folder = "ERROR: cannot write the results in \"" + Path("out") +
+                             "\": the earlier results cannot be restored (Input/output error)";
+  // The new R.svm placed over the earlier one, the new Prj.mat placed where there was none.
+  const struct {
+    std::string Case, Failing, Error;
+  } cases[] = {
+      {"a new file that cannot be removed", Path("out/runPrj.mat"), folder},
+      {"an earlier file that cannot be put back", Path("out/runR.svm"),
+       folder + "; the earlier \"" + Path("out/runR.svm") + "\" is kept as \"" + hidden +
+           "/0.old\""},
+  };
+  for (const auto& c : cases) {
+    WriteEarlierRun("runPrj.mat");
+    std::filesystem::create_directory(hidden);
+    chmod(hidden.c_str(), 0700);
+    std::filesystem::rename(Path("out/runR.svm"), hidden + "/0.old");
+    WriteLines(Path("out/runR.svm"), {"new runR.svm"});
+    WriteLines(Path("out/runPrj.mat"), {"new runPrj.mat"});
+    std::ofstream(hidden + "/journal", std::ios::binary)
+        << journal + "R\0"s + "0\0"s + "runR.svm\0"s + "N\0"s + "1\0"s + "runPrj.mat\0"s;
+    WriteLines(hidden + "/undo", {});
+    TStringLog log;
+    {
+      const THooked failing(0, [&](const std::string& Call, const std::string& Name) {
+        return (Call == "rename" || Call == "unlink") && Name == c.Failing ? EIO : 0;
+      });
+      EXPECT_EQ(ErrorOf(DoClassicGTM, Training(), log), c.Error) << c.Case;
+    }
+    EXPECT_TRUE(std::filesystem::exists(hidden + "/journal")) << c.Case;
+    TStringLog next;
+    EXPECT_THAT(ErrorOf(DoClassicGTM, Refused(Training()), next), HasSubstr("in/missing.svm"))
+        << c.Case;
+    EXPECT_EQ(Contents(Path("out")), EarlierRun("runPrj.mat")) << c.Case;
+  }
+}
+
 // An earlier file that cannot be deleted once the new results are in place (a folder put there
 // during the run) is a warning: the run succeeds and the other earlier files are deleted.
 TEST_F(Commit, ADeleteThatFailsAfterTheCommitIsAWarning) {
