@@ -12,6 +12,14 @@ namespace pardel {
 
 TCommitHook CommitHook = nullptr;
 
+void TFd::Close() noexcept {
+  if (Fd_ < 0) return;
+  const int error = errno;
+  close(Fd_);
+  errno = error;
+  Fd_ = -1;
+}
+
 int Sync(int Fd, const std::string& Name) {
   return Call("fsync", Name, [&] { return fsync(Fd); });
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cerrno>
@@ -41,6 +42,23 @@ template <class FStep> int Guarded(FStep Step) noexcept {
     return -1;
   }
 }
+
+// A descriptor closed when it goes, errno kept: an error path that throws leaks none.
+class TFd {
+public:
+  explicit TFd(int Fd = -1) noexcept : Fd_(Fd) {}
+  ~TFd() { Close(); }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+
+  int Get() const noexcept { return Fd_; }
+  // The descriptor, now the caller's to close.
+  int Release() noexcept { return std::exchange(Fd_, -1); }
+  void Close() noexcept;
+
+private:
+  int Fd_;
+};
 
 int Sync(int Fd, const std::string& Name);
 // A folder's sync. A file system that cannot sync a folder (EINVAL, ENOTSUP) orders its

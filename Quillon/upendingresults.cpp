@@ -41,23 +41,16 @@ bool WriteAll(int Fd, std::string_view Bytes, const std::string& Name) {
 // A copy of the earlier file Entry as Backup, synced, where the file system has no links.
 int CopyBackup(int FolderFd, const std::string& Entry, int StagingFd, const std::string& Backup,
                const std::string& Name) {
-  const int from = OpenIn(FolderFd, Entry, O_RDONLY, 0, Name);
-  if (from < 0) return -1;
+  const TFd from(OpenIn(FolderFd, Entry, O_RDONLY, 0, Name));
   struct stat st {};
-  int to = -1;
-  bool copied =
-      StatOf(from, st, Name) == 0 &&
-      (to = OpenIn(StagingFd, Backup, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 07777, Name)) >= 0;
+  if (from.Get() < 0 || StatOf(from.Get(), st, Name) != 0) return -1;
+  const TFd to(OpenIn(StagingFd, Backup, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 07777, Name));
+  if (to.Get() < 0) return -1;
   char buffer[65536];
   for (ssize_t n;
-       copied && (n = Call("read", Name, [&] { return read(from, buffer, sizeof buffer); })) != 0;)
-    copied = n > 0 && WriteAll(to, {buffer, static_cast<size_t>(n)}, Name);
-  copied = copied && Sync(to, Name) == 0;
-  const int error = errno;
-  close(from);
-  if (to >= 0) close(to);
-  errno = error;
-  return copied ? 0 : -1;
+       (n = Call("read", Name, [&] { return read(from.Get(), buffer, sizeof buffer); })) != 0;)
+    if (n < 0 || !WriteAll(to.Get(), {buffer, static_cast<size_t>(n)}, Name)) return -1;
+  return Sync(to.Get(), Name);
 }
 
 // The earlier file Entry kept as Backup in the staging folder: a hard link, or where the file
@@ -210,12 +203,10 @@ void TPendingResults::Prepare(const std::vector<TStep>& Steps) {
       CannotReplace(s.Name);
   }
   const std::string journal = Staging_->Path() + "/" + JournalEntry;
-  const int fd = OpenIn(staging, JournalTemp, O_WRONLY | O_CREAT | O_TRUNC, 0600, journal);
-  const bool written =
-      fd >= 0 && WriteAll(fd, JournalBytes(Base_, Steps), journal) && Sync(fd, journal) == 0;
-  const int error = errno;
-  if (fd >= 0) close(fd);
-  if (!written) CannotWriteIn(Folder_, ErrorText(error));
+  const TFd fd(OpenIn(staging, JournalTemp, O_WRONLY | O_CREAT | O_TRUNC, 0600, journal));
+  if (fd.Get() < 0 || !WriteAll(fd.Get(), JournalBytes(Base_, Steps), journal) ||
+      Sync(fd.Get(), journal) != 0)
+    CannotWriteIn(Folder_, ErrnoText());
 }
 
 // The journal put in place and synced, then each new file renamed over its result. From the

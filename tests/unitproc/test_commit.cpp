@@ -243,6 +243,12 @@ protected:
     return Files;
   }
 
+  // How many descriptors the process holds open.
+  static std::ptrdiff_t OpenDescriptors() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  }
+
   // The files of the folder that are not hidden.
   static TFolder Visible(TFolder Files) {
     std::erase_if(Files, [](const auto& file) { return file.first[0] == '.'; });
@@ -292,7 +298,7 @@ TEST_F(Commit, ARunStoppedAtEachStepOfItsCommitIsFinishedOrUndoneByTheNextRun) {
 // One call of a run that fails, with EIO or as a failed allocation, whether a check or a step
 // of the lock, the recovery or the commit: the run's report says what it left, the earlier
 // results or every new one, and the next run finds the same. A run that placed every result
-// succeeds; what it could not clean up is a warning.
+// succeeds; what it could not clean up is a warning. No run leaves a descriptor open.
 TEST_F(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
   const TDriverCase cases[] = {{"classic training", DoClassicGTM, Training()},
                                {"classic projection", DoClassicGTM, Projection()}};
@@ -302,6 +308,7 @@ TEST_F(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
       const std::string checked = Path("out/.run.run") + "\" cannot be checked";
       WriteEarlierRun(without);
       const int calls = CallsOf(c, c.Options);
+      const auto descriptors = OpenDescriptors();
       for (int call = 1; call <= calls; ++call)
         for (const bool throws : {false, true}) {
           const std::string Case = c.Name + (without.empty() ? "" : ", no earlier R.svm") +
@@ -310,6 +317,7 @@ TEST_F(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
           WriteEarlierRun(without);
           TStringLog log;
           const std::string error = ErrorFailingAt(c, c.Options, call, throws, log);
+          EXPECT_EQ(OpenDescriptors(), descriptors) << Case << ": " << error;
           const TFolder after = Contents(Path("out"));
           const bool left = after.count(".run.run") > 0;
           const bool leftToNextRun = error.find("the next run of") != std::string::npos;
