@@ -65,11 +65,12 @@ int Backup(int FolderFd, const std::string& Entry, int StagingFd, const std::str
   return CopyBackup(FolderFd, Entry, StagingFd, Backup, Name);
 }
 
-// Refuses a name of the folder longer than its file system allows.
-void CheckLength(int FolderFd, const std::string& Folder, const std::string& Entry) {
+// Refuses an entry of the folder longer than its file system allows, naming Name.
+void CheckLength(int FolderFd, const std::string& Folder, const std::string& Entry,
+                 const std::string& Name) {
   const long most = fpathconf(FolderFd, _PC_NAME_MAX);
   if (most > 0 && Entry.size() > static_cast<size_t>(most))
-    CannotWriteIn(Folder, "\"" + Folder + "/" + Entry + "\": " + ErrorText(ENAMETOOLONG));
+    CannotWriteIn(Folder, "\"" + Name + "\": " + ErrorText(ENAMETOOLONG));
 }
 
 [[noreturn]] void CannotWriteFile(const std::string& Name) {
@@ -102,8 +103,9 @@ TPendingResults::TPendingResults(const std::string& Base, std::vector<std::strin
                    [&] { return open(Folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (FolderFd_ < 0) CannotWriteIn(Folder_, ErrnoText());
   try {
-    for (const std::string& entry : {lock, staging}) CheckLength(FolderFd_, Folder_, entry);
-    for (const std::string& name : Writes) CheckLength(FolderFd_, Folder_, EntryOf(name));
+    for (const std::string& name : Writes) CheckLength(FolderFd_, Folder_, EntryOf(name), name);
+    // the hidden names are the base's to the user
+    for (const std::string& entry : {lock, staging}) CheckLength(FolderFd_, Folder_, entry, Base_);
     Lock_.emplace(FolderFd_, Folder_, lock, Base_);
     for (const std::string& line : RecoverCommit(FolderFd_, Folder_, staging, Names))
       LogShown(Log, line);

@@ -774,26 +774,33 @@ TEST_F(Commit, OneRunPerBaseAtATime) {
 }
 
 // The names of a run are made before its first iteration: a base whose names the file system
-// cannot hold is refused at once, one just within its limit runs fully.
+// cannot hold is refused at once, naming a result or the base, never a hidden name; one just
+// within its limit runs fully. An incremental run writes only its model file, whose name is
+// shorter than the hidden ones.
 TEST_F(Commit, ABaseAtTheLimitOfANameRunsFullyOrIsRefusedAtOnce) {
   const struct {
     size_t Length;
-    bool Runs;
-  } cases[] = {{235, true}, {245, true}, {250, true}, {251, false}, {252, false}};
+    bool Runs, Incremental;
+  } cases[] = {{235, true, false},  {245, true, false}, {250, true, false}, {251, false, false},
+               {252, false, false}, {250, true, true},  {251, false, true}};
   for (const auto& c : cases) {
-    const std::string Case = std::to_string(c.Length) + " bytes";
+    const std::string Case =
+        std::to_string(c.Length) + " bytes" + (c.Incremental ? ", incremental" : "");
     std::filesystem::remove_all(Path("out"));
     std::filesystem::create_directory(Path("out"));
-    TRGtmOptions o = Training();
+    TRGtmOptions o = Training(c.Incremental ? 4 : 0);
+    if (c.Incremental) o.GtmType = INCREMENTAL;
     o.OutputBase = Path("out/") + std::string(c.Length, 'b');
     TStringLog log;
-    const std::string error = ErrorOf(DoClassicGTM, o, log);
+    const std::string error = ErrorOf(c.Incremental ? DoIncrementalGTM : DoClassicGTM, o, log);
     if (c.Runs) {
       EXPECT_EQ(error, "no error") << Case;
-      EXPECT_EQ(Contents(Path("out")).size(), 2u) << Case; // the model file and R.svm
+      // the model file, and R.svm
+      EXPECT_EQ(Contents(Path("out")).size(), c.Incremental ? 1u : 2u) << Case;
       continue;
     }
-    EXPECT_THAT(error, HasSubstr("ERROR: cannot write the results in \"" + Path("out") + "\": \""))
+    EXPECT_THAT(error, HasSubstr("ERROR: cannot write the results in \"" + Path("out") + "\": \"" +
+                                 o.OutputBase))
         << Case;
     EXPECT_THAT(error, HasSubstr("\": File name too long")) << Case;
     EXPECT_TRUE(log.Lines.empty()) << Case;
