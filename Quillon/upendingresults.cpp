@@ -111,7 +111,7 @@ TPendingResults::TPendingResults(const std::string& Base, std::vector<std::strin
       LogShown(Log, line);
     CheckNames(folder, Kept);
     Staging_.emplace(FolderFd_, Folder_, staging, Writes.size());
-    for (const std::string& name : Writes) Pending_.push_back({name, EntryOf(name), false, {}});
+    for (const std::string& name : Writes) Pending_.push_back({name, EntryOf(name), {}});
   } catch (...) {
     Abandon();
     close(FolderFd_);
@@ -158,7 +158,6 @@ void TPendingResults::Abandon() noexcept {
 TByteSink& TPendingResults::File(const std::string& FileName) {
   for (size_t i = 0; i < Pending_.size(); ++i)
     if (Pending_[i].Name == FileName) {
-      Pending_[i].Written = true;
       return Pending_[i].Sink.emplace(Staging_->Pending(i), FileName);
     }
   throw std::logic_error("the result file \"" + FileName + "\" was not made before the run");
@@ -170,7 +169,7 @@ std::vector<TStep> TPendingResults::Plan() const {
   std::vector<TStep> steps;
   for (size_t i = 0; i < Pending_.size(); ++i) {
     const TPending& p = Pending_[i];
-    if (!p.Written) continue;
+    if (!p.Sink) continue; // never written
     struct stat st {};
     const int found = Look(FolderFd_, p.Entry, st, p.Name);
     if (found < 0) CannotReplace(p.Name);
