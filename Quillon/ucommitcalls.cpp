@@ -96,6 +96,10 @@ bool ListFolder(int Fd, std::vector<std::string>& Entries, const std::string& Na
   return listed == 0;
 }
 
+bool SameFile(const struct stat& A, const struct stat& B) {
+  return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
+}
+
 std::string EntryOf(const std::string& FileName) {
   const size_t slash = FileName.rfind('/');
   return slash == std::string::npos ? FileName : FileName.substr(slash + 1);

@@ -81,6 +81,9 @@ bool ReadAll(int Fd, size_t Most, std::string& Bytes, const std::string& Name);
 // The entries of the folder Fd, "." and ".." left out; false with errno set on an error.
 bool ListFolder(int Fd, std::vector<std::string>& Entries, const std::string& Name);
 
+// Whether A and B are the same file: what was checked is what was opened.
+bool SameFile(const struct stat& A, const struct stat& B);
+
 // The name of FileName in its folder: the part after its last '/'.
 std::string EntryOf(const std::string& FileName);
 

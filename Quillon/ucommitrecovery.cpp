@@ -128,8 +128,7 @@ bool ReadJournal(int StagingFd, const std::string& Folder, const std::string& Pa
   if (fd.Get() < 0 || StatOf(fd.Get(), opened, journal) != 0 ||
       !ReadAll(fd.Get(), JournalMost, Bytes, journal))
     CannotComplete(Folder, Path);
-  if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
-    NotMadeHere(Folder, journal, "replaced while it was checked");
+  if (!SameFile(opened, named)) NotMadeHere(Folder, journal, "replaced while it was checked");
   return true;
 }
 

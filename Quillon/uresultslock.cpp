@@ -10,14 +10,6 @@
 
 namespace pardel {
 
-namespace {
-
-bool SameFile(const struct stat& A, const struct stat& B) {
-  return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
-}
-
-} // namespace
-
 // The lock's file, made when it is not there; what is at its name must be a lock this suite
 // made. An open that fails on a name this user may create is the folder's fault.
 int TResultsLock::Open() const {
