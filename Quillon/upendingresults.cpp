@@ -251,8 +251,11 @@ void TPendingResults::Undo(const std::vector<TStep>& Steps, size_t Failed, int E
           : "ERROR: cannot write the results in \"" + Folder_ + "\": " + ErrorText(Error);
   if (!marked)
     throw std::runtime_error(error + "; the next run of \"" + Base_ + "\" completes the commit");
+  if (undone == 0) throw std::runtime_error(error);
+  // a new file that could not be removed, or the folder's sync, leaves no earlier file to name
   const std::string kept = KeptText(Steps, StepFailed, path);
-  if (kept.empty()) throw std::runtime_error(error);
+  if (kept.empty())
+    throw std::runtime_error(error + "; the next run of \"" + Base_ + "\" completes the undo");
   throw std::runtime_error(error + "; " + kept + " until the next run of \"" + Base_ +
                            "\" restores it");
 }

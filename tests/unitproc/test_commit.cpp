@@ -408,17 +408,23 @@ TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
   const struct {
     bool LinksFail, UndoFails;
     std::string Without;
-  } cases[] = {
-      {false, false, ""}, {true, false, ""}, {false, true, ""}, {false, false, "runR.svm"}};
+  } cases[] = {{false, false, ""},
+               {true, false, ""},
+               {false, true, ""},
+               {false, false, "runR.svm"},
+               {false, true, "runR.svm"}};
   for (const auto& [linksFail, undoFails, without] : cases) {
     WriteEarlierRun(without);
     int renames = 0;
-    const THooked failing(0, [&](const std::string& Call, const std::string&) {
+    const THooked failing(0, [&](const std::string& Call, const std::string& Name) {
       if (Call == "link") return linksFail ? EPERM : 0;
-      // The journal's rename, two results placed, the third fails, then the undo's renames.
+      // The journal's rename, two results placed, the third fails, then the undo's step of
+      // R.svm: its earlier file put back, or the new one removed.
+      if (renames >= 4 && (Call == "rename" || Call == "unlink") && Name == Path("out/runR.svm"))
+        return undoFails ? EIO : 0;
       if (Call != "rename") return 0;
       ++renames;
-      return renames == 4 || (undoFails && renames == 5) ? EIO : 0;
+      return renames == 4 ? EIO : 0;
     });
     TStringLog log;
     const std::string error = ErrorOf(c.Driver, c.Options, log);
@@ -429,18 +435,24 @@ TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
       EXPECT_EQ(Contents(Path("out")), EarlierRun(without)) << without;
       continue;
     }
-    EXPECT_EQ(error, "ERROR: cannot write the result file \"" + Path("out/runWPhi.mat") +
-                         "\": Input/output error; the earlier \"" + Path("out/runR.svm") +
-                         "\" is kept as \"" + hidden + "0.old\" until the next run of \"" + Out() +
-                         "\" restores it");
-    EXPECT_EQ(TextOf(hidden + "0.old"), "earlier runR.svm\n");
+    EXPECT_EQ(error,
+              "ERROR: cannot write the result file \"" + Path("out/runWPhi.mat") +
+                  "\": Input/output error; " +
+                  (without.empty()
+                       ? "the earlier \"" + Path("out/runR.svm") + "\" is kept as \"" + hidden +
+                             "0.old\" until the next run of \"" + Out() + "\" restores it"
+                       : "the next run of \"" + Out() + "\" completes the undo"))
+        << without;
+    if (without.empty()) {
+      EXPECT_EQ(TextOf(hidden + "0.old"), "earlier runR.svm\n");
+    }
     CommitHook = nullptr;
     TStringLog next;
     EXPECT_THAT(ErrorOf(c.Driver, Refused(c.Options), next), HasSubstr("in/missing.svm"));
     EXPECT_THAT(next.Lines,
                 testing::Contains("WARNING: the interrupted commit of the results of \"" + Out() +
                                   "\" was undone; the earlier results are back"));
-    EXPECT_EQ(Contents(Path("out")), EarlierRun());
+    EXPECT_EQ(Contents(Path("out")), EarlierRun(without)) << without;
   }
 }
 
