@@ -12,6 +12,14 @@ namespace pardel {
 
 TCommitHook CommitHook = nullptr;
 
+void TFd::Close() noexcept {
+  if (Fd_ < 0) return;
+  const int error = errno;
+  close(Fd_);
+  errno = error;
+  Fd_ = -1;
+}
+
 int Sync(int Fd, const std::string& Name) {
   return Call("fsync", Name, [&] { return fsync(Fd); });
 }
@@ -86,6 +94,10 @@ bool ListFolder(int Fd, std::vector<std::string>& Entries, const std::string& Na
     return errno == 0 ? 0 : -1;
   });
   return listed == 0;
+}
+
+bool SameFile(const struct stat& A, const struct stat& B) {
+  return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
 }
 
 std::string EntryOf(const std::string& FileName) {

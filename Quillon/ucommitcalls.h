@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cerrno>
@@ -42,6 +43,23 @@ template <class FStep> int Guarded(FStep Step) noexcept {
   }
 }
 
+// A descriptor closed when it goes, errno kept: an error path that throws leaks none.
+class TFd {
+public:
+  explicit TFd(int Fd = -1) noexcept : Fd_(Fd) {}
+  ~TFd() { Close(); }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+
+  int Get() const noexcept { return Fd_; }
+  // The descriptor, now the caller's to close.
+  int Release() noexcept { return std::exchange(Fd_, -1); }
+  void Close() noexcept;
+
+private:
+  int Fd_;
+};
+
 int Sync(int Fd, const std::string& Name);
 // A folder's sync. A file system that cannot sync a folder (EINVAL, ENOTSUP) orders its
 // renames itself: there is nothing to wait for, so that counts as done everywhere.
@@ -62,6 +80,9 @@ int Look(int Fd, const std::string& Entry, struct stat& St, const std::string& N
 bool ReadAll(int Fd, size_t Most, std::string& Bytes, const std::string& Name);
 // The entries of the folder Fd, "." and ".." left out; false with errno set on an error.
 bool ListFolder(int Fd, std::vector<std::string>& Entries, const std::string& Name);
+
+// Whether A and B are the same file: what was checked is what was opened.
+bool SameFile(const struct stat& A, const struct stat& B);
 
 // The name of FileName in its folder: the part after its last '/'.
 std::string EntryOf(const std::string& FileName);

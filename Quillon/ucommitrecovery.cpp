@@ -124,20 +124,17 @@ bool ReadJournal(int StagingFd, const std::string& Folder, const std::string& Pa
   if (found < 0) CannotComplete(Folder, Path);
   std::string why = NotOwnFile(named, JournalMost);
   if (!why.empty()) NotMadeHere(Folder, journal, why);
-  const int fd = OpenIn(StagingFd, JournalEntry, O_RDONLY, 0, journal);
-  if (fd < 0) CannotComplete(Folder, Path);
-  const bool read = StatOf(fd, opened, journal) == 0 && ReadAll(fd, JournalMost, Bytes, journal);
-  const int error = errno;
-  close(fd);
-  errno = error;
-  if (!read) CannotComplete(Folder, Path);
-  if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
-    NotMadeHere(Folder, journal, "replaced while it was checked");
+  const TFd fd(OpenIn(StagingFd, JournalEntry, O_RDONLY, 0, journal));
+  if (fd.Get() < 0 || StatOf(fd.Get(), opened, journal) != 0 ||
+      !ReadAll(fd.Get(), JournalMost, Bytes, journal))
+    CannotComplete(Folder, Path);
+  if (!SameFile(opened, named)) NotMadeHere(Folder, journal, "replaced while it was checked");
   return true;
 }
 
 // A commit that was stopped, finished from its journal: each new file still pending renamed
-// over its result, the folder synced, then the earlier files without replacement deleted.
+// over its result, the earlier files without replacement deleted, then the folder synced, so
+// that the journal, which goes next, outlives none of them.
 void RollForward(int FolderFd, int StagingFd, const std::vector<TCommitStep>& Steps,
                  const std::string& Folder, const std::string& Path,
                  std::vector<std::string>& Lines) {
@@ -148,10 +145,10 @@ void RollForward(int FolderFd, int StagingFd, const std::vector<TCommitStep>& St
     if (found < 0 || (found == 1 && Rename(StagingFd, s.Pending, FolderFd, s.Entry, s.Name) != 0))
       CannotComplete(Folder, Path);
   }
-  if (SyncFolder(FolderFd, Folder) != 0) CannotComplete(Folder, Path);
   for (const TCommitStep& s : Steps)
     if (s.Kind == 'D' && Unlink(FolderFd, s.Entry, s.Name) != 0 && errno != ENOENT)
       Lines.push_back("WARNING: File " + s.Name + " could not be deleted (" + ErrnoText() + ")");
+  if (SyncFolder(FolderFd, Folder) != 0) CannotComplete(Folder, Path);
 }
 
 } // namespace
@@ -198,41 +195,39 @@ std::string KeptText(const std::vector<TCommitStep>& Steps, const std::vector<ch
 
 std::vector<std::string> RecoverCommit(int FolderFd, const std::string& Folder,
                                        const std::string& Staging, TBaseNames Names) {
-  const int staging = OpenLeftStaging(FolderFd, Folder, Staging);
+  const TFd left(OpenLeftStaging(FolderFd, Folder, Staging));
+  const int staging = left.Get();
   if (staging < 0) return {};
   const std::string path = Folder + "/" + Staging;
   std::vector<std::string> lines;
-  try {
-    std::string bytes, base;
-    std::vector<TCommitStep> steps;
-    const bool journal = ReadJournal(staging, Folder, path, bytes);
-    if (journal) {
-      if (!ParseJournal(bytes, Folder, base, steps))
-        NotMadeHere(Folder, path + "/" + JournalEntry, "not a journal this suite writes");
-      CheckJournal(Folder, path + "/" + JournalEntry, Staging, base, steps, Names);
-    }
-    CheckEntries(staging, Folder, path);
-    struct stat st {};
-    const int undo = journal ? Look(staging, UndoEntry, st, path + "/" + UndoEntry) : 0;
-    if (undo < 0) CannotComplete(Folder, path);
-    if (journal && undo == 0) {
-      RollForward(FolderFd, staging, steps, Folder, path, lines);
-      lines.push_back("WARNING: the interrupted commit of the results of \"" + base +
-                      "\" was finished");
-    } else if (journal) {
-      std::vector<char> failed(steps.size());
-      if (const int error = RollBack(FolderFd, staging, steps, Folder, failed))
-        CannotWriteIn(Folder, "the earlier results cannot be restored (" + ErrorText(error) +
-                                  "); " + KeptText(steps, failed, path));
-      lines.push_back("WARNING: the interrupted commit of the results of \"" + base +
-                      "\" was undone; the earlier results are back");
-    }
-    if (!RemoveStaging(FolderFd, staging, Staging, Folder)) CannotComplete(Folder, path);
-  } catch (...) {
-    close(staging);
-    throw;
+  std::string bytes, base;
+  std::vector<TCommitStep> steps;
+  const bool journal = ReadJournal(staging, Folder, path, bytes);
+  if (journal) {
+    if (!ParseJournal(bytes, Folder, base, steps))
+      NotMadeHere(Folder, path + "/" + JournalEntry, "not a journal this suite writes");
+    CheckJournal(Folder, path + "/" + JournalEntry, Staging, base, steps, Names);
   }
-  close(staging);
+  CheckEntries(staging, Folder, path);
+  struct stat st {};
+  const int undo = journal ? Look(staging, UndoEntry, st, path + "/" + UndoEntry) : 0;
+  if (undo < 0) CannotComplete(Folder, path);
+  if (journal && undo == 0) {
+    RollForward(FolderFd, staging, steps, Folder, path, lines);
+    lines.push_back("WARNING: the interrupted commit of the results of \"" + base +
+                    "\" was finished");
+  } else if (journal) {
+    std::vector<char> failed(steps.size());
+    if (const int error = RollBack(FolderFd, staging, steps, Folder, failed)) {
+      // a failed step without an earlier file to keep (or the sync) has nothing to name
+      const std::string kept = KeptText(steps, failed, path);
+      CannotWriteIn(Folder, "the earlier results cannot be restored (" + ErrorText(error) + ")" +
+                                (kept.empty() ? "" : "; " + kept));
+    }
+    lines.push_back("WARNING: the interrupted commit of the results of \"" + base +
+                    "\" was undone; the earlier results are back");
+  }
+  if (!RemoveStaging(FolderFd, staging, Staging, Folder)) CannotComplete(Folder, path);
   return lines;
 }
 

@@ -41,23 +41,16 @@ bool WriteAll(int Fd, std::string_view Bytes, const std::string& Name) {
 // A copy of the earlier file Entry as Backup, synced, where the file system has no links.
 int CopyBackup(int FolderFd, const std::string& Entry, int StagingFd, const std::string& Backup,
                const std::string& Name) {
-  const int from = OpenIn(FolderFd, Entry, O_RDONLY, 0, Name);
-  if (from < 0) return -1;
+  const TFd from(OpenIn(FolderFd, Entry, O_RDONLY, 0, Name));
   struct stat st {};
-  int to = -1;
-  bool copied =
-      StatOf(from, st, Name) == 0 &&
-      (to = OpenIn(StagingFd, Backup, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 07777, Name)) >= 0;
+  if (from.Get() < 0 || StatOf(from.Get(), st, Name) != 0) return -1;
+  const TFd to(OpenIn(StagingFd, Backup, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 07777, Name));
+  if (to.Get() < 0) return -1;
   char buffer[65536];
   for (ssize_t n;
-       copied && (n = Call("read", Name, [&] { return read(from, buffer, sizeof buffer); })) != 0;)
-    copied = n > 0 && WriteAll(to, {buffer, static_cast<size_t>(n)}, Name);
-  copied = copied && Sync(to, Name) == 0;
-  const int error = errno;
-  close(from);
-  if (to >= 0) close(to);
-  errno = error;
-  return copied ? 0 : -1;
+       (n = Call("read", Name, [&] { return read(from.Get(), buffer, sizeof buffer); })) != 0;)
+    if (n < 0 || !WriteAll(to.Get(), {buffer, static_cast<size_t>(n)}, Name)) return -1;
+  return Sync(to.Get(), Name);
 }
 
 // The earlier file Entry kept as Backup in the staging folder: a hard link, or where the file
@@ -72,11 +65,12 @@ int Backup(int FolderFd, const std::string& Entry, int StagingFd, const std::str
   return CopyBackup(FolderFd, Entry, StagingFd, Backup, Name);
 }
 
-// Refuses a name of the folder longer than its file system allows.
-void CheckLength(int FolderFd, const std::string& Folder, const std::string& Entry) {
+// Refuses an entry of the folder longer than its file system allows, naming Name.
+void CheckLength(int FolderFd, const std::string& Folder, const std::string& Entry,
+                 const std::string& Name) {
   const long most = fpathconf(FolderFd, _PC_NAME_MAX);
   if (most > 0 && Entry.size() > static_cast<size_t>(most))
-    CannotWriteIn(Folder, "\"" + Folder + "/" + Entry + "\": " + ErrorText(ENAMETOOLONG));
+    CannotWriteIn(Folder, "\"" + Name + "\": " + ErrorText(ENAMETOOLONG));
 }
 
 [[noreturn]] void CannotWriteFile(const std::string& Name) {
@@ -109,14 +103,15 @@ TPendingResults::TPendingResults(const std::string& Base, std::vector<std::strin
                    [&] { return open(Folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (FolderFd_ < 0) CannotWriteIn(Folder_, ErrnoText());
   try {
-    for (const std::string& entry : {lock, staging}) CheckLength(FolderFd_, Folder_, entry);
-    for (const std::string& name : Writes) CheckLength(FolderFd_, Folder_, EntryOf(name));
+    for (const std::string& name : Writes) CheckLength(FolderFd_, Folder_, EntryOf(name), name);
+    // the hidden names are the base's to the user
+    for (const std::string& entry : {lock, staging}) CheckLength(FolderFd_, Folder_, entry, Base_);
     Lock_.emplace(FolderFd_, Folder_, lock, Base_);
     for (const std::string& line : RecoverCommit(FolderFd_, Folder_, staging, Names))
       LogShown(Log, line);
     CheckNames(folder, Kept);
     Staging_.emplace(FolderFd_, Folder_, staging, Writes.size());
-    for (const std::string& name : Writes) Pending_.push_back({name, EntryOf(name), false, {}});
+    for (const std::string& name : Writes) Pending_.push_back({name, EntryOf(name), {}});
   } catch (...) {
     Abandon();
     close(FolderFd_);
@@ -163,7 +158,6 @@ void TPendingResults::Abandon() noexcept {
 TByteSink& TPendingResults::File(const std::string& FileName) {
   for (size_t i = 0; i < Pending_.size(); ++i)
     if (Pending_[i].Name == FileName) {
-      Pending_[i].Written = true;
       return Pending_[i].Sink.emplace(Staging_->Pending(i), FileName);
     }
   throw std::logic_error("the result file \"" + FileName + "\" was not made before the run");
@@ -175,7 +169,7 @@ std::vector<TStep> TPendingResults::Plan() const {
   std::vector<TStep> steps;
   for (size_t i = 0; i < Pending_.size(); ++i) {
     const TPending& p = Pending_[i];
-    if (!p.Written) continue;
+    if (!p.Sink) continue; // never written
     struct stat st {};
     const int found = Look(FolderFd_, p.Entry, st, p.Name);
     if (found < 0) CannotReplace(p.Name);
@@ -210,12 +204,10 @@ void TPendingResults::Prepare(const std::vector<TStep>& Steps) {
       CannotReplace(s.Name);
   }
   const std::string journal = Staging_->Path() + "/" + JournalEntry;
-  const int fd = OpenIn(staging, JournalTemp, O_WRONLY | O_CREAT | O_TRUNC, 0600, journal);
-  const bool written =
-      fd >= 0 && WriteAll(fd, JournalBytes(Base_, Steps), journal) && Sync(fd, journal) == 0;
-  const int error = errno;
-  if (fd >= 0) close(fd);
-  if (!written) CannotWriteIn(Folder_, ErrorText(error));
+  const TFd fd(OpenIn(staging, JournalTemp, O_WRONLY | O_CREAT | O_TRUNC, 0600, journal));
+  if (fd.Get() < 0 || !WriteAll(fd.Get(), JournalBytes(Base_, Steps), journal) ||
+      Sync(fd.Get(), journal) != 0)
+    CannotWriteIn(Folder_, ErrnoText());
 }
 
 // The journal put in place and synced, then each new file renamed over its result. From the
@@ -259,8 +251,11 @@ void TPendingResults::Undo(const std::vector<TStep>& Steps, size_t Failed, int E
           : "ERROR: cannot write the results in \"" + Folder_ + "\": " + ErrorText(Error);
   if (!marked)
     throw std::runtime_error(error + "; the next run of \"" + Base_ + "\" completes the commit");
+  if (undone == 0) throw std::runtime_error(error);
+  // a new file that could not be removed, or the folder's sync, leaves no earlier file to name
   const std::string kept = KeptText(Steps, StepFailed, path);
-  if (kept.empty()) throw std::runtime_error(error);
+  if (kept.empty())
+    throw std::runtime_error(error + "; the next run of \"" + Base_ + "\" completes the undo");
   throw std::runtime_error(error + "; " + kept + " until the next run of \"" + Base_ +
                            "\" restores it");
 }

@@ -78,9 +78,8 @@ public:
 private:
   using TStep = TCommitStep;
   struct TPending {
-    std::string Name;  // the result's own name
-    std::string Entry; // its name in the folder
-    bool Written = false;
+    std::string Name;              // the result's own name
+    std::string Entry;             // its name in the folder
     std::optional<TFileSink> Sink; // made when the run asks for the file
   };
   void CheckNames(const struct stat& Folder, const std::string& Kept) const;

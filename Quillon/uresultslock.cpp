@@ -10,19 +10,11 @@
 
 namespace pardel {
 
-namespace {
-
-bool SameFile(const struct stat& A, const struct stat& B) {
-  return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
-}
-
-} // namespace
-
 // The lock's file, made when it is not there; what is at its name must be a lock this suite
 // made. An open that fails on a name this user may create is the folder's fault.
 int TResultsLock::Open() const {
-  const int fd = OpenIn(FolderFd_, Entry_, O_RDWR | O_CREAT, 0666, Path_);
-  if (fd < 0) {
+  TFd fd(OpenIn(FolderFd_, Entry_, O_RDWR | O_CREAT, 0666, Path_));
+  if (fd.Get() < 0) {
     const int error = errno;
     struct stat named {};
     if (Look(FolderFd_, Entry_, named, Path_) == 1) {
@@ -32,10 +24,9 @@ int TResultsLock::Open() const {
     CannotWriteIn(Folder_, ErrorText(error));
   }
   struct stat held {};
-  std::string why = StatOf(fd, held, Path_) == 0 ? NotOwnFile(held, 0) : ErrnoText();
-  if (why.empty()) return fd;
-  close(fd);
-  NotMadeHere(Folder_, Path_, why);
+  const std::string why = StatOf(fd.Get(), held, Path_) == 0 ? NotOwnFile(held, 0) : ErrnoText();
+  if (!why.empty()) NotMadeHere(Folder_, Path_, why);
+  return fd.Release();
 }
 
 // The file may be removed by the run that held it just before this one took it, so the lock
@@ -44,17 +35,11 @@ TResultsLock::TResultsLock(int FolderFd, const std::string& Folder, const std::s
                            const std::string& Base)
     : FolderFd_(FolderFd), Folder_(Folder), Entry_(Entry), Path_(Folder + "/" + Entry) {
   for (;;) {
-    const int fd = Open();
-    try {
-      if (Take(fd, Base)) {
-        Fd_ = fd;
-        return;
-      }
-    } catch (...) {
-      close(fd);
-      throw;
+    TFd fd(Open());
+    if (Take(fd.Get(), Base)) {
+      Fd_ = fd.Release();
+      return;
     }
-    close(fd);
   }
 }
 

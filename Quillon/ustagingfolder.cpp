@@ -41,14 +41,12 @@ int OpenLeftStaging(int FolderFd, const std::string& Folder, const std::string& 
   if (found < 0) CannotWriteIn(Folder, "\"" + path + "\" cannot be checked: " + ErrnoText());
   std::string why = NotOwnFolder(named);
   if (!why.empty()) NotMadeHere(Folder, path, why);
-  const int fd = OpenIn(FolderFd, Entry, O_RDONLY | O_DIRECTORY, 0, path);
-  if (fd < 0) CannotWriteIn(Folder, "\"" + path + "\" cannot be opened: " + ErrnoText());
-  why = StatOf(fd, opened, path) != 0 ? ErrnoText() : NotOwnFolder(opened);
-  if (why.empty() && (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino))
-    why = "replaced while it was checked";
-  if (why.empty()) return fd;
-  close(fd);
-  NotMadeHere(Folder, path, why);
+  TFd fd(OpenIn(FolderFd, Entry, O_RDONLY | O_DIRECTORY, 0, path));
+  if (fd.Get() < 0) CannotWriteIn(Folder, "\"" + path + "\" cannot be opened: " + ErrnoText());
+  why = StatOf(fd.Get(), opened, path) != 0 ? ErrnoText() : NotOwnFolder(opened);
+  if (why.empty() && !SameFile(opened, named)) why = "replaced while it was checked";
+  if (!why.empty()) NotMadeHere(Folder, path, why);
+  return fd.Release();
 }
 
 bool RemoveStaging(int FolderFd, int StagingFd, const std::string& Entry,

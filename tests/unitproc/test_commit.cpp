@@ -243,6 +243,12 @@ protected:
     return Files;
   }
 
+  // How many descriptors the process holds open.
+  static std::ptrdiff_t OpenDescriptors() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  }
+
   // The files of the folder that are not hidden.
   static TFolder Visible(TFolder Files) {
     std::erase_if(Files, [](const auto& file) { return file.first[0] == '.'; });
@@ -292,7 +298,7 @@ TEST_F(Commit, ARunStoppedAtEachStepOfItsCommitIsFinishedOrUndoneByTheNextRun) {
 // One call of a run that fails, with EIO or as a failed allocation, whether a check or a step
 // of the lock, the recovery or the commit: the run's report says what it left, the earlier
 // results or every new one, and the next run finds the same. A run that placed every result
-// succeeds; what it could not clean up is a warning.
+// succeeds; what it could not clean up is a warning. No run leaves a descriptor open.
 TEST_F(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
   const TDriverCase cases[] = {{"classic training", DoClassicGTM, Training()},
                                {"classic projection", DoClassicGTM, Projection()}};
@@ -302,6 +308,7 @@ TEST_F(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
       const std::string checked = Path("out/.run.run") + "\" cannot be checked";
       WriteEarlierRun(without);
       const int calls = CallsOf(c, c.Options);
+      const auto descriptors = OpenDescriptors();
       for (int call = 1; call <= calls; ++call)
         for (const bool throws : {false, true}) {
           const std::string Case = c.Name + (without.empty() ? "" : ", no earlier R.svm") +
@@ -310,6 +317,7 @@ TEST_F(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
           WriteEarlierRun(without);
           TStringLog log;
           const std::string error = ErrorFailingAt(c, c.Options, call, throws, log);
+          EXPECT_EQ(OpenDescriptors(), descriptors) << Case << ": " << error;
           const TFolder after = Contents(Path("out"));
           const bool left = after.count(".run.run") > 0;
           const bool leftToNextRun = error.find("the next run of") != std::string::npos;
@@ -400,17 +408,23 @@ TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
   const struct {
     bool LinksFail, UndoFails;
     std::string Without;
-  } cases[] = {
-      {false, false, ""}, {true, false, ""}, {false, true, ""}, {false, false, "runR.svm"}};
+  } cases[] = {{false, false, ""},
+               {true, false, ""},
+               {false, true, ""},
+               {false, false, "runR.svm"},
+               {false, true, "runR.svm"}};
   for (const auto& [linksFail, undoFails, without] : cases) {
     WriteEarlierRun(without);
     int renames = 0;
-    const THooked failing(0, [&](const std::string& Call, const std::string&) {
+    const THooked failing(0, [&](const std::string& Call, const std::string& Name) {
       if (Call == "link") return linksFail ? EPERM : 0;
-      // The journal's rename, two results placed, the third fails, then the undo's renames.
+      // The journal's rename, two results placed, the third fails, then the undo's step of
+      // R.svm: its earlier file put back, or the new one removed.
+      if (renames >= 4 && (Call == "rename" || Call == "unlink") && Name == Path("out/runR.svm"))
+        return undoFails ? EIO : 0;
       if (Call != "rename") return 0;
       ++renames;
-      return renames == 4 || (undoFails && renames == 5) ? EIO : 0;
+      return renames == 4 ? EIO : 0;
     });
     TStringLog log;
     const std::string error = ErrorOf(c.Driver, c.Options, log);
@@ -421,18 +435,24 @@ TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
       EXPECT_EQ(Contents(Path("out")), EarlierRun(without)) << without;
       continue;
     }
-    EXPECT_EQ(error, "ERROR: cannot write the result file \"" + Path("out/runWPhi.mat") +
-                         "\": Input/output error; the earlier \"" + Path("out/runR.svm") +
-                         "\" is kept as \"" + hidden + "0.old\" until the next run of \"" + Out() +
-                         "\" restores it");
-    EXPECT_EQ(TextOf(hidden + "0.old"), "earlier runR.svm\n");
+    EXPECT_EQ(error,
+              "ERROR: cannot write the result file \"" + Path("out/runWPhi.mat") +
+                  "\": Input/output error; " +
+                  (without.empty()
+                       ? "the earlier \"" + Path("out/runR.svm") + "\" is kept as \"" + hidden +
+                             "0.old\" until the next run of \"" + Out() + "\" restores it"
+                       : "the next run of \"" + Out() + "\" completes the undo"))
+        << without;
+    if (without.empty()) {
+      EXPECT_EQ(TextOf(hidden + "0.old"), "earlier runR.svm\n");
+    }
     CommitHook = nullptr;
     TStringLog next;
     EXPECT_THAT(ErrorOf(c.Driver, Refused(c.Options), next), HasSubstr("in/missing.svm"));
     EXPECT_THAT(next.Lines,
                 testing::Contains("WARNING: the interrupted commit of the results of \"" + Out() +
                                   "\" was undone; the earlier results are back"));
-    EXPECT_EQ(Contents(Path("out")), EarlierRun());
+    EXPECT_EQ(Contents(Path("out")), EarlierRun(without)) << without;
   }
 }
 
@@ -649,6 +669,48 @@ TEST_F(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
   }
 }
 
+// An undo that a recovery cannot complete refuses the run, naming what it keeps, and stays for
+// the run after, which completes it.
+TEST_F(Commit, AnUndoThatARecoveryCannotCompleteStaysForTheNextRun) {
+  using namespace std::string_literals;
+  const std::string hidden = Path("out/.run.run");
+  const std::string journal = "B\0"s + "0\0"s + Out() + "\0"s;
+  const std::string folder = "ERROR: cannot write the results in \"" + Path("out") +
+                             "\": the earlier results cannot be restored (Input/output error)";
+  // The new R.svm placed over the earlier one, the new Prj.mat placed where there was none.
+  const struct {
+    std::string Case, Failing, Error;
+  } cases[] = {
+      {"a new file that cannot be removed", Path("out/runPrj.mat"), folder},
+      {"an earlier file that cannot be put back", Path("out/runR.svm"),
+       folder + "; the earlier \"" + Path("out/runR.svm") + "\" is kept as \"" + hidden +
+           "/0.old\""},
+  };
+  for (const auto& c : cases) {
+    WriteEarlierRun("runPrj.mat");
+    std::filesystem::create_directory(hidden);
+    chmod(hidden.c_str(), 0700);
+    std::filesystem::rename(Path("out/runR.svm"), hidden + "/0.old");
+    WriteLines(Path("out/runR.svm"), {"new runR.svm"});
+    WriteLines(Path("out/runPrj.mat"), {"new runPrj.mat"});
+    std::ofstream(hidden + "/journal", std::ios::binary)
+        << journal + "R\0"s + "0\0"s + "runR.svm\0"s + "N\0"s + "1\0"s + "runPrj.mat\0"s;
+    WriteLines(hidden + "/undo", {});
+    TStringLog log;
+    {
+      const THooked failing(0, [&](const std::string& Call, const std::string& Name) {
+        return (Call == "rename" || Call == "unlink") && Name == c.Failing ? EIO : 0;
+      });
+      EXPECT_EQ(ErrorOf(DoClassicGTM, Training(), log), c.Error) << c.Case;
+    }
+    EXPECT_TRUE(std::filesystem::exists(hidden + "/journal")) << c.Case;
+    TStringLog next;
+    EXPECT_THAT(ErrorOf(DoClassicGTM, Refused(Training()), next), HasSubstr("in/missing.svm"))
+        << c.Case;
+    EXPECT_EQ(Contents(Path("out")), EarlierRun("runPrj.mat")) << c.Case;
+  }
+}
+
 // An earlier file that cannot be deleted once the new results are in place (a folder put there
 // during the run) is a warning: the run succeeds and the other earlier files are deleted.
 TEST_F(Commit, ADeleteThatFailsAfterTheCommitIsAWarning) {
@@ -724,26 +786,33 @@ TEST_F(Commit, OneRunPerBaseAtATime) {
 }
 
 // The names of a run are made before its first iteration: a base whose names the file system
-// cannot hold is refused at once, one just within its limit runs fully.
+// cannot hold is refused at once, naming a result or the base, never a hidden name; one just
+// within its limit runs fully. An incremental run writes only its model file, whose name is
+// shorter than the hidden ones.
 TEST_F(Commit, ABaseAtTheLimitOfANameRunsFullyOrIsRefusedAtOnce) {
   const struct {
     size_t Length;
-    bool Runs;
-  } cases[] = {{235, true}, {245, true}, {250, true}, {251, false}, {252, false}};
+    bool Runs, Incremental;
+  } cases[] = {{235, true, false},  {245, true, false}, {250, true, false}, {251, false, false},
+               {252, false, false}, {250, true, true},  {251, false, true}};
   for (const auto& c : cases) {
-    const std::string Case = std::to_string(c.Length) + " bytes";
+    const std::string Case =
+        std::to_string(c.Length) + " bytes" + (c.Incremental ? ", incremental" : "");
     std::filesystem::remove_all(Path("out"));
     std::filesystem::create_directory(Path("out"));
-    TRGtmOptions o = Training();
+    TRGtmOptions o = Training(c.Incremental ? 4 : 0);
+    if (c.Incremental) o.GtmType = INCREMENTAL;
     o.OutputBase = Path("out/") + std::string(c.Length, 'b');
     TStringLog log;
-    const std::string error = ErrorOf(DoClassicGTM, o, log);
+    const std::string error = ErrorOf(c.Incremental ? DoIncrementalGTM : DoClassicGTM, o, log);
     if (c.Runs) {
       EXPECT_EQ(error, "no error") << Case;
-      EXPECT_EQ(Contents(Path("out")).size(), 2u) << Case; // the model file and R.svm
+      // the model file, and R.svm
+      EXPECT_EQ(Contents(Path("out")).size(), c.Incremental ? 1u : 2u) << Case;
       continue;
     }
-    EXPECT_THAT(error, HasSubstr("ERROR: cannot write the results in \"" + Path("out") + "\": \""))
+    EXPECT_THAT(error, HasSubstr("ERROR: cannot write the results in \"" + Path("out") + "\": \"" +
+                                 o.OutputBase))
         << Case;
     EXPECT_THAT(error, HasSubstr("\": File name too long")) << Case;
     EXPECT_TRUE(log.Lines.empty()) << Case;
@@ -772,19 +841,16 @@ TEST_F(Commit, DerivedValuesThatAreNotNumbersAreRefused) {
 // Each new file is synced before the first result is replaced; the staging folder is synced
 // into the results folder when it is made, the journal before it is put in place and the
 // deletes before the journal goes, which goes first of the staging folder, whose removal is
-// synced too.
+// synced too. A recovery that finishes a commit orders its deletes and the journal the same way.
 TEST_F(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
-  WriteEarlierRun();
-  const THooked seen;
-  TStringLog log;
-  Quiet([&] { DoClassicGTM(Projection(), log); });
-  const auto& calls = Seam.Calls;
   using TCall = std::pair<std::string, std::string>;
-  const auto first = [&](const std::function<bool(const TCall&)>& Is) {
-    return std::find_if(calls.begin(), calls.end(), Is) - calls.begin();
+  using TCalls = std::vector<TCall>;
+  const auto first = [](const TCalls& Calls, const std::function<bool(const TCall&)>& Is,
+                        std::ptrdiff_t From = 0) {
+    return std::find_if(Calls.begin() + From, Calls.end(), Is) - Calls.begin();
   };
-  const auto last = [&](const std::function<bool(const TCall&)>& Is) {
-    return calls.rend() - std::find_if(calls.rbegin(), calls.rend(), Is) - 1;
+  const auto last = [](const TCalls& Calls, const std::function<bool(const TCall&)>& Is) {
+    return Calls.rend() - std::find_if(Calls.rbegin(), Calls.rend(), Is) - 1;
   };
   const auto is = [](const char* Call, const std::string& Name) {
     return [=](const TCall& c) { return c == TCall(Call, Name); };
@@ -793,41 +859,67 @@ TEST_F(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
     return [=, this](const TCall& c) { return c.first == Call && c.second.rfind(Out(), 0) == 0; };
   };
   const std::string hidden = Path("out/.run.run"), journal = hidden + "/journal";
-  const auto n = static_cast<std::ptrdiff_t>(calls.size());
-  const auto firstPlacement = first(onResult("rename"));
+
+  WriteEarlierRun();
+  TCalls commit;
+  {
+    const THooked seen;
+    TStringLog log;
+    Quiet([&] { DoClassicGTM(Projection(), log); });
+    commit = Seam.Calls;
+  }
+  const auto n = static_cast<std::ptrdiff_t>(commit.size());
+  const auto firstPlacement = first(commit, onResult("rename"));
   ASSERT_LT(firstPlacement, n);
   for (const char* suffix :
        {"R.svm", "Prj.mat", "WPhi.mat", "PC123.mat", "WPhi3D.mat", "Z.mat", "Z3D.mat"})
-    EXPECT_LT(first(is("fsync", Out() + suffix)), firstPlacement) << suffix;
+    EXPECT_LT(first(commit, is("fsync", Out() + suffix)), firstPlacement) << suffix;
 
-  const auto made = first(is("mkdirat", hidden));
-  const auto firstPending =
-      first([&](const TCall& c) { return c == TCall("openat", hidden + "/0"); });
+  const auto made = first(commit, is("mkdirat", hidden));
+  const auto firstPending = first(commit, is("openat", hidden + "/0"));
   EXPECT_LT(made, firstPending);
-  EXPECT_LT(first([&](const TCall& c) {
-              return &c - calls.data() > made && c == TCall("fsync", Path("out"));
-            }),
-            firstPending);
+  EXPECT_LT(first(commit, is("fsync", Path("out")), made), firstPending);
 
-  EXPECT_LT(first(is("fsync", journal)), first(is("rename", journal)));
-  EXPECT_LT(first(is("rename", journal)), first(is("fsync", hidden)));
-  EXPECT_LT(first(is("fsync", hidden)), firstPlacement);
+  EXPECT_LT(first(commit, is("fsync", journal)), first(commit, is("rename", journal)));
+  EXPECT_LT(first(commit, is("rename", journal)), first(commit, is("fsync", hidden)));
+  EXPECT_LT(first(commit, is("fsync", hidden)), firstPlacement);
 
-  const auto lastDelete = last(onResult("unlink"));
-  const auto journalGone = first(is("unlink", journal));
-  ASSERT_LT(journalGone, n);
-  EXPECT_LT(lastDelete, journalGone);
-  EXPECT_LT(first([&](const TCall& c) {
-              return &c - calls.data() > lastDelete && c == TCall("fsync", Path("out"));
-            }),
-            journalGone);
-  EXPECT_LT(journalGone, first([&](const TCall& c) {
-              return c.first == "unlink" && c.second.rfind(hidden + "/", 0) == 0 &&
-                     c.second != journal;
-            }));
-  const auto removed = first(is("rmdir", hidden));
-  EXPECT_LT(removed, n);
-  EXPECT_LT(removed, last(is("fsync", Path("out"))));
+  // A training run stopped at its first placement leaves the deletes to the next run.
+  const TDriverCase training{"classic training", DoClassicGTM, Training()};
+  RunKilled(training, [this] {
+    Seam = TSeam{{}, [this](const std::string& Call, const std::string& Name) {
+                   if (Call == "rename" && Name == Path("out/run.xml")) _exit(3);
+                   return 0;
+                 }};
+    CommitHook = SeamHook;
+  });
+  TCalls recovery;
+  {
+    const THooked seen;
+    TStringLog log;
+    ErrorOf(DoClassicGTM, Refused(Training()), log);
+    ASSERT_EQ(log.CountStarting("WARNING: the interrupted commit"), 1);
+    recovery = Seam.Calls;
+  }
+
+  for (const auto& [what, calls] : {std::pair{"the commit", commit}, {"the recovery", recovery}}) {
+    const auto lastDelete = last(calls, onResult("unlink"));
+    const auto journalGone = first(calls, is("unlink", journal));
+    ASSERT_GE(lastDelete, 0) << what;
+    ASSERT_LT(journalGone, static_cast<std::ptrdiff_t>(calls.size())) << what;
+    EXPECT_LT(lastDelete, journalGone) << what;
+    EXPECT_LT(first(calls, is("fsync", Path("out")), lastDelete), journalGone) << what;
+    EXPECT_LT(journalGone, first(calls,
+                                 [&](const TCall& c) {
+                                   return c.first == "unlink" &&
+                                          c.second.rfind(hidden + "/", 0) == 0 &&
+                                          c.second != journal;
+                                 }))
+        << what;
+    const auto removed = first(calls, is("rmdir", hidden));
+    EXPECT_LT(removed, static_cast<std::ptrdiff_t>(calls.size())) << what;
+    EXPECT_LT(removed, last(calls, is("fsync", Path("out")))) << what;
+  }
 }
 
 } // namespace
