@@ -8,6 +8,7 @@
 
 #include "UGTMMN.h"
 #include "UiGTM.h"
+#include "uisa.h"
 #include "unumtext.h"
 #include "uparallel.h"
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <random>
 #include <string>
@@ -134,6 +136,7 @@ void Incremental(const std::string& File, int K, int M, int Block, int Preproces
 
 int main(int argc, char** argv) {
   const auto a = Parse(argc, argv);
+  CapIsaLevelFrom(std::getenv("PARDEL_ISA"), std::cerr);
   try {
     if (a.count("make-counts")) {
       MakeCounts(a.at("make-counts"), Int(a, "rows", 32767), Int(a, "dims", 1024),
@@ -142,6 +145,7 @@ int main(int argc, char** argv) {
     }
     if (!a.count("kind") || !a.count("file")) Usage();
     SetThreadCount(Int(a, "threads", 1));
+    std::printf("isa=%s\n", IsaLevelName(IsaLevel()));
     const std::string kind = a.at("kind");
     if (kind == "multinomial")
       Multinomial(a.at("file"), Int(a, "k"), Int(a, "m"), Int(a, "iterations"));
