@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <string>
 
 // The kernels here are written once on the vector width L and built per level: 8 lanes for
@@ -31,6 +32,7 @@ template <int L> struct TVecTypes;
     typedef double V __attribute__((vector_size(8 * L)));                                          \
     typedef double VU __attribute__((vector_size(8 * L), aligned(8)));                             \
     typedef int64_t I __attribute__((vector_size(8 * L)));                                         \
+    typedef uint64_t B __attribute__((vector_size(8 * L)));                                        \
   };
 PARDEL_MN_LANES(2)
 PARDEL_MN_LANES(4)
@@ -41,6 +43,7 @@ template <int L> struct TVec {
   using V = typename TVecTypes<L>::V;
   using VU = typename TVecTypes<L>::VU;
   using I = typename TVecTypes<L>::I;
+  using B = typename TVecTypes<L>::B;
 
   static PARDEL_MN_INLINE V Load(const double* p) { return *reinterpret_cast<const VU*>(p); }
   static PARDEL_MN_INLINE void Store(double* p, V v) { *reinterpret_cast<VU*>(p) = v; }
@@ -51,21 +54,54 @@ template <int L> struct TVec {
   }
 };
 
-// GTMExp of L values in place. Where every lane underflows to 0 or has a normal result (the
-// power-of-two scaling of GTMExp in one step), the vector form gives the same bits; any other
-// lane (a subnormal result, overflow, NaN) sends the L values through GTMExp itself.
+// GTMExp of L values in place. Where no lane is NaN or in (693, 709.8] (the range that GTMExp
+// scales by 2^-100 before it overflows), the vector form of GTMExp's own steps gives the same
+// bits: 0 below -746, +Inf above 709.8, and a result scaled in two steps where it is
+// subnormal. Any other vector goes through GTMExp itself.
 template <int L> PARDEL_MN_INLINE void ExpInPlace(double* t) {
   using X = TVec<L>;
-  const typename X::V x = X::Load(t);
-  const typename X::I zero = x < -746.0;
-  if (!X::All(zero | ((x >= -693.0) & (x <= 693.0)))) {
+  using V = typename X::V;
+  using I = typename X::I;
+  const V x = X::Load(t);
+  const I zero = x<-746.0, inf = x> 709.8;
+  if (!X::All(zero | inf | ((x >= -746.0) & (x <= 693.0)))) {
     for (int l = 0; l < L; ++l) t[l] = GTMExp(t[l]);
     return;
   }
-  typename X::V shifted;
-  const typename X::V y = expdetail::Reduced(x, shifted);
-  const typename X::V e = y * (typename X::V)(((typename X::I)shifted + 1023) << 52);
-  X::Store(t, zero ? typename X::V{} : e);
+  V shifted;
+  const V y = expdetail::Reduced(x, shifted);
+  const I small = (shifted - expdetail::Shifter) < -1000.0; // 2^(k + 100), then 2^-100
+  V e = y * (V)(((I)shifted + 1023 + (small & 100)) << 52);
+  e = small ? e * 0x1p-100 : e;
+  X::Store(t, zero ? V{} : inf ? V{} + std::numeric_limits<double>::infinity() : e);
+}
+
+// Out = (X == 0 ? 0 : GTMLog(X)) for L values. Where every lane is 0 or a positive normal
+// number, the vector form of GTMLog's own steps gives the same bits; any other vector goes
+// through GTMLog itself.
+template <int L> PARDEL_MN_INLINE void LogOrZero(const double* X, double* Out) {
+  using T = TVec<L>;
+  using V = typename T::V;
+  using I = typename T::I;
+  using B = typename T::B;
+  const V x = T::Load(X);
+  const I zero = x == 0.0;
+  const I normal =
+      (x >= std::numeric_limits<double>::min()) & (x <= std::numeric_limits<double>::max());
+  if (!T::All(zero | normal)) {
+    for (int l = 0; l < L; ++l) Out[l] = X[l] == 0 ? 0.0 : GTMLog(X[l]);
+    return;
+  }
+  const B bits = (B)(zero ? V{} + 1.0 : x); // a zero lane takes ln 1, then 0
+  I e = (I)(bits >> 52) - 1023;
+  V m = (V)((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1023} << 52));
+  const I big = m > logdetail::Sqrt2;
+  m = big ? m * 0.5 : m;
+  e -= big; // -1 where true
+  // e as a double, exactly: the integer sits in the low bits of 1.5 * 2^52.
+  const V ed = (V)(e + (I)(V{} + expdetail::Shifter)) - expdetail::Shifter;
+  const V r = logdetail::FromReduced(m - 1.0, ed);
+  T::Store(Out, zero ? V{} : r);
 }
 
 // The cells of S grouped by row: row n owns positions Start[n]..Start[n + 1] - 1.
@@ -163,6 +199,18 @@ PARDEL_MN_INLINE void LikelihoodTermsL(const TRowCells& C, const TMatrix& LogP, 
   }
 }
 
+// LogP[d] = ln P[d] (0 where P is exactly 0) for the descriptors d0 <= d < d1.
+template <int L>
+PARDEL_MN_INLINE void LogRowsL(const TMatrix& P, const TMatrix& LogP, int K, int d0, int d1) {
+  for (int d = d0; d < d1; ++d) {
+    const double* p = P[d] + 1;
+    double* lp = LogP[d] + 1;
+    int k = 0;
+    for (; k + L <= K; k += L) LogOrZero<L>(p + k, lp + k);
+    for (; k < K; ++k) lp[k] = p[k] == 0 ? 0.0 : GTMLog(p[k]);
+  }
+}
+
 // What the M-step sweep over the cells reads and writes, for the traits m0 <= m < m1.
 struct TSweep {
   const TSMatrix& S;
@@ -256,6 +304,7 @@ template <int L> PARDEL_MN_INLINE void SweepCellsL(const TSweep& s) {
 using TResponsibilityFn = void (*)(const TRowCells&, const TMatrix&, int, const TMatrix&, int, int);
 using TLikelihoodFn = void (*)(const TRowCells&, const TMatrix&, int, int, int, double*);
 using TSweepFn = void (*)(const TSweep&);
+using TLogRowsFn = void (*)(const TMatrix&, const TMatrix&, int, int, int);
 
 #define PARDEL_MN_BUILD(Target, Name, L)                                                           \
   Target void ResponsibilityBlock##Name(const TRowCells& C, const TMatrix& LogP, int K,            \
@@ -268,6 +317,9 @@ using TSweepFn = void (*)(const TSweep&);
   }                                                                                                \
   Target void SweepCells##Name(const TSweep& s) {                                                  \
     SweepCellsL<L>(s);                                                                             \
+  }                                                                                                \
+  Target void LogRows##Name(const TMatrix& P, const TMatrix& LogP, int K, int d0, int d1) {        \
+    LogRowsL<L>(P, LogP, K, d0, d1);                                                               \
   }
 
 PARDEL_MN_BUILD(PARDEL_MN_TARGET("avx512f"), Avx512, 8)
@@ -289,6 +341,10 @@ void LikelihoodTerms(const TRowCells& C, const TMatrix& LogP, int K, int n0, int
 
 void SweepCells(const TSweep& s) {
   IsaChoice<TSweepFn>(SweepCellsAvx512, SweepCellsAvx2, SweepCellsPlain)(s);
+}
+
+void LogRows(const TMatrix& P, const TMatrix& LogP, int K, int d0, int d1) {
+  IsaChoice<TLogRowsFn>(LogRowsAvx512, LogRowsAvx2, LogRowsPlain)(P, LogP, K, d0, d1);
 }
 
 bool AnyNaN(const TMatrix& X, int Rows, int Cols) {
@@ -375,13 +431,13 @@ void TuGTMMN::NodeDistributions() {
   gtmk::PackWeights(W, D, M, WT_);
   FitMatrix(PT_, K, D);
   ForBlocks(1, K, 16, [&](int k0, int k1) { gtmk::NodeImages(Phi, WT_, M, D, PT_, k0, k1); });
-  for (int d = 1; d <= D; ++d)
-    for (int k = 1; k <= K; ++k) P[d][k] = PT_[k][d];
-  NormalizeByColumn(P, 1, D, 1, K);
-  ForBlocks(1, D, 16, [&](int d0, int d1) {
-    for (int d = d0; d < d1; ++d)
-      for (int k = 1; k <= K; ++k) LogP[d][k] = P[d][k] == 0 ? 0.0 : GTMLog(P[d][k]);
+  // Eight descriptors at a time, so that a line of PT_ is read once.
+  ForBlocks(1, D, 8, [&](int d0, int d1) {
+    for (int k = 1; k <= K; ++k)
+      for (int d = d0; d < d1; ++d) P[d][k] = PT_[k][d];
   });
+  NormalizeByColumn(P, 1, D, 1, K);
+  ForBlocks(1, D, 16, [&](int d0, int d1) { LogRows(P, LogP, K, d0, d1); });
 }
 
 void TuGTMMN::Expectation() {
