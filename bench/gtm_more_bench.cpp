@@ -24,6 +24,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace pardel;
 
@@ -80,6 +81,12 @@ void MakeCounts(const std::string& File, int Rows, int D, int E) {
   }
 }
 
+double Median(std::vector<double> Values) {
+  std::sort(Values.begin(), Values.end());
+  const size_t n = Values.size();
+  return n == 0 ? 0 : n % 2 ? Values[n / 2] : (Values[n / 2 - 1] + Values[n / 2]) / 2;
+}
+
 void Multinomial(const std::string& File, int K, int M, int Iterations) {
   TuGTMMN model;
   auto start = TClock::now();
@@ -90,6 +97,7 @@ void Multinomial(const std::string& File, int K, int M, int Iterations) {
   model.Init(K, M, -1.0);
   model.Expectation();
   std::fprintf(stderr, "init seconds=%.3f\n", Seconds(start));
+  std::vector<double> times[4]; // iteration, M-step, E-step, likelihood
   for (int i = 1; i <= Iterations; ++i) {
     start = TClock::now();
     const double dw = model.Maximization();
@@ -99,11 +107,15 @@ void Multinomial(const std::string& File, int K, int M, int Iterations) {
     const double estep = Seconds(e);
     e = TClock::now();
     const double ll = model.LogLikelyhood();
-    std::printf("iter=%d seconds=%.3f mstep=%.3f estep=%.3f ll=%.3f LL=%s DW=%s\n", i,
-                Seconds(start), mstep, estep, Seconds(e), FloatToGeneral(ll, 10).c_str(),
+    const double step[4] = {Seconds(start), mstep, estep, Seconds(e)};
+    for (int t = 0; t < 4; ++t) times[t].push_back(step[t]);
+    std::printf("iter=%d seconds=%.3f mstep=%.3f estep=%.3f ll=%.3f LL=%s DW=%s\n", i, step[0],
+                mstep, estep, step[3], FloatToGeneral(ll, 10).c_str(),
                 FloatToGeneral(dw, 6).c_str());
     std::fflush(stdout);
   }
+  std::printf("median seconds=%.3f mstep=%.3f estep=%.3f ll=%.3f\n", Median(times[0]),
+              Median(times[1]), Median(times[2]), Median(times[3]));
 }
 
 void Incremental(const std::string& File, int K, int M, int Block, int Preprocess, int Iterations) {
