@@ -54,16 +54,16 @@ template <int L> struct TVec {
   }
 };
 
-// GTMExp of L values in place. Where no lane is NaN or in (693, 709.8] (the range that GTMExp
-// scales by 2^-100 before it overflows), the vector form of GTMExp's own steps gives the same
-// bits: 0 below -746, +Inf above 709.8, and a result scaled in two steps where it is
-// subnormal. Any other vector goes through GTMExp itself.
+// GTMExp of L values in place. Where no lane is NaN or in (693, 709.8] (where GTMExp scales
+// up in two steps), the vector form of GTMExp's own steps gives the same bits: 0 below -746,
+// +Inf above 709.8, and a result scaled down in two steps where it is subnormal. Any other
+// vector goes through GTMExp itself.
 template <int L> PARDEL_MN_INLINE void ExpInPlace(double* t) {
   using X = TVec<L>;
   using V = typename X::V;
   using I = typename X::I;
   const V x = X::Load(t);
-  const I zero = x<-746.0, inf = x> 709.8;
+  const I zero = (x < -746.0), inf = (x > 709.8);
   if (!X::All(zero | inf | ((x >= -746.0) & (x <= 693.0)))) {
     for (int l = 0; l < L; ++l) t[l] = GTMExp(t[l]);
     return;
