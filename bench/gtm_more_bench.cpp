@@ -87,6 +87,57 @@ double Median(std::vector<double> Values) {
   return n == 0 ? 0 : n % 2 ? Values[n / 2] : (Values[n / 2 - 1] + Values[n / 2]) / 2;
 }
 
+// The M-step's quotients Phi * R / P: one per cell, trait and node whose responsibility and
+// probability are not 0. They are exact divisions (a reciprocal would change bits), so the
+// machine's rate of them at the level bounds the step.
+double Quotients(const TuGTMMN& Model) {
+  double count = 0;
+  for (const TRecMatrix& c : Model.S)
+    for (int k = 1; k <= Model.K; ++k) count += Model.R[k][c.Row] != 0 && Model.P[c.Col][k] != 0;
+  return count * Model.M;
+}
+
+typedef double v2d __attribute__((vector_size(16)));
+typedef double v4d __attribute__((vector_size(32)));
+typedef double v8d __attribute__((vector_size(64)));
+
+// Rounds passes of the M-step's inner operation, four vectors of quotients added to their
+// accumulators, over the 512 values at Q.
+template <class V>
+inline __attribute__((always_inline)) double SumQuotients(const double* Q, int Rounds) {
+  constexpr int L = sizeof(V) / sizeof(double);
+  V acc[4] = {};
+  double p = 1.7;
+  for (int r = 0; r < Rounds; ++r, p += 1e-9)
+    for (int a = 0; a < 512; a += 4 * L)
+      for (int u = 0; u < 4; ++u) acc[u] += *reinterpret_cast<const V*>(Q + a + u * L) / p;
+  double s = 0;
+  for (int u = 0; u < 4; ++u)
+    for (int l = 0; l < L; ++l) s += acc[u][l];
+  return s;
+}
+__attribute__((target("avx512f"))) double SumQuotients8(const double* Q, int Rounds) {
+  return SumQuotients<v8d>(Q, Rounds);
+}
+__attribute__((target("avx2"))) double SumQuotients4(const double* Q, int Rounds) {
+  return SumQuotients<v4d>(Q, Rounds);
+}
+double SumQuotients2(const double* Q, int Rounds) {
+  return SumQuotients<v2d>(Q, Rounds);
+}
+
+// Quotients per second that one core computes at the current level.
+double QuotientRate() {
+  alignas(64) static double q[512];
+  for (int i = 0; i < 512; ++i) q[i] = 1 + i * 1e-3;
+  const auto sum = IsaChoice(SumQuotients8, SumQuotients4, SumQuotients2);
+  constexpr int Rounds = 100000;
+  const auto start = TClock::now();
+  const volatile double s = sum(q, Rounds);
+  (void)s;
+  return 512.0 * Rounds / Seconds(start);
+}
+
 void Multinomial(const std::string& File, int K, int M, int Iterations) {
   TuGTMMN model;
   auto start = TClock::now();
@@ -97,6 +148,7 @@ void Multinomial(const std::string& File, int K, int M, int Iterations) {
   model.Init(K, M, -1.0);
   model.Expectation();
   std::fprintf(stderr, "init seconds=%.3f\n", Seconds(start));
+  const double quotients = Quotients(model);
   std::vector<double> times[4]; // iteration, M-step, E-step, likelihood
   for (int i = 1; i <= Iterations; ++i) {
     start = TClock::now();
@@ -116,6 +168,9 @@ void Multinomial(const std::string& File, int K, int M, int Iterations) {
   }
   std::printf("median seconds=%.3f mstep=%.3f estep=%.3f ll=%.3f\n", Median(times[0]),
               Median(times[1]), Median(times[2]), Median(times[3]));
+  const double rate = QuotientRate();
+  std::printf("mstep_quotients=%.4g quotient_rate=%.4g/s mstep_floor=%.3f (one core)\n", quotients,
+              rate, quotients / rate);
 }
 
 void Incremental(const std::string& File, int K, int M, int Block, int Preprocess, int Iterations) {
