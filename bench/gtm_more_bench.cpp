@@ -5,6 +5,11 @@
 //   gtm_more_bench --kind multinomial --file F --k K --m M --iterations I [--threads T]
 //   gtm_more_bench --kind incremental --file F --k K --m M --block B --iterations I
 //                  [--preprocess P] [--threads T]
+//
+// PARDEL_ISA=plain|avx2|avx512 caps the kernels' level; the line isa=<level> names the level
+// they run. A multinomial run closes with the median times per call of the iteration and of
+// its M-step, E-step and likelihood, and with the M-step's floor at this level: its exact
+// quotients divided by the rate at which one core computes them.
 
 #include "UGTMMN.h"
 #include "UiGTM.h"
