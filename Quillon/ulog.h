@@ -17,9 +17,10 @@ constexpr double Ln2Hi = 6.93147180369123816490e-01; // 33 significant bits: e*L
 constexpr double Ln2Lo = 1.90821492927058770002e-10;
 constexpr double Sqrt2 = 1.41421356237309504880;
 
-// (2 atanh(s) - 2s) / s for |s| <= 0.1716: the terms 2 s^(2i) / (2i+1), i = 1..12.
-inline double AtanhTail(double z) {
-  double q = 1.0 / 25.0;
+// (2 atanh(s) - 2s) / s for |s| <= 0.1716: the terms 2 s^(2i) / (2i+1), i = 1..12. Templates
+// so that vector kernels evaluate the same operations lane by lane.
+template <class T> inline __attribute__((always_inline)) T AtanhTail(T z) {
+  T q = T{} + 1.0 / 25.0;
   q = 1.0 / 23.0 + z * q;
   q = 1.0 / 21.0 + z * q;
   q = 1.0 / 19.0 + z * q;
@@ -32,6 +33,15 @@ inline double AtanhTail(double z) {
   q = 1.0 / 5.0 + z * q;
   q = 1.0 / 3.0 + z * q;
   return (2.0 * z) * q;
+}
+
+// ln(1 + f) + ed * ln 2 for the reduced argument f = m - 1 of x = 2^e * m. ln(1 + f) = 2s + s*R
+// = f - (f^2/2 - s*(f^2/2 + R)), which keeps the rounding error of s in a small correction term.
+template <class T> inline __attribute__((always_inline)) T FromReduced(T f, T ed) {
+  const T s = f / (2.0 + f);
+  const T hfsq = 0.5 * f * f;
+  const T R = AtanhTail(s * s);
+  return ed * Ln2Hi + (f - (hfsq - (s * (hfsq + R) + ed * Ln2Lo)));
 }
 
 } // namespace logdetail
@@ -53,14 +63,7 @@ inline double GTMLog(double x) {
     m *= 0.5;
     ++e;
   }
-  // ln(1 + f) = 2s + s*R = f - (f^2/2 - s*(f^2/2 + R)), which keeps the rounding error of s
-  // in a small correction term.
-  const double f = m - 1.0; // exact
-  const double s = f / (2.0 + f);
-  const double hfsq = 0.5 * f * f;
-  const double R = logdetail::AtanhTail(s * s);
-  const double ed = e;
-  return ed * logdetail::Ln2Hi + (f - (hfsq - (s * (hfsq + R) + ed * logdetail::Ln2Lo)));
+  return logdetail::FromReduced(m - 1.0, static_cast<double>(e)); // m - 1 is exact
 }
 
 } // namespace pardel

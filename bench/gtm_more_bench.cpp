@@ -5,9 +5,15 @@
 //   gtm_more_bench --kind multinomial --file F --k K --m M --iterations I [--threads T]
 //   gtm_more_bench --kind incremental --file F --k K --m M --block B --iterations I
 //                  [--preprocess P] [--threads T]
+//
+// PARDEL_ISA=plain|avx2|avx512 caps the kernels' level; the line isa=<level> names the level
+// they run. A multinomial run closes with the median times per call of the iteration and of
+// its M-step, E-step and likelihood, and with the M-step's floor at this level: its exact
+// quotients divided by the rate at which one core computes them.
 
 #include "UGTMMN.h"
 #include "UiGTM.h"
+#include "uisa.h"
 #include "unumtext.h"
 #include "uparallel.h"
 
@@ -19,9 +25,11 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace pardel;
 
@@ -78,6 +86,63 @@ void MakeCounts(const std::string& File, int Rows, int D, int E) {
   }
 }
 
+double Median(std::vector<double> Values) {
+  std::sort(Values.begin(), Values.end());
+  const size_t n = Values.size();
+  return n == 0 ? 0 : n % 2 ? Values[n / 2] : (Values[n / 2 - 1] + Values[n / 2]) / 2;
+}
+
+// The M-step's quotients Phi * R / P: one per cell, trait and node whose responsibility and
+// probability are not 0. They are exact divisions (a reciprocal would change bits), so the
+// machine's rate of them at the level bounds the step.
+double Quotients(const TuGTMMN& Model) {
+  double count = 0;
+  for (const TRecMatrix& c : Model.S)
+    for (int k = 1; k <= Model.K; ++k) count += Model.R[k][c.Row] != 0 && Model.P[c.Col][k] != 0;
+  return count * Model.M;
+}
+
+typedef double v2d __attribute__((vector_size(16)));
+typedef double v4d __attribute__((vector_size(32)));
+typedef double v8d __attribute__((vector_size(64)));
+
+// Rounds passes of the M-step's inner operation, four vectors of quotients added to their
+// accumulators, over the 512 values at Q.
+template <class V>
+inline __attribute__((always_inline)) double SumQuotients(const double* Q, int Rounds) {
+  constexpr int L = sizeof(V) / sizeof(double);
+  V acc[4] = {};
+  double p = 1.7;
+  for (int r = 0; r < Rounds; ++r, p += 1e-9)
+    for (int a = 0; a < 512; a += 4 * L)
+      for (int u = 0; u < 4; ++u) acc[u] += *reinterpret_cast<const V*>(Q + a + u * L) / p;
+  double s = 0;
+  for (int u = 0; u < 4; ++u)
+    for (int l = 0; l < L; ++l) s += acc[u][l];
+  return s;
+}
+__attribute__((target("avx512f"))) double SumQuotients8(const double* Q, int Rounds) {
+  return SumQuotients<v8d>(Q, Rounds);
+}
+__attribute__((target("avx2"))) double SumQuotients4(const double* Q, int Rounds) {
+  return SumQuotients<v4d>(Q, Rounds);
+}
+double SumQuotients2(const double* Q, int Rounds) {
+  return SumQuotients<v2d>(Q, Rounds);
+}
+
+// Quotients per second that one core computes at the current level.
+double QuotientRate() {
+  alignas(64) static double q[512];
+  for (int i = 0; i < 512; ++i) q[i] = 1 + i * 1e-3;
+  const auto sum = IsaChoice(SumQuotients8, SumQuotients4, SumQuotients2);
+  constexpr int Rounds = 100000;
+  const auto start = TClock::now();
+  const volatile double s = sum(q, Rounds);
+  (void)s;
+  return 512.0 * Rounds / Seconds(start);
+}
+
 void Multinomial(const std::string& File, int K, int M, int Iterations) {
   TuGTMMN model;
   auto start = TClock::now();
@@ -88,6 +153,8 @@ void Multinomial(const std::string& File, int K, int M, int Iterations) {
   model.Init(K, M, -1.0);
   model.Expectation();
   std::fprintf(stderr, "init seconds=%.3f\n", Seconds(start));
+  const double quotients = Quotients(model);
+  std::vector<double> times[4]; // iteration, M-step, E-step, likelihood
   for (int i = 1; i <= Iterations; ++i) {
     start = TClock::now();
     const double dw = model.Maximization();
@@ -97,11 +164,18 @@ void Multinomial(const std::string& File, int K, int M, int Iterations) {
     const double estep = Seconds(e);
     e = TClock::now();
     const double ll = model.LogLikelyhood();
-    std::printf("iter=%d seconds=%.3f mstep=%.3f estep=%.3f ll=%.3f LL=%s DW=%s\n", i,
-                Seconds(start), mstep, estep, Seconds(e), FloatToGeneral(ll, 10).c_str(),
+    const double step[4] = {Seconds(start), mstep, estep, Seconds(e)};
+    for (int t = 0; t < 4; ++t) times[t].push_back(step[t]);
+    std::printf("iter=%d seconds=%.3f mstep=%.3f estep=%.3f ll=%.3f LL=%s DW=%s\n", i, step[0],
+                mstep, estep, step[3], FloatToGeneral(ll, 10).c_str(),
                 FloatToGeneral(dw, 6).c_str());
     std::fflush(stdout);
   }
+  std::printf("median seconds=%.3f mstep=%.3f estep=%.3f ll=%.3f\n", Median(times[0]),
+              Median(times[1]), Median(times[2]), Median(times[3]));
+  const double rate = QuotientRate();
+  std::printf("mstep_quotients=%.4g quotient_rate=%.4g/s mstep_floor=%.3f (one core)\n", quotients,
+              rate, quotients / rate);
 }
 
 void Incremental(const std::string& File, int K, int M, int Block, int Preprocess, int Iterations) {
@@ -134,6 +208,7 @@ void Incremental(const std::string& File, int K, int M, int Block, int Preproces
 
 int main(int argc, char** argv) {
   const auto a = Parse(argc, argv);
+  CapIsaLevelFrom(std::getenv("PARDEL_ISA"), std::cerr);
   try {
     if (a.count("make-counts")) {
       MakeCounts(a.at("make-counts"), Int(a, "rows", 32767), Int(a, "dims", 1024),
@@ -142,6 +217,7 @@ int main(int argc, char** argv) {
     }
     if (!a.count("kind") || !a.count("file")) Usage();
     SetThreadCount(Int(a, "threads", 1));
+    std::printf("isa=%s\n", IsaLevelName(IsaLevel()));
     const std::string kind = a.at("kind");
     if (kind == "multinomial")
       Multinomial(a.at("file"), Int(a, "k"), Int(a, "m"), Int(a, "iterations"));

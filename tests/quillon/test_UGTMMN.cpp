@@ -2,6 +2,7 @@
 #include "UGTMXML.h"
 #include "gtm2_test_util.h"
 #include "uexp.h"
+#include "uisa.h"
 #include "ulinalg.h"
 #include "ulog.h"
 #include "unumtext.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -103,7 +105,7 @@ struct TReference {
 // Counts on 21 descriptors in 19 rows, the rows' cells interleaved, some cells repeated,
 // row 7 without cells and descriptors 4 and 9 without weight, so that P has zeros; counts
 // up to 3000 on a narrow basis make many responsibilities exactly 0.
-void RandomModel(TuGTMMN& Model, unsigned Seed) {
+void RandomModel(TuGTMMN& Model, unsigned Seed, int K = 11, int M = 13) {
   std::mt19937 g(Seed);
   std::vector<std::tuple<int, int, double>> cells;
   for (int n = 1; n <= 19; ++n)
@@ -116,9 +118,44 @@ void RandomModel(TuGTMMN& Model, unsigned Seed) {
   cells.push_back(cells[20]);
   std::shuffle(cells.begin(), cells.end(), g);
   std::uniform_real_distribution<double> u(0.1, 1.0);
-  Prepare(Model, 19, 21, 11, 13, 0.15, cells);
+  Prepare(Model, 19, 21, K, M, 0.15, cells);
   for (int d = 1; d <= 21; ++d)
-    for (int m = 1; m <= 13; ++m) Model.W[d][m] = d == 4 || d == 9 ? 0 : u(g);
+    for (int m = 1; m <= M; ++m) Model.W[d][m] = d == 4 || d == 9 ? 0 : u(g);
+}
+
+// Forty nodes whose probabilities of the first of two descriptors run from 0.034 to 0.97, and
+// 440 counts of it in the first row: that row's sums 440 ln P, and their differences from the
+// largest, lie on both sides of where the exponential's result turns subnormal (near -708)
+// and of where it underflows to 0 (-746), within one vector of nodes.
+void WideRangeModel(TuGTMMN& Model) {
+  Prepare(Model, 2, 2, 40, 2, 0.7, {{1, 1, 440}, {2, 1, 3}, {2, 2, 5}});
+  for (int k = 1; k <= 40; ++k) {
+    Model.Phi[k][1] = 0.01 + 0.024 * k;
+    Model.Phi[k][2] = 1 - Model.Phi[k][1];
+  }
+  Model.W[1][1] = Model.W[2][2] = 1;
+  Model.W[1][2] = Model.W[2][1] = 0;
+}
+
+// Three iterations of Model beside the formulas, every step compared bit for bit; Zeros
+// counts the responsibilities that were exactly 0 along the way.
+void StepsAgainstTheFormulas(TuGTMMN& Model, int& Zeros) {
+  TReference ref;
+  DimMatrix(ref.W, Model.D, Model.M);
+  for (int d = 1; d <= Model.D; ++d)
+    for (int m = 1; m <= Model.M; ++m) ref.W[d][m] = Model.W[d][m];
+  for (int iter = 0; iter < 3; ++iter) {
+    Model.Expectation();
+    ref.Expectation(Model);
+    ASSERT_TRUE(SameBits(Model.P, ref.P, Model.D, Model.K)) << iter;
+    ASSERT_TRUE(SameBits(Model.LogP, ref.LogP, Model.D, Model.K)) << iter;
+    ASSERT_TRUE(SameBits(Model.R, ref.R, Model.K, Model.N)) << iter;
+    EXPECT_EQ(Model.LogLikelyhood(), ref.LogLikelyhood(Model)) << iter;
+    for (int k = 1; k <= Model.K; ++k)
+      for (int n = 1; n <= Model.N; ++n) Zeros += Model.R[k][n] == 0;
+    EXPECT_EQ(Model.Maximization(), ref.Maximization(Model)) << iter;
+    ASSERT_TRUE(SameBits(Model.W, ref.W, Model.D, Model.M)) << iter;
+  }
 }
 
 } // namespace
@@ -206,26 +243,38 @@ TEST(Multinomial, RepeatedCellsCountTwice) {
 TEST(Multinomial, StepsFollowTheirFormulasBitForBit) {
   TuGTMMN model;
   RandomModel(model, 11);
-  TReference ref;
-  DimMatrix(ref.W, model.D, model.M);
-  for (int d = 1; d <= model.D; ++d)
-    for (int m = 1; m <= model.M; ++m) ref.W[d][m] = model.W[d][m];
   int zeros = 0;
-  for (int iter = 0; iter < 3; ++iter) {
-    model.Expectation();
-    ref.Expectation(model);
-    ASSERT_TRUE(SameBits(model.P, ref.P, model.D, model.K)) << iter;
-    ASSERT_TRUE(SameBits(model.LogP, ref.LogP, model.D, model.K)) << iter;
-    ASSERT_TRUE(SameBits(model.R, ref.R, model.K, model.N)) << iter;
-    EXPECT_EQ(model.LogLikelyhood(), ref.LogLikelyhood(model)) << iter;
-    for (int k = 1; k <= model.K; ++k)
-      for (int n = 1; n <= model.N; ++n) zeros += model.R[k][n] == 0;
-    EXPECT_EQ(model.Maximization(), ref.Maximization(model)) << iter;
-    ASSERT_TRUE(SameBits(model.W, ref.W, model.D, model.M)) << iter;
-  }
+  StepsAgainstTheFormulas(model, zeros);
   EXPECT_GT(zeros, 20); // the sweep's shortcut for zero responsibilities was exercised
   EXPECT_EQ(model.P[4][1], 0);
   EXPECT_EQ(model.R[1][7], 1.0 / model.K); // the row without cells
+}
+
+// Shapes that leave a part of a vector or of a tile at every level's width: 45 nodes and 37
+// traits (a range of 16, 16 and 5 traits at three threads).
+TEST(Multinomial, EveryLevelAndThreadCountFollowsTheFormulasBitForBit) {
+  const TIsaLevel started = IsaLevel();
+  const struct {
+    const char* Name;
+    void (*Make)(TuGTMMN&);
+  } models[] = {{"random", [](TuGTMMN& m) { RandomModel(m, 7, 45, 37); }},
+                {"wide range", WideRangeModel}};
+  for (const auto& model : models)
+    for (TIsaLevel level : {TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Avx512}) {
+      if (static_cast<int>(level) > static_cast<int>(MachineIsaLevel())) continue;
+      for (int threads : {1, 3}) {
+        SCOPED_TRACE(std::string(model.Name) + " at " + IsaLevelName(level) + ", threads " +
+                     std::to_string(threads));
+        SetIsaLevelCap(level);
+        SetThreadCount(threads);
+        TuGTMMN m;
+        model.Make(m);
+        int zeros = 0;
+        StepsAgainstTheFormulas(m, zeros);
+      }
+    }
+  SetIsaLevelCap(started);
+  SetThreadCount(0);
 }
 
 TEST(Multinomial, ThreadCountDoesNotChangeABit) {
