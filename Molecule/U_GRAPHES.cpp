@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <limits>
 
 namespace pardel {
 
@@ -129,26 +130,34 @@ void T_GRAPHE_LISTE::CheckFitsNodeArray(Node X, const char* Routine) const {
     Error(std::string(Routine) + ": trop d'arcs au sommet " + EdInt(X));
 }
 
-Node T_GRAPHE_LISTE::OutDeg(Node X) const {
+ArcNum T_GRAPHE_LISTE::OutDeg(Node X) const {
   CheckNodeLists(X, "OutDeg");
   return Degree(X);
 }
 
-Node T_GRAPHE_LISTE::MaxDegree() const {
-  Node Best = 0;
+ArcNum T_GRAPHE_LISTE::MaxDegree() const {
+  ArcNum Best = 0;
   for (Node X = 1; X <= GraphOrder(); ++X) Best = std::max(Best, Degree(X));
   return Best;
 }
 
-Node T_GRAPHE_LISTE::MaxOutDeg() const {
+ArcNum T_GRAPHE_LISTE::MaxOutDeg() const {
   CheckGraph("MaxOutDeg");
   return MaxDegree();
 }
 
+Node T_GRAPHE_LISTE::DegreeAsNode(ArcNum Count, Node X, const char* Routine) const {
+  if (Count > std::numeric_limits<Node>::max())
+    Error(std::string(Routine) + ": trop d'arcs au sommet " + EdInt(X));
+  return static_cast<Node>(Count);
+}
+
 void T_GRAPHE_LISTE::GetInDegrees(TNodeInfo& D) const {
   CheckGraph("GetInDegrees");
-  for (Node X = 1; X <= GraphOrder(); ++X) D[X] = 0;
-  for (ArcNum K = 1; K <= FM; ++K) ++D[LIRE_SUCC(K)];
+  std::vector<ArcNum> In(GraphOrder() + 1, 0);
+  for (ArcNum K = 1; K <= FM; ++K) ++In[LIRE_SUCC(K)];
+  for (Node X = 1; X <= GraphOrder(); ++X) DegreeAsNode(In[X], X, "GetInDegrees"); // D kept
+  for (Node X = 1; X <= GraphOrder(); ++X) D[X] = static_cast<Node>(In[X]);
 }
 
 void T_GRAPHE_LISTE::GetSucc(Node X, TNodeInfo& S, Node& D) const {

@@ -175,14 +175,17 @@ public:
   void ECRIRE_M(ArcNum Value) { FM = InRange(Value, GraphMaxArcs, "ECRIRE_M", "M"); }
 
   // The out-degree of X and the largest one unchecked, as the accessors above: for routines
-  // that checked the graph and walk its own nodes.
-  Node Degree(Node X) const { return static_cast<Node>(LIRE_HEAD(X + 1) - LIRE_HEAD(X)); }
-  Node MaxDegree() const;
+  // that checked the graph and walk its own nodes. A degree is counted as arcs are: repeated
+  // arcs give a node up to GraphMaxArcs of them, more than a Node holds.
+  ArcNum Degree(Node X) const { return LIRE_HEAD(X + 1) - LIRE_HEAD(X); }
+  ArcNum MaxDegree() const;
   // The out-degree of X, refused outside 1..n (the second side of a bipartite graph included).
   // These three read only X's own lists, and refuse them as CheckGraph does when they are
   // broken; a fault elsewhere is left to the routines, which check the whole graph.
-  Node OutDeg(Node X) const;
-  Node MaxOutDeg() const;
+  ArcNum OutDeg(Node X) const;
+  ArcNum MaxOutDeg() const;
+  // The in-degrees of nodes 1..n; refused, naming the node, when one is beyond what a Node
+  // holds.
   void GetInDegrees(TNodeInfo& D) const;
   void GetSucc(Node X, TNodeInfo& S, Node& D) const;
   void GetOutArc(Node X, THead& S, Node& D) const;
@@ -333,6 +336,8 @@ private:
   void CheckNodeLists(Node X, const char* Routine) const;
   // Refuses X when its arcs would not fit the 1..1000 of the accessors' output arrays.
   void CheckFitsNodeArray(Node X, const char* Routine) const;
+  // Count, a degree of node X, as a Node; refused for Routine when a Node cannot hold it.
+  Node DegreeAsNode(ArcNum Count, Node X, const char* Routine) const;
 
   std::unique_ptr<THead> FHead = NewGraphArray<THead>();
   std::unique_ptr<TSucc> FSucc = NewGraphArray<TSucc>();

@@ -123,7 +123,7 @@ void T_GRAPHE_LISTE::SLOrder(TNodeInfo& Order, TNodeInfo& Deg) const {
     for (Node X = 1; X <= N; ++X)
       if (!Removed[X] && (Chosen == 0 || Left[X] < Left[Chosen])) Chosen = X;
     Order[K] = Chosen;
-    Deg[Chosen] = static_cast<Node>(Left[Chosen]);
+    Deg[Chosen] = DegreeAsNode(Left[Chosen], Chosen, "SLOrder");
     Removed[Chosen] = true;
     for (Node U : Tails[Chosen]) --Left[U];
   }
@@ -131,7 +131,10 @@ void T_GRAPHE_LISTE::SLOrder(TNodeInfo& Order, TNodeInfo& Deg) const {
 
 Node T_GRAPHE_LISTE::BS1() const {
   CheckGraph("BS1");
-  return static_cast<Node>(MaxDegree() + 1);
+  Node Widest = 1; // the first node of the largest degree
+  for (Node X = 2; X <= GraphOrder(); ++X)
+    if (Degree(X) > Degree(Widest)) Widest = X;
+  return GraphOrder() == 0 ? 1 : DegreeAsNode(Degree(Widest) + 1, Widest, "BS1");
 }
 
 Node T_GRAPHE_LISTE::BS2() const {
@@ -148,9 +151,10 @@ Node T_GRAPHE_LISTE::BS3() const {
   CheckGraph("BS3");
   TNodeInfo Order{}, Deg{};
   SLOrder(Order, Deg);
-  Node Largest = 0;
-  for (Node I = 1; I <= GraphOrder(); ++I) Largest = std::max(Largest, Deg[Order[I]]);
-  return static_cast<Node>(Largest + 1);
+  Node Widest = 0; // the node of the largest degree left, 0 for none
+  for (Node I = 1; I <= GraphOrder(); ++I)
+    if (Widest == 0 || Deg[Order[I]] > Deg[Widest]) Widest = Order[I];
+  return Widest == 0 ? 1 : DegreeAsNode(Deg[Widest] + 1, Widest, "BS3");
 }
 
 void T_GRAPHE_LISTE::Check(const TNodeInfo& Color, Node NC) const {

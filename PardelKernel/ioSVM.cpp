@@ -57,7 +57,7 @@ std::unique_ptr<LRDsc> ReadLnSVM(std::istream& F) {
   return ParseLine(line, true, nullptr);
 }
 
-int DropIndexFaults(LRDsc& V) {
+int DropIndexFaults(LRDsc& V, ERepeatedIndex Rule) {
   int32_t previous = 0;
   const bool ascending = std::all_of(V.begin(), V.end(), [&](const RDsc& e) {
     const bool above = e.Idx > previous;
@@ -67,20 +67,24 @@ int DropIndexFaults(LRDsc& V) {
   if (ascending) return 0;
   std::vector<RDsc> kept;
   std::unordered_map<int32_t, size_t> place; // of each index kept
+  int faults = 0;
   for (const RDsc& e : V) {
-    if (e.Idx < 1) continue;
+    if (e.Idx < 1) {
+      ++faults;
+      continue;
+    }
     const auto [at, fresh] = place.try_emplace(e.Idx, kept.size());
-    if (fresh)
+    if (!fresh) ++faults;
+    if (fresh || Rule == ERepeatedIndex::CountEach)
       kept.push_back(e);
     else
       kept[at->second].Val = e.Val;
   }
-  const int dropped = V.Count() - static_cast<int>(kept.size());
   const double label = V.Label;
   V.Clear();
   V.Label = label;
   for (RDsc& e : kept) V.Add(std::move(e));
-  return dropped;
+  return faults;
 }
 
 std::string SVMErrorCause(const std::exception& Error) {

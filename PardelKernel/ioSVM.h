@@ -27,11 +27,16 @@ std::unique_ptr<LRDsc> ReadLnSVM(std::string_view Line, int& NotNumbers);
 // 0, a line without a label; at position 1, an entry without ":"; a conversion error, an index
 // that is not an integer or (from a file) a value that is not a number. Empty for any other.
 std::string SVMErrorCause(const std::exception& Error);
-// Takes out of V the entries that name no descriptor of their own: an index below 1 (0 or
-// negative), and all but one entry of an index repeated in the line, which keeps the last value
-// in the place of the first. Returns how many entries were taken out; a line whose indices
-// ascend from 1 on is left as it is.
-int DropIndexFaults(LRDsc& V);
+// What a line's repeated index means to its reader: a classic map's row has one value per
+// descriptor, so the last value of the line stands; a sparse map's row is a list of counts, each
+// entry a cell of its own, so "91:1 91:1" counts 2.
+enum class ERepeatedIndex { KeepLast, CountEach };
+// Takes out of V the entries that name no descriptor (an index below 1, 0 or negative), and by
+// the rule KeepLast all but one entry of an index repeated in the line, which keeps the last
+// value in the place of the first; CountEach keeps every entry of a repeated index in its place.
+// Returns how many entries had an index below 1 or repeated one before them in the line, by
+// either rule; a line whose indices ascend from 1 on is left as it is.
+int DropIndexFaults(LRDsc& V, ERepeatedIndex Rule);
 // The next line of F (LF, CR or CR LF ends it) as above, except that a value that is not a
 // number raises EConvertError ""<text>" is an invalid float".
 std::unique_ptr<LRDsc> ReadLnSVM(std::istream& F);

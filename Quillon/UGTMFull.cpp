@@ -68,7 +68,7 @@ private:
 // entry beyond the model's D descriptors.
 void ReadRows(TTextReader& Reader, int nMax, bool Training, int D, TRowStore& Store) {
   while (!Reader.Eof()) {
-    const std::unique_ptr<LRDsc> v = ReadLnSVM(Reader);
+    const std::unique_ptr<LRDsc> v = ReadLnSVM(Reader, ERepeatedIndex::KeepLast);
     const int largest = Store.Add(*v);
     if (Training) Reader.Place().Reading([&] { CheckAttributeIndex(largest); });
     if (!Training && largest > D && Store.BeyondLine == 0) Store.BeyondLine = Reader.Line();

@@ -41,8 +41,9 @@ public:
   // Training rows: N, D, Data, Z and (unless the model was loaded) Mean and SD. Line i read is
   // row i; D is the largest index of any entry, whatever the order of a line's entries, and an
   // index above MaxBound is refused at its line, and lines without a descriptor by
-  // NoDataToTrainOn. nMax < 0 reads to the end, otherwise the read stops once nMax lines (at
-  // least one) have been read.
+  // NoDataToTrainOn. An index below 1 is dropped and a repeated one keeps its last value, both
+  // counted on the reader (IndexFaults). nMax < 0 reads to the end, otherwise the read stops once
+  // nMax lines (at least one) have been read.
   virtual void ReadMols(TTextReader& Reader, int nMax);
   // Rows to project, scaled with the model's Mean and SD into Rows (n x D); entries beyond D
   // are dropped; RowsD receives the largest index read, RowsBeyondLine the reader's first line

@@ -2,6 +2,7 @@
 
 #include "ioSVM.h"
 #include "ulinalg.h"
+#include "unumtext.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,16 +16,31 @@ void CheckLineCount(int Lines) {
   if (Lines > MaxBound) throw OverMaximumAllowed("dataset size", Lines);
 }
 
+// A sparse map reads counts: a negative one would be taken as a power of the node's
+// probability below 0 in every step, and a dense file trained as counts would train to values
+// that are not numbers. Refused at its line, naming the entry.
+void CheckCounts(const LRDsc& V) {
+  for (const RDsc& e : V)
+    if (e.Val < 0)
+      throw EGTMError("ERROR: the entry " + std::to_string(e.Idx) + ":" + FloatToShort(e.Val) +
+                      " holds a negative count. A multinomial map reads counts of descriptors, 0 " +
+                      "or more.");
+}
+
 // Reads lines until the reader is at its end, or once nMax lines have been read when nMax >= 0.
 // Lines beyond the size limit are only counted; Add takes the others with their row (from 1 in
-// this read), and an error it raises names the file's line.
+// this read) once their counts are checked, and an error it raises names the file's line. A
+// repeated index of a line keeps a cell for each of its entries.
 template <class F> int ReadLines(TTextReader& Reader, int nMax, const F& Add) {
   int lines = 0;
   while (!Reader.Eof()) {
     ++lines;
     if (lines <= MaxBound) {
-      const std::unique_ptr<LRDsc> v = ReadLnSVM(Reader);
-      Reader.Place().Reading([&] { Add(*v, lines); });
+      const std::unique_ptr<LRDsc> v = ReadLnSVM(Reader, ERepeatedIndex::CountEach);
+      Reader.Place().Reading([&] {
+        CheckCounts(*v);
+        Add(*v, lines);
+      });
     } else {
       Reader.ReadLine();
     }

@@ -28,13 +28,14 @@ public:
 
   // Training rows added to S: line i read is row i, D is the largest descriptor index of S.
   // nMax < 0 reads to the end, otherwise the read stops once nMax lines (at least one) have
-  // been read. Rows beyond 32767 and indices above 32767 are refused; entries that name no
-  // descriptor of their own (an index below 1, a repeated one) are counted on the reader and
-  // keep no cell of their own.
+  // been read. Rows beyond 32767, indices above 32767 and negative values (the values are
+  // counts) are refused at their line. An entry of an index below 1 keeps no cell; each entry of
+  // a repeated index keeps its own, so that "91:1 91:1" counts 2. Both are counted on the reader
+  // (IndexFaults).
   virtual void ReadMols(TTextReader& Reader, int nMax);
-  // Rows to project added to Rows; an entry beyond the model's D is dropped and counted on the
-  // reader (BeyondModel), as are those that name no descriptor of their own (IndexFaults). n
-  // becomes the largest row of Rows that holds a cell.
+  // Rows to project added to Rows by the same rules; an entry beyond the model's D is dropped
+  // and counted on the reader (BeyondModel). n becomes the largest row of Rows that holds a
+  // cell.
   virtual void ReadMols(TTextReader& Reader, TSMatrix& Rows, int& n, int nMax);
   // The range and file forms of both.
   using TRangeReaders::ReadMols;

@@ -72,8 +72,9 @@ void DoMultinomialGTMB(const TRGtmOptions& Options, TRunLog& Log);
 void Welcome(TRunLog& Log);
 
 // SVM lines of an open reader into Rows (cell (i, index, value) for the i-th line read) and
-// their labels into Labels[1..]. At least one line is read; then lines up to Limit (all when
-// Limit < 0), stopping at the end of the file.
+// their labels into Labels[1..]; an index below 1 keeps no cell, each entry of a repeated index
+// its own. At least one line is read; then lines up to Limit (all when Limit < 0), stopping at
+// the end of the file.
 void ReadMols(TTextReader& Reader, TSMatrix& Rows, TVector& Labels, int Limit);
 // The lines First .. Last - 1 of a file (counted from 0; to the end when Last <= 0).
 void ReadMols(const std::string& FileName, TSMatrix& Rows, TVector& Labels, int First, int Last);

@@ -43,15 +43,28 @@ void OpenLines(std::optional<TTextReader>& Reader, const std::string& FileName) 
   ReadingFile(FileName, [&] { Reader.emplace(FileName); });
 }
 
+// The largest descriptor index of a file's rows and the first line with one beyond the model's
+// D, over every block that the classic reader read of it, for the one warning of the file.
+struct TFileDescriptors {
+  int Largest = 0, BeyondLine = 0;
+  void Add(const TGTMFull& Model) {
+    Largest = std::max(Largest, Model.RowsD);
+    if (BeyondLine == 0) BeyondLine = Model.RowsBeyondLine;
+  }
+};
+
 // The blocks that the reader of FileName has left, read as the driver reads them and dropped,
 // so that a block it would refuse is refused before the first iteration; the values of the file
-// that were not numbers are logged once, here.
+// that were not numbers are logged once, here. The blocks' descriptors are added to Seen.
 void CheckClassicBlocks(TcGTM& Model, TTextReader& Reader, const std::string& FileName,
-                        int BlockSize, TRunLog& Log) {
+                        int BlockSize, TRunLog& Log, TFileDescriptors& Seen) {
   TMatrix rows;
   int n = 0;
   ReadingFile(FileName, [&] {
-    while (!Reader.Eof()) Model.ReadMols(Reader, rows, n, BlockSize);
+    while (!Reader.Eof()) {
+      Model.ReadMols(Reader, rows, n, BlockSize);
+      Seen.Add(Model);
+    }
   });
   WarnLineFaults(FileName, Reader, Log);
 }
@@ -73,7 +86,8 @@ void CheckTrainingDescriptors(const std::string& FileName, int MapD, TRunLog& Lo
   ReadingFile(FileName, [&] {
     TTextReader reader(FileName);
     while (!reader.Eof()) {
-      const std::unique_ptr<LRDsc> v = ReadLnSVM(reader);
+      // Either rule of a repeated index gives the line the same largest index.
+      const std::unique_ptr<LRDsc> v = ReadLnSVM(reader, ERepeatedIndex::CountEach);
       int lineMax = 0;
       for (const RDsc& e : *v) lineMax = std::max(lineMax, e.Idx);
       reader.Place().Reading([&] { CheckAttributeIndex(lineMax); });
@@ -89,22 +103,26 @@ void CheckTrainingDescriptors(const std::string& FileName, int MapD, TRunLog& Lo
 }
 
 // Before the first iteration: the blocks of rows to project, and on a map that was not trained in
-// this run, the projection set-up for the first block.
-void PrepareClassicProjection(TRun& Run, TcGTM& Model, const TRGtmOptions& Options, bool Trained,
-                              TRunLog& Log) {
+// this run, the projection set-up for the first block. Returns the descriptors of the file.
+TFileDescriptors PrepareClassicProjection(TRun& Run, TcGTM& Model, const TRGtmOptions& Options,
+                                          bool Trained, TRunLog& Log) {
   std::optional<TTextReader> reader;
   OpenLines(reader, Options.ProjectFile);
   TMatrix rows;
   int n = 0;
+  TFileDescriptors file;
   ReadingFile(Options.ProjectFile, [&] { Model.ReadMols(*reader, rows, n, Options.BlockSize); });
+  file.Add(Model);
   if (!Trained) SetUpClassicProjection(Run, Model, n);
-  CheckClassicBlocks(Model, *reader, Options.ProjectFile, Options.BlockSize, Log);
+  CheckClassicBlocks(Model, *reader, Options.ProjectFile, Options.BlockSize, Log, file);
+  return file;
 }
 
 // Projects the rows of ProjectFile block by block, one result block per projected block. A map
-// trained in this run is set up for the first block here; another one was set up before.
+// trained in this run is set up for the first block here; another one was set up before. Rows
+// of another D than the map's get one warning, at the first block, with the file's figures.
 void ProjectClassicBlocks(TRun& Run, TcGTM& Model, const TRGtmOptions& Options, bool Trained,
-                          TRunLog& Log) {
+                          const TFileDescriptors& File, TRunLog& Log) {
   std::optional<TTextReader> opened;
   OpenLines(opened, Options.ProjectFile);
   TTextReader& reader = *opened;
@@ -112,10 +130,9 @@ void ProjectClassicBlocks(TRun& Run, TcGTM& Model, const TRGtmOptions& Options, 
   int n = 0;
   Model.ReadMols(reader, rows, n, Options.BlockSize);
   if (Trained) Model.Init(n);
+  if (Options.UseModel) WarnDescriptorCount(File.Largest, File.BeyondLine, Model.D, Log);
   double LL = 0;
-  bool warned = false; // one warning line for the run, at the first block that needs it
   for (;;) {
-    if (Options.UseModel && !warned) warned = WarnDescriptorCount(Model, n, Log);
     LL = ProjectData(Model, n, LL, rows, Options.SaveInfo, Options.UseModel, Options.OutputBase,
                      Run.Place());
     LogShown(Log, "Likelyhood of projected data: " + FloatToGeneral(LL, 8));
@@ -203,16 +220,18 @@ void DoClassicGTMB(const TRGtmOptions& Options, TRunLog& Log) {
       SetUpClassicTraining(Run, Model, Options);
       CheckTrainingDescriptors(Options.InputFile, Model.D, Log);
       input->Reset();
-      CheckClassicBlocks(Model, *input, Options.InputFile, Options.BlockSize, Log);
+      TFileDescriptors unused; // training blocks keep the map's D (CheckTrainingDescriptors)
+      CheckClassicBlocks(Model, *input, Options.InputFile, Options.BlockSize, Log, unused);
     }
-    if (projecting) PrepareClassicProjection(Run, Model, Options, training, Log);
+    TFileDescriptors projected;
+    if (projecting) projected = PrepareClassicProjection(Run, Model, Options, training, Log);
     CheckClassicOutputs(Model, training, Options.SaveInfo && projecting);
     if (training) {
       const double LL = TrainClassicBlocks(Model, *input, Options, Log);
       input.reset();
       Run.WriteModel(Model, LL);
     }
-    if (projecting) ProjectClassicBlocks(Run, Model, Options, training, Log);
+    if (projecting) ProjectClassicBlocks(Run, Model, Options, training, projected, Log);
     Log.ProcessEvents();
   });
 }
@@ -288,7 +307,7 @@ void ReadMols(TTextReader& Reader, TSMatrix& Rows, TVector& Labels, int Limit) {
   DimVector(Labels, -1);
   LRSMFv2 lines;
   do {
-    lines.Add(ReadLnSVM(Reader));
+    lines.Add(ReadLnSVM(Reader, ERepeatedIndex::CountEach));
   } while (!Reader.Eof() && (Limit < 0 || lines.Count() < Limit));
   // A label vector holds at most 32767 rows; refused like the model readers' data.
   if (lines.Count() > MaxBound) throw OverMaximumAllowed("dataset size", lines.Count());

@@ -71,6 +71,23 @@ std::vector<std::string> WrittenFiles(const TRGtmOptions& Options) {
   return names;
 }
 
+// The one warning of the entries whose index is below 1 or repeated in their line, saying
+// which rule the reader applied to a repeated index.
+std::string IndexFaultsLine(const std::string& FileName, const TLineTally& Faults,
+                            ERepeatedIndex Rule) {
+  const bool one = Faults.Count == 1;
+  const std::string what = "WARNING: " + std::to_string(Faults.Count) +
+                           (one ? " entry of " : " entries of ") + FileName +
+                           (one ? " has an index below 1 or repeated in its line"
+                                : " have an index below 1 or repeated in their line");
+  const std::string first = " (first at line " + std::to_string(Faults.FirstLine) + ")";
+  if (Rule == ERepeatedIndex::KeepLast)
+    return what + (one ? " and was" : " and were") + " ignored" + first +
+           "; a repeated index keeps its last value";
+  return what + first + "; an index below 1 is ignored, a repeated index counts each of its " +
+         "values";
+}
+
 } // namespace
 
 TRun::TRun(const TRGtmOptions& Options, TRunLog& Log)
@@ -150,30 +167,25 @@ bool HasLine(const std::string& FileName) {
   return has;
 }
 
-bool WarnDescriptorCount(const TGTMFull& Model, int RowCount, TRunLog& Log) {
-  if (RowCount <= 0 || Model.RowsD == Model.D) return false;
-  const std::string first = Model.RowsBeyondLine > 0
-                                ? " (first at line " + std::to_string(Model.RowsBeyondLine) + ")"
-                                : "";
-  LogShown(Log, "WARNING: the data to project have " + std::to_string(Model.RowsD) +
-                    " descriptors, the model has " + std::to_string(Model.D) +
+void WarnDescriptorCount(const TGTMFull& Model, int RowCount, TRunLog& Log) {
+  if (RowCount > 0) WarnDescriptorCount(Model.RowsD, Model.RowsBeyondLine, Model.D, Log);
+}
+
+void WarnDescriptorCount(int RowsD, int BeyondLine, int D, TRunLog& Log) {
+  if (RowsD == D) return;
+  const std::string first =
+      BeyondLine > 0 ? " (first at line " + std::to_string(BeyondLine) + ")" : "";
+  LogShown(Log, "WARNING: the data to project have " + std::to_string(RowsD) +
+                    " descriptors, the model has " + std::to_string(D) +
                     ". Descriptors beyond the model's are ignored" + first +
                     ", missing ones read as 0.");
-  return true;
 }
 
 void WarnLineFaults(const std::string& FileName, const TTextReader& Reader, TRunLog& Log) {
   if (const int n = Reader.NotNumbers(); n > 0)
     LogShown(Log, NotNumbersLine(FileName, n, Reader.FirstNotNumberLine()));
-  if (const TLineTally& faults = Reader.IndexFaults; faults.Count > 0) {
-    const bool one = faults.Count == 1;
-    LogShown(Log, "WARNING: " + std::to_string(faults.Count) +
-                      (one ? " entry of " : " entries of ") + FileName +
-                      (one ? " has an index below 1 or repeated in its line and was"
-                           : " have an index below 1 or repeated in their line and were") +
-                      " ignored (first at line " + std::to_string(faults.FirstLine) +
-                      "); a repeated index keeps its last value");
-  }
+  if (const TLineTally& faults = Reader.IndexFaults; faults.Count > 0)
+    LogShown(Log, IndexFaultsLine(FileName, faults, Reader.IndexRule));
 }
 
 void WarnBeyondModel(const TTextReader& Reader, int D, TRunLog& Log) {

@@ -36,8 +36,11 @@ void RequireRowsToProject(const TRGtmOptions& Options);
 bool HasLine(const std::string& FileName);
 // Rows to project whose largest descriptor index differs from the model's D are still
 // projected (missing descriptors read as 0, further ones are dropped), but one warning line
-// names both counts. Returns whether it was logged.
-bool WarnDescriptorCount(const TGTMFull& Model, int RowCount, TRunLog& Log);
+// names both counts: the file's largest index RowsD and the first line beyond the model's D
+// (BeyondLine, 0 for none). The first form takes them from the model's last read of RowCount
+// rows.
+void WarnDescriptorCount(const TGTMFull& Model, int RowCount, TRunLog& Log);
+void WarnDescriptorCount(int RowsD, int BeyondLine, int D, TRunLog& Log);
 
 // Runs the set-up of a map of K nodes and M basis functions whose arrays need Bytes. A map
 // larger than the machine's physical memory is refused before anything is allocated (a system
@@ -168,7 +171,8 @@ double RunEMLoop(const TRGtmOptions& Options, TRunLog& Log, TIterationLine& Line
 }
 
 // The warnings of the lines of FileName that Reader read, one line each: the values read as 0,
-// not being numbers, and the entries taken out for their index.
+// not being numbers, and the entries whose index is below 1 or repeated, with the rule that the
+// reader applied to a repeated index.
 void WarnLineFaults(const std::string& FileName, const TTextReader& Reader, TRunLog& Log);
 // The one warning line for the values of the rows to project that Reader left aside, being
 // beyond the model's D descriptors.

@@ -64,13 +64,14 @@ void TTextReader::CountNotNumbers(int Values) {
   NotNumbers_ += Values;
 }
 
-std::unique_ptr<LRDsc> ReadLnSVM(TTextReader& Reader) {
+std::unique_ptr<LRDsc> ReadLnSVM(TTextReader& Reader, ERepeatedIndex Rule) {
   const std::string line = Reader.ReadLine();
   int notNumbers = 0;
   std::unique_ptr<LRDsc> v;
   Reader.Place().Reading([&] { v = ReadLnSVM(line, notNumbers); }, SVMErrorCause);
   Reader.CountNotNumbers(notNumbers);
-  Reader.IndexFaults.Add(DropIndexFaults(*v), Reader.Line());
+  Reader.IndexRule = Rule;
+  Reader.IndexFaults.Add(DropIndexFaults(*v, Rule), Reader.Line());
   return v;
 }
 

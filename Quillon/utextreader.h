@@ -49,9 +49,11 @@ public:
   int NotNumbers() const { return NotNumbers_; }
   int FirstNotNumberLine() const { return FirstNotNumberLine_; }
   void CountNotNumbers(int Values);
-  // Entries taken out for their index (below 1, or repeated in the line; see DropIndexFaults),
-  // and entries beyond the model's descriptors that a projection reader left aside.
+  // Entries whose index is below 1 or repeated in the line (see DropIndexFaults), the rule the
+  // lines were read by, and entries beyond the model's descriptors that a projection reader
+  // left aside.
   TLineTally IndexFaults;
+  ERepeatedIndex IndexRule = ERepeatedIndex::KeepLast;
   TLineTally BeyondModel;
 
 private:
@@ -69,9 +71,9 @@ private:
 };
 
 // The next line of Reader as an SVM line (ReadLnSVM of ioSVM) without the entries that name no
-// descriptor of their own (DropIndexFaults), those and its values that are not numbers counted
-// on Reader; an error names the file and that line.
-std::unique_ptr<LRDsc> ReadLnSVM(TTextReader& Reader);
+// descriptor, a repeated index read by Rule (DropIndexFaults); those entries and its values
+// that are not numbers are counted on Reader. An error names the file and that line.
+std::unique_ptr<LRDsc> ReadLnSVM(TTextReader& Reader, ERepeatedIndex Rule);
 
 // The one warning for Count values of FileName that were read as 0, not being numbers: "WARNING:
 // <Count> values of <FileName> are not numbers and were read as 0 (first at line <FirstLine>)",

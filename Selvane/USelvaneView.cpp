@@ -181,4 +181,12 @@ std::string CountMismatchText(int Records, int Rows) {
          " rows: molecules and points do not match.";
 }
 
+std::string RespCountMismatchText(const std::string& RespFile, int RespLines,
+                                  const std::string& OtherKind, const std::string& Other,
+                                  int OtherCount, const std::string& OtherItems) {
+  return "WARNING: the responsibility file " + RespFile + " holds " + std::to_string(RespLines) +
+         " lines but the " + OtherKind + " " + Other + " " + std::to_string(OtherCount) + " " +
+         OtherItems + ": molecules and responsibilities do not match.";
+}
+
 } // namespace pardel

@@ -79,5 +79,11 @@ std::string InRecordText(int Rec);
 std::string NoPointText(int Rec, bool ProjectionsLoaded);
 // The SDF file's record count and the projection file's row count differ.
 std::string CountMismatchText(int Records, int Rows);
+// The responsibility file RespFile holds RespLines lines but another file of the molecules,
+// Other, OtherCount items; OtherKind says what Other is ("projection file", "SDF file") and
+// OtherItems what it counts ("rows", "records"). The warning names both files and both counts.
+std::string RespCountMismatchText(const std::string& RespFile, int RespLines,
+                                  const std::string& OtherKind, const std::string& Other,
+                                  int OtherCount, const std::string& OtherItems);
 
 } // namespace pardel

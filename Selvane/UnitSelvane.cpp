@@ -343,6 +343,7 @@ void TFormSelvane::LoadFiles() {
   int incomplete = 0;
   if (sdf) ReadingFile(SDFFileName, [&] { incomplete = LoadSDF(); });
   if (prj) WarnOnCountMismatch();
+  if (xml && resp) WarnOnRespCountMismatch();
   if (sdf) ShowFirstRecord(incomplete);
 }
 
@@ -424,6 +425,20 @@ void TFormSelvane::WarnOnCountMismatch() {
   const int rows = static_cast<int>(LCSMols.size());
   if (RecordStarts.empty() || records == rows) return; // no SDF file yet, or counts agree
   AppendLogLine(ui->MmLog, Q(CountMismatchText(records, rows)));
+}
+
+// Line r of the responsibility file belongs to record r and to row r of the projections: from a
+// line dropped or doubled on, every molecule would show another one's nodes.
+void TFormSelvane::WarnOnRespCountMismatch() {
+  const int lines = RespMatrix.Empty() ? 0 : RespMatrix.High();
+  const int rows = static_cast<int>(LCSMols.size());
+  const int records = static_cast<int>(RecordStarts.size()) - 1;
+  if (!ShownPrjFile.empty() && rows != lines)
+    AppendLogLine(ui->MmLog, Q(RespCountMismatchText(RespFileName, lines, "projection file",
+                                                     ShownPrjFile, rows, "rows")));
+  if (!RecordStarts.empty() && records != lines)
+    AppendLogLine(ui->MmLog, Q(RespCountMismatchText(RespFileName, lines, "SDF file", ShownSDFFile,
+                                                     records, "records")));
 }
 
 void TFormSelvane::ShowFirstRecord(int Incomplete) {

@@ -82,6 +82,7 @@ private:
   // record, or 0.
   int LoadSDF();
   void WarnOnCountMismatch();
+  void WarnOnRespCountMismatch();
   void ShowFirstRecord(int Incomplete);
 
   // The two services of other libraries: the model's fields, and a record drawn into the image.

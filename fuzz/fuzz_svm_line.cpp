@@ -1,7 +1,9 @@
 // The SVM line reader in both forms. The whole input is read as one line (its line ends are
 // separators there), then as a file, line by line: the file form must agree with the text form
 // on every line it reads, and a written line must read back with the same indices. Taking out
-// the entries that name no descriptor of their own leaves each index of 1 or more once.
+// the entries that name no descriptor leaves each index of 1 or more once with its last value
+// (KeepLast), or every entry of 1 or more in line order (CountEach), and both rules count the
+// same entries.
 #include "FuzzSupport.h"
 #include "ioSVM.h"
 #include "ustrlist.h"
@@ -33,12 +35,12 @@ void CheckWrittenLine(const LRDsc& v) {
   for (int k = 0; k < v.Count(); ++k) FUZZ_CHECK(back->Items(k)->Idx == v.Items(k)->Idx);
 }
 
-// After DropIndexFaults every index is 1 or more and named once, each with the last value the
-// line gave it.
+// After DropIndexFaults by KeepLast every index is 1 or more and named once, each with the last
+// value the line gave it; by CountEach the entries of index 1 or more stay, in line order.
 void CheckIndexFaultsDropped(const LRDsc& Line) {
   const std::unique_ptr<LRDsc> v = Line.Duplicate();
-  const int dropped = DropIndexFaults(*v);
-  FUZZ_CHECK(dropped >= 0 && v->Count() == Line.Count() - dropped);
+  const int faults = DropIndexFaults(*v, ERepeatedIndex::KeepLast);
+  FUZZ_CHECK(faults >= 0 && v->Count() == Line.Count() - faults);
   for (int k = 0; k < v->Count(); ++k) {
     const RDsc& e = *v->Items(k);
     FUZZ_CHECK(e.Idx >= 1);
@@ -48,6 +50,16 @@ void CheckIndexFaultsDropped(const LRDsc& Line) {
       if (r.Idx == e.Idx) last = &r;
     FUZZ_CHECK(last && SameDouble(last->Val, e.Val));
   }
+  const std::unique_ptr<LRDsc> each = Line.Duplicate();
+  FUZZ_CHECK(DropIndexFaults(*each, ERepeatedIndex::CountEach) == faults);
+  int k = 0;
+  for (const RDsc& r : Line) {
+    if (r.Idx < 1) continue;
+    FUZZ_CHECK(k < each->Count() && each->Items(k)->Idx == r.Idx &&
+               SameDouble(each->Items(k)->Val, r.Val));
+    ++k;
+  }
+  FUZZ_CHECK(k == each->Count());
 }
 
 } // namespace

@@ -96,6 +96,24 @@ int ChromaticNumber(const T_GRAPHE_LISTE& G) {
 
 } // namespace
 
+// Repeated arcs and loops give a node more arcs than a Node counts: the bounds and the order's
+// degrees that are Nodes are refused, naming the node, instead of wrapping to a small value.
+TEST(GraphColour, ADegreeBeyondANodeIsRefusedByTheBoundsThatHoldIt) {
+  const auto Star = [](ArcNum Arcs, Node To) {
+    auto G = std::make_unique<T_GRAPHE_LISTE>();
+    BuildGraph(*G, {std::vector<Node>(static_cast<size_t>(Arcs), To), {1}});
+    return G;
+  };
+  EXPECT_EQ(Star(65534, 2)->BS1(), 65535);
+  EXPECT_EQ(Raised([&] { Star(65535, 2)->BS1(); }), GraphError("BS1: trop d'arcs au sommet 1"));
+  TNodeInfo Order{}, Deg{};
+  Star(65535, 1)->SLOrder(Order, Deg); // node 2 goes first, node 1 keeps its 65 535 loops
+  EXPECT_EQ(Deg[1], 65535);
+  EXPECT_EQ(Raised([&] { Star(65535, 1)->BS3(); }), GraphError("BS3: trop d'arcs au sommet 1"));
+  EXPECT_EQ(Raised([&] { Star(65536, 1)->SLOrder(Order, Deg); }),
+            GraphError("SLOrder: trop d'arcs au sommet 1"));
+}
+
 TEST(GraphColour, OrdersBoundsAndColouringsOfAPath) {
   T_GRAPHE_LISTE G;
   BuildEdges(G, 3, {{1, 2}, {2, 3}});

@@ -123,6 +123,39 @@ TEST(GraphListing, AnArcMapOutsideTheArcsIsRefused) {
   EXPECT_EQ(Lines[4], "1 :2,3");
 }
 
+// Repeated arcs give a node more arcs than a Node counts (65 535): its degrees are counted as
+// arcs, its row is listed and the listing reads back. Node 2's 1 arc closes the graph, and the
+// in-degrees, held as Nodes, are refused, naming the node, once they no longer fit.
+TEST(GraphListing, ANodeOfMoreArcsThanANodeCountsIsListedAndReadBack) {
+  TScratchDir Dir;
+  for (const ArcNum Arcs : {ArcNum(65535), ArcNum(65536), ArcNum(70000)}) {
+    const TLists L = {std::vector<Node>(static_cast<size_t>(Arcs), 2), {1}};
+    auto G = std::make_unique<T_GRAPHE_LISTE>();
+    BuildGraph(*G, L);
+    EXPECT_EQ(G->OutDeg(1), Arcs);
+    EXPECT_EQ(G->MaxOutDeg(), Arcs);
+    TNodeInfo In{};
+    if (Arcs <= 65535) {
+      G->GetInDegrees(In);
+      EXPECT_EQ(In[2], Arcs);
+    } else {
+      EXPECT_EQ(Raised([&] { G->GetInDegrees(In); }),
+                GraphError("GetInDegrees: trop d'arcs au sommet 2"))
+          << Arcs;
+      EXPECT_EQ(In[2], 0) << "left as it was";
+    }
+    const std::string Path = Dir.Path("many.gra");
+    {
+      std::ofstream F(Path, std::ios::binary);
+      G->WriteGraph(F, nullptr, nullptr, nullptr, nullptr, "", 80, 0);
+    }
+    auto Back = std::make_unique<T_GRAPHE_LISTE>();
+    Back->ReadGraph(Path, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Back->LIRE_M(), Arcs + 1);
+    EXPECT_EQ(ListsOf(*Back), L) << Arcs;
+  }
+}
+
 TEST(GraphListing, HeadersAndDegenerateGraphs) {
   const struct {
     Node NX, NY;

@@ -62,8 +62,8 @@ TEST(GraphList, OutDegOfEveryNodeAndOfNoOther) {
   // Bipartite: the listings and colourings ask for the degrees of the second side too.
   auto G = std::make_unique<T_GRAPHE_LISTE>();
   BuildGraph(*G, {{3, 4}, {4}, {1}, {1, 2}}, 2);
-  EXPECT_EQ((std::vector<Node>{G->OutDeg(1), G->OutDeg(2), G->OutDeg(3), G->OutDeg(4)}),
-            (std::vector<Node>{2, 1, 1, 2}));
+  EXPECT_EQ((std::vector<ArcNum>{G->OutDeg(1), G->OutDeg(2), G->OutDeg(3), G->OutDeg(4)}),
+            (std::vector<ArcNum>{2, 1, 1, 2}));
   EXPECT_EQ(G->MaxOutDeg(), 2);
   for (Node X : {Node(0), Node(5), Node(MaxNode), Node(MaxNode + 1)})
     EXPECT_EQ(Raised([&] { G->OutDeg(X); }), GraphError("OutDeg: sommet hors du graphe")) << X;

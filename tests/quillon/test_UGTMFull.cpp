@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace pardel;
@@ -84,7 +85,9 @@ TEST(ReadMolsTraining, DenseAndSparseFindOneDWhateverTheOrderOfALine) {
          if (e.size() >= 2) std::swap(e[e.size() - 1], e[e.size() - 2]);
        }},
   };
-  for (const auto& [text, D] : {std::pair{physico, 5}, std::pair{fingerprint, 1024}}) {
+  // The sparse reader reads counts: it refuses the physico-chemical rows' negative values.
+  for (const auto& [text, D, counts] :
+       {std::tuple{physico, 5, false}, std::tuple{fingerprint, 1024, true}}) {
     TGTMFull ascending;
     ascending.ReadMols(dir.Write("ascending.svm", text), 0, -1);
     ASSERT_EQ(ascending.D, D);
@@ -92,16 +95,20 @@ TEST(ReadMolsTraining, DenseAndSparseFindOneDWhateverTheOrderOfALine) {
       const std::string file = dir.Write("reordered.svm", Reordered(text, o.order));
       TGTMFull dense;
       dense.ReadMols(file, 0, -1);
-      TGTMSparse sparse;
-      sparse.ReadMols(file, 0, -1);
       EXPECT_EQ(dense.D, D) << o.what;
-      EXPECT_EQ(sparse.D, D) << o.what;
       ASSERT_EQ(dense.N, ascending.N) << o.what;
       for (int n = 1; n <= dense.N; ++n)
         for (int d = 1; d <= D; ++d) {
           ASSERT_EQ(dense.Data[n][d], ascending.Data[n][d]) << o.what << " " << n << "," << d;
           ASSERT_EQ(dense.Z[n][d], ascending.Z[n][d]) << o.what << " " << n << "," << d;
         }
+      TGTMSparse sparse;
+      if (!counts) {
+        EXPECT_THROW(sparse.ReadMols(file, 0, -1), EFileError) << o.what;
+        continue;
+      }
+      sparse.ReadMols(file, 0, -1);
+      EXPECT_EQ(sparse.D, D) << o.what;
       for (const TRecMatrix& c : sparse.S)
         EXPECT_EQ(dense.Data[c.Row][c.Col], c.Value) << o.what << " " << c.Row << "," << c.Col;
     }

@@ -28,6 +28,11 @@ std::string Lines(int Count, const std::string& Line) {
   return text;
 }
 
+std::string NegativeCount(const std::string& Entry) {
+  return "ERROR: the entry " + Entry +
+         " holds a negative count. A multinomial map reads counts of descriptors, 0 or more.";
+}
+
 } // namespace
 
 TEST(SparseTrainingReader, RowsInLineOrderAndDescriptorsFromEveryIndex) {
@@ -87,8 +92,9 @@ TEST(SparseTrainingReader, ParserErrorKeepsEarlierCells) {
 }
 
 // A refusal of a line names the file's own line (none for one of the whole read), counted from
-// the file's first line also when lines are skipped before the read.
-TEST(SparseReaders, RefuseWhatTheDenseMatricesCannotHold) {
+// the file's first line also when lines are skipped before the read: sizes that the dense
+// matrices cannot hold, and a negative value, which is no count.
+TEST(SparseReaders, RefuseWhatTheMapCannotRead) {
   struct TCase {
     std::string Text;
     bool Projection;
@@ -103,6 +109,9 @@ TEST(SparseReaders, RefuseWhatTheDenseMatricesCannotHold) {
        "ERROR: dataset size (32768) over the maximum allowed (32767)", 0},
       {Lines(32770, "1 1:1"), true, 0,
        "ERROR: dataset size (32770) over the maximum allowed (32767)", 0},
+      {"1 1:1 2:3\n1 1:2 2:-5 3:1\n", false, 0, NegativeCount("2:-5"), 2},
+      {"1 1:1\n1 1:1\n1 3:1 1:-0.25\n", true, 1, NegativeCount("1:-0.25"), 3},
+      {"1 9:-1 1:2\n", true, 0, NegativeCount("9:-1"), 1}, // beyond the model's D as well
   };
   TTempDir dir;
   for (const TCase& c : cases) {
@@ -134,63 +143,84 @@ TEST(SparseReaders, RefuseWhatTheDenseMatricesCannotHold) {
   EXPECT_EQ(model.D, 32767);
 }
 
-// An entry whose index is below 1 names no descriptor, and a repeated index names one twice:
-// every reader, dense and sparse, for training and for projection, takes the first kind out
-// and keeps the last value of the second, as the classic map always has, and counts them on
-// its line reader with the first line that held one, for the run's warning.
-TEST(IndexRule, EveryReaderDropsIndicesBelowOneAndKeepsTheLastOfARepeat) {
+// An entry whose index is below 1 names no descriptor: every reader, dense and sparse, for
+// training and for projection, takes it out. A repeated index names one descriptor twice: the
+// classic (dense) readers keep its last value in the place of the first, one value per
+// descriptor; the sparse readers, whose rows are counts, keep a cell for each entry, so that
+// "2:1 2:1" counts as "2:2". Each counts them on its line reader with the first line that held
+// one, and the rule it applied, for the run's warning.
+TEST(IndexRule, BelowOneIsDroppedARepeatCountsEachOrKeepsTheLast) {
   const struct {
     const char* What;
     std::string Text;
-    TCells Cells; // (line, index, value) kept, in line order
+    TCells Counts; // (line, index, value) kept by the sparse readers, in line order
+    TCells Values; // and by the dense readers
     int Faults, FirstLine;
   } cases[] = {
-      {"ascending from 1", "1 1:1 2:2\n1 3:1\n", {{1, 1, 1}, {1, 2, 2}, {2, 3, 1}}, 0, 0},
-      {"not ascending, no fault", "1 9:3 2:1\n", {{1, 9, 3}, {1, 2, 1}}, 0, 0},
-      {"index 0", "1 2:1\n1 0:5 3:2\n", {{1, 2, 1}, {2, 3, 2}}, 1, 2},
-      {"negative and 0", "1 3:1\n1 -4:2 0:6 1:5\n", {{1, 3, 1}, {2, 1, 5}}, 2, 2},
-      {"repeated, the last value kept in the first place",
-       "1 3:1 1:2 3:4\n1 2:2 2:8\n",
-       {{1, 3, 4}, {1, 1, 2}, {2, 2, 8}},
+      {"ascending from 1",
+       "1 1:1 2:2\n1 3:1\n",
+       {{1, 1, 1}, {1, 2, 2}, {2, 3, 1}},
+       {{1, 1, 1}, {1, 2, 2}, {2, 3, 1}},
+       0,
+       0},
+      {"not ascending, no fault",
+       "1 9:3 2:1\n",
+       {{1, 9, 3}, {1, 2, 1}},
+       {{1, 9, 3}, {1, 2, 1}},
+       0,
+       0},
+      {"index 0", "1 2:1\n1 0:5 3:2\n", {{1, 2, 1}, {2, 3, 2}}, {{1, 2, 1}, {2, 3, 2}}, 1, 2},
+      {"negative and 0",
+       "1 3:1\n1 -4:2 0:6 1:5\n",
+       {{1, 3, 1}, {2, 1, 5}},
+       {{1, 3, 1}, {2, 1, 5}},
        2,
+       2},
+      {"repeated",
+       "1 3:1 1:2 3:4\n1 2:2 2:8 0:1 2:1\n",
+       {{1, 3, 1}, {1, 1, 2}, {1, 3, 4}, {2, 2, 2}, {2, 2, 8}, {2, 2, 1}},
+       {{1, 3, 4}, {1, 1, 2}, {2, 2, 1}},
+       4,
        1},
   };
   TTempDir dir;
   for (const auto& c : cases) {
     const std::string file = dir.Write("faults.svm", c.Text);
-    const auto tally = [&](const TTextReader& Reader, const char* Which) {
+    const auto tally = [&](const TTextReader& Reader, ERepeatedIndex Rule, const char* Which) {
       EXPECT_EQ(Reader.IndexFaults.Count, c.Faults) << c.What << " (" << Which << ")";
       EXPECT_EQ(Reader.IndexFaults.FirstLine, c.FirstLine) << c.What << " (" << Which << ")";
+      EXPECT_EQ(Reader.IndexRule, Rule) << c.What << " (" << Which << ")";
     };
+    const ERepeatedIndex counts = ERepeatedIndex::CountEach, values = ERepeatedIndex::KeepLast;
     TGTMSparse sparse;
     {
       TTextReader reader(file);
       sparse.ReadMols(reader, -1);
-      tally(reader, "sparse training");
+      tally(reader, counts, "sparse training");
     }
-    EXPECT_EQ(CellsOf(sparse.S), c.Cells) << c.What;
+    EXPECT_EQ(CellsOf(sparse.S), c.Counts) << c.What;
     TSMatrix rows;
     int n = 0;
     {
       TTextReader reader(file);
       sparse.ReadMols(reader, rows, n, -1);
-      tally(reader, "sparse projection");
+      tally(reader, counts, "sparse projection");
     }
-    EXPECT_EQ(CellsOf(rows), c.Cells) << c.What;
+    EXPECT_EQ(CellsOf(rows), c.Counts) << c.What;
     TGTMFull dense;
     dense.Preprocess = 0;
     {
       TTextReader reader(file);
       dense.ReadMols(reader, -1);
-      tally(reader, "dense training");
+      tally(reader, values, "dense training");
     }
     TMatrix projected;
     {
       TTextReader reader(file);
       dense.ReadMols(reader, projected, n, -1);
-      tally(reader, "dense projection");
+      tally(reader, values, "dense projection");
     }
-    for (const auto& [line, index, value] : c.Cells) {
+    for (const auto& [line, index, value] : c.Values) {
       EXPECT_EQ(dense.Data[line][index], value) << c.What;
       EXPECT_EQ(projected[line][index], value) << c.What;
     }
@@ -200,9 +230,9 @@ TEST(IndexRule, EveryReaderDropsIndicesBelowOneAndKeepsTheLastOfARepeat) {
     {
       TTextReader reader(file);
       ReadMols(reader, block, labels, -1);
-      tally(reader, "block rows");
+      tally(reader, counts, "block rows");
     }
-    EXPECT_EQ(CellsOf(block), c.Cells) << c.What;
+    EXPECT_EQ(CellsOf(block), c.Counts) << c.What;
   }
 }
 

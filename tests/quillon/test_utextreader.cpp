@@ -36,10 +36,10 @@ TEST(TextReader, ARefusedSVMLineNamesItsFileAndLine) {
   const std::string file = dir.Write("r.svm", "1 1:1\n1 2:1\n1 3:1\n1 4\n");
   TTextReader reader(file);
   SkipLines(reader, 1);
-  ReadLnSVM(reader);
-  ReadLnSVM(reader);
+  ReadLnSVM(reader, ERepeatedIndex::KeepLast);
+  ReadLnSVM(reader, ERepeatedIndex::KeepLast);
   try {
-    ReadLnSVM(reader);
+    ReadLnSVM(reader, ERepeatedIndex::KeepLast);
     ADD_FAILURE();
   } catch (const EFileError& e) {
     EXPECT_EQ(e.Line, 4);

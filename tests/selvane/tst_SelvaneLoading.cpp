@@ -62,6 +62,12 @@ void AnswerError(QString& Text, int TimeoutMs = 5000) {
       TimeoutMs);
 }
 
+// The warning of the map fixture's 3 responsibility lines (%3) beside another count.
+QString RespWarning(const char* Other) {
+  return QString("WARNING: the responsibility file %3 holds 3 lines but the ") + Other +
+         ": molecules and responsibilities do not match.";
+}
+
 // The points of a chart source, for comparing two windows.
 std::vector<std::array<double, 4>> Points(const std::vector<RBubble>& Source) {
   std::vector<std::array<double, 4>> points;
@@ -326,7 +332,7 @@ private slots:
     QTest::addColumn<QString>("error"); // %1 the model, %2 projections, %3 responsibilities, %4 SDF
     QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("drawn");
-    QTest::addColumn<QString>("warning"); // the log's last line when not empty
+    QTest::addColumn<QString>("warning"); // the log's warning lines, in order
     const QString noPoint = "List index (0) out of bounds\nNo projection file is loaded, so "
                             "record 1 has no point on the map.";
     const QString cutShort = "The file \"%2\" looks cut short: its last line is not the footer "
@@ -389,7 +395,8 @@ private slots:
            "its \"$$$$\" line.\nFile: %4, line 1"
         << "" << false
         << "WARNING: the SDF file holds 0 records but the projection file 3 rows: "
-           "molecules and points do not match.";
+           "molecules and points do not match.\n" +
+               RespWarning("SDF file %4 0 records");
     QTest::newRow("SDF cut inside the atoms of record 3")
         << "good"
         << "good"
@@ -399,7 +406,8 @@ private slots:
            "%4, line 37"
         << record1 << true
         << "WARNING: the SDF file holds 2 records but the projection file 3 "
-           "rows: molecules and points do not match.";
+           "rows: molecules and points do not match.\n" +
+               RespWarning("SDF file %4 2 records");
     QTest::newRow("record 2 without its lines")
         << "good"
         << "good"
@@ -422,7 +430,8 @@ private slots:
         << "List index (1) out of bounds\nRecord 2 has no row in the projection file.\nFile: %2"
         << "Looking at Record: 2 -|- " << true
         << "WARNING: the SDF file holds 3 records but the projection file 1 rows: molecules and "
-           "points do not match.";
+           "points do not match.\n" +
+               RespWarning("projection file %2 1 rows");
   }
 
   void damagedInputsSayWhatAndWhere() {
@@ -450,7 +459,10 @@ private slots:
       QVERIFY2(shown.isEmpty(), qPrintable(shown)); // the error comes with the record
       QTest::mouseClick(Get<QPushButton>("BitBtnRight"), Qt::LeftButton);
     }
-    for (int i = 0; i < 4; ++i) error.replace("%" + QString::number(i + 1), files[i]);
+    for (int i = 0; i < 4; ++i) {
+      error.replace("%" + QString::number(i + 1), files[i]);
+      warning.replace("%" + QString::number(i + 1), files[i]);
+    }
     QCOMPARE(shown, error);
     QCOMPARE(Label(), label);
     QCOMPARE(InkPixels(form->MoleculeImage()) > 100, drawn);
@@ -471,7 +483,56 @@ private slots:
     const QString log = Get<QPlainTextEdit>("MmLog")->toPlainText();
     QVERIFY(log.endsWith(shown));
     if (!warning.isEmpty()) QVERIFY2(log.contains(warning + "\n"), qPrintable(log));
-    QCOMPARE(log.count("WARNING"), warning.isEmpty() ? 0 : 1);
+    QCOMPARE(log.count("WARNING"), warning.count("WARNING"));
+  }
+
+  // A responsibility file of a line fewer or more than the projections' rows and the SDF's
+  // records is read all the same (its own rules hold), and the log names each file whose count
+  // differs, with both counts.
+  void responsibilityLinesAreCountedAgainstTheMolecules() {
+    const std::string lines[] = {"-1.5 1:0.2 5:0.8 9:0", "-2.25 2:0.5 9:0.25", "? 9:1"};
+    const auto warning = [](const QString& R, int Lines, const QString& Kind, const QString& Other,
+                            int Count, const char* Items) {
+      return QString("WARNING: the responsibility file %1 holds %2 lines but the %3 %4 %5 %6: "
+                     "molecules and responsibilities do not match.")
+          .arg(R)
+          .arg(Lines)
+          .arg(Kind, Other)
+          .arg(Count)
+          .arg(Items);
+    };
+    QTemporaryDir dir;
+    const QString r = dir.filePath("R.svm"), prj = Map + "Prj.mat";
+    const struct {
+      const char* what;
+      std::string text;
+      int lines;
+      bool prj, sdf;
+    } cases[] = {
+        {"every line", lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n", 3, true, true},
+        {"line 2 dropped", lines[0] + "\n" + lines[2] + "\n", 2, true, true},
+        {"line 2 doubled", lines[0] + "\n" + lines[1] + "\n" + lines[1] + "\n" + lines[2] + "\n", 4,
+         true, true},
+        {"line 2 dropped, no SDF file", lines[0] + "\n" + lines[2] + "\n", 2, true, false},
+        {"line 2 dropped, no projections", lines[0] + "\n" + lines[2] + "\n", 2, false, true},
+    };
+    for (const auto& c : cases) {
+      cleanup();
+      init();
+      WriteFile(r, c.text);
+      SetFiles(Map + ".xml", c.prj ? prj : "", r, c.sdf ? ThreeRecords : "");
+      QString shown;
+      if (!c.prj) AnswerError(shown); // record 1 has no point without projections
+      ClickOK();
+      QCOMPARE(shown.isEmpty(), c.prj);
+      QStringList expected;
+      if (c.lines != 3 && c.prj) expected << warning(r, c.lines, "projection file", prj, 3, "rows");
+      if (c.lines != 3 && c.sdf)
+        expected << warning(r, c.lines, "SDF file", ThreeRecords, 3, "records");
+      const QStringList log = Get<QPlainTextEdit>("MmLog")->toPlainText().split('\n');
+      QCOMPARE(log.filter("WARNING"), expected);
+      if (c.sdf && c.prj) QVERIFY(!form->Source("Nodes").empty()); // record 1 shows its nodes
+    }
   }
 
   // Responsibilities kept from an earlier "OK" stay for a map of the same nodes only.

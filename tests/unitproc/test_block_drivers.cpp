@@ -59,22 +59,64 @@ TEST_F(BlockDriver, ClassicProjectsEachBlockOnce) {
   EXPECT_EQ(FileLines(Path("runR.svm")).size(), 7u);
 }
 
-// The map has 3 descriptors; blocks of 2-descriptor rows give one warning for the run.
-TEST_F(BlockDriver, ClassicWarnsOnceForRowsOfAnotherDescriptorCount) {
-  TRGtmOptions o = BlockOptions("run", 3);
-  WriteLines(Path("two.svm"), std::vector<std::string>(7, "0 1:0.5 2:1.5"));
-  o.ProjectFile = Path("two.svm");
-  o.UseModel = true;
-  TStringLog log;
-  DoClassicGTMB(o, log);
-  const std::string warning = "WARNING: the data to project have 2 descriptors, the model has 3.";
-  EXPECT_EQ(log.CountStarting(warning), 1);
-  const auto first = std::find_if(log.Lines.begin(), log.Lines.end(), [](const std::string& l) {
-    return l.rfind("Likelyhood of projected data: ", 0) == 0;
-  });
-  ASSERT_NE(first, log.Lines.begin());
-  EXPECT_EQ(std::prev(first)->rfind(warning, 0), 0u);
-  EXPECT_EQ(log.CountStarting("Likelyhood of projected data: "), 3);
+// The map has 3 descriptors. Rows to project of another D give one warning for the run, which
+// tells the file's largest index whatever block holds it, as a run without blocks does: none for
+// a file that reaches 3 in one block only, the largest index for one beyond it in one block.
+TEST_F(BlockDriver, ClassicWarnsOnceWithTheFilesDescriptorCount) {
+  const std::string two = "0 1:0.5 2:1.5";
+  const std::string other = "WARNING: the data to project have ";
+  const struct {
+    const char* what;
+    std::string line6; // the sixth of the seven lines, the others being `two`
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"2 descriptors in every block",
+       two,
+       {other + "2 descriptors, the model has 3. Descriptors beyond the model's are ignored, "
+                "missing ones read as 0."}},
+      {"the model's 3 in one block", "0 1:0.5 3:1", {}},
+      {"5 in one block",
+       "0 1:0.5 5:1",
+       {other + "5 descriptors, the model has 3. Descriptors beyond the model's are ignored "
+                "(first at line 6), missing ones read as 0."}},
+  };
+  const auto warnings = [&](const TStringLog& Log) { return Log.Starting(other); };
+  TStringLog trained;
+  DoClassicGTMB(BlockOptions("model", 4), trained);
+  TRGtmOptions unblocked;
+  unblocked.ModelFile = Path("model.xml");
+  unblocked.ProjectFile = Path("rows.svm");
+  unblocked.OutputBase = Path("one");
+  unblocked.UseModel = true;
+  for (const auto& c : cases) {
+    std::vector<std::string> rows(7, two);
+    rows[5] = c.line6;
+    WriteLines(Path("rows.svm"), rows);
+    TStringLog once;
+    DoClassicGTM(unblocked, once);
+    EXPECT_EQ(warnings(once), c.warnings) << c.what << ", without blocks";
+    // On the model file in blocks of 2 and 4, and on a map trained in the same run.
+    for (const auto& [blockSize, trains] : {std::pair{2, false}, {4, false}, {4, true}}) {
+      TRGtmOptions o = BlockOptions("run", blockSize);
+      if (!trains) {
+        o.InputFile.clear();
+        o.ModelFile = Path("model.xml");
+      }
+      o.ProjectFile = Path("rows.svm");
+      o.UseModel = true;
+      TStringLog log;
+      DoClassicGTMB(o, log);
+      EXPECT_EQ(warnings(log), c.warnings) << c.what << ", blocks of " << blockSize;
+      EXPECT_EQ(log.CountStarting("Likelyhood of projected data: "), blockSize == 2 ? 4 : 2);
+      if (c.warnings.empty()) continue;
+      // Before the first block's projection.
+      const auto first = std::find_if(log.Lines.begin(), log.Lines.end(), [](const auto& l) {
+        return l.rfind("Likelyhood of projected data: ", 0) == 0;
+      });
+      ASSERT_NE(first, log.Lines.begin());
+      EXPECT_EQ(*std::prev(first), c.warnings[0]) << c.what;
+    }
+  }
 }
 
 TEST_F(BlockDriver, ClassicWithAnEmptyProjectionFileIsRefusedBeforeTheCleanUp) {

@@ -29,11 +29,11 @@ std::vector<std::string> NotNumberWarnings(const TStringLog& Log) {
 
 class DamagedInputs : public ScratchDir {
 protected:
-  // The training fixture with line At (from 1) replaced by Line, or with the lines from At on
-  // replaced by it when Cut.
+  // The training fixture (Base) with line At (from 1) replaced by Line, or with the lines from
+  // At on replaced by it when Cut.
   std::string TrainFile(const std::string& Name, size_t At, const std::string& Line,
-                        bool Cut = false) {
-    std::vector<std::string> lines = FileLines(Fixture("train.svm"));
+                        bool Cut = false, const char* Base = "train.svm") {
+    std::vector<std::string> lines = FileLines(Fixture(Base));
     if (Cut) lines.resize(At);
     lines[At - 1] = Line;
     WriteLines(Path(Name), lines);
@@ -113,8 +113,8 @@ TEST_F(DamagedInputs, RefusalsNameTheirFileAndLine) {
       {"model file missing", Projection(Path("none.xml"), rows, Path("proj")), Path("none.xml"),
        "Unable to open file \"" + Path("none.xml") + "\"", "", 0, CarriesError<EFOpenError>},
       {"model file cut short", Projection(cutModel, rows, Path("proj")), cutModel,
-       "XML error in \"" + cutModel + "\": Start-end tags mismatch (column 18)", "\nFile: %f, line 16", 16,
-       CarriesError<EXMLError>},
+       "XML error in \"" + cutModel + "\": Start-end tags mismatch (column 18)",
+       "\nFile: %f, line 16", 16, CarriesError<EXMLError>},
       {"model with fewer latent samples than K", Projection(shortModel, rows, Path("proj")),
        shortModel, "List index (8) out of bounds",
        "\nThe element LatentSamples holds 8 of its 9 rows.\nFile: %f, line 23", 23,
@@ -201,17 +201,19 @@ TEST_F(DamagedInputs, BlockRunsNameTheLineAndWarnOncePerFile) {
     const char* what;
     std::function<TRGtmOptions(const std::string&)> options;
     void (*run)(const TRGtmOptions&, TRunLog&);
+    const char* fixture; // the rows, values for a classic map, counts for a multinomial one
   } drivers[] = {
       {"classic block training", [&](const std::string& F) { return classic(F, ""); },
-       DoClassicGTMB},
+       DoClassicGTMB, "train.svm"},
       {"classic block projection",
-       [&](const std::string& F) { return classic(Fixture("train.svm"), F); }, DoClassicGTMB},
-      {"multinomial block training", multinomial, DoMultinomialGTMB},
+       [&](const std::string& F) { return classic(Fixture("train.svm"), F); }, DoClassicGTMB,
+       "train.svm"},
+      {"multinomial block training", multinomial, DoMultinomialGTMB, "counts.svm"},
   };
   for (const auto& d : drivers) {
     // A line of the second block, and one of the first, cut inside an entry.
     for (size_t at : {6u, 2u}) {
-      const std::string file = TrainFile("cut.svm", at, cut);
+      const std::string file = TrainFile("cut.svm", at, cut, false, d.fixture);
       TStringLog log;
       try {
         d.run(d.options(file), log);
@@ -223,7 +225,7 @@ TEST_F(DamagedInputs, BlockRunsNameTheLineAndWarnOncePerFile) {
             << d.what;
       }
     }
-    const std::string file = TrainFile("text.svm", 7, text);
+    const std::string file = TrainFile("text.svm", 7, text, false, d.fixture);
     TStringLog log;
     d.run(d.options(file), log);
     EXPECT_THAT(NotNumberWarnings(log),
@@ -234,7 +236,9 @@ TEST_F(DamagedInputs, BlockRunsNameTheLineAndWarnOncePerFile) {
 }
 
 // A refusal names the line of the file it met, whichever block, read call or training part of
-// the file the line fell in, once: in the error's line, not in its text.
+// the file the line fell in, once: in the error's line, not in its text, and before the first
+// iteration. The multinomial runs read five copies of the count fixture, the classic runs of the
+// dense one, which a multinomial run refuses at its first negative value.
 TEST_F(DamagedInputs, RefusalsNameTheFilesOwnLineAcrossBlocksAndParts) {
   const auto blocks = [](TRGtmOptions o) {
     o.MaxIter = 2;
@@ -248,12 +252,25 @@ TEST_F(DamagedInputs, RefusalsNameTheFilesOwnLineAcrossBlocksAndParts) {
   };
   const std::string tooLarge =
       "ERROR: number of attributes (40000) over the maximum allowed (32767)";
+  const auto negative = [](const std::string& Entry) {
+    return "ERROR: the entry " + Entry +
+           " holds a negative count. A multinomial map reads counts of descriptors, 0 or more.";
+  };
+  const auto copies = [](const std::string& Fixture) {
+    std::vector<std::string> lines;
+    for (int copy = 0; copy < 5; ++copy)
+      for (const std::string& l : FileLines(Fixture)) lines.push_back(l);
+    return lines;
+  };
+  const std::vector<std::string> counts = copies(Fixture("counts.svm")),
+                                 values = copies(Fixture("train.svm"));
   const struct {
     const char* what;
     TRGtmOptions options;
     void (*run)(const TRGtmOptions&, TRunLog&);
     size_t at;
     std::string line, first, cause;
+    const std::vector<std::string>* rows = nullptr; // the copies of the run's kind when null
   } cases[] = {
       {"multinomial blocks of 50", blocks(MultinomialOptions(Path("f.svm"), Path("run"), 2)),
        DoMultinomialGTMB, 51, "1 1:2 4", "List index (1) out of bounds",
@@ -261,6 +278,16 @@ TEST_F(DamagedInputs, RefusalsNameTheFilesOwnLineAcrossBlocksAndParts) {
       {"multinomial, the first 6 lines trained",
        trainLines(MultinomialOptions(Path("f.svm"), Path("run"), 2)), DoMultinomialGTM, 10, "1 x:1",
        "\"x\" is an invalid integer", "\nThe descriptor index of an entry is not an integer."},
+      {"multinomial, a negative count", MultinomialOptions(Path("f.svm"), Path("run"), 2),
+       DoMultinomialGTM, 40, "1 1:2 2:-5", negative("2:-5"), ""},
+      {"multinomial, a negative count among the rows to project",
+       trainLines(MultinomialOptions(Path("f.svm"), Path("run"), 2)), DoMultinomialGTM, 10,
+       "1 1:2 2:-5", negative("2:-5"), ""},
+      {"multinomial blocks of 50, a negative count",
+       blocks(MultinomialOptions(Path("f.svm"), Path("run"), 2)), DoMultinomialGTMB, 51,
+       "1 1:2 2:-5", negative("2:-5"), ""},
+      {"multinomial, a dense file", MultinomialOptions(Path("f.svm"), Path("run"), 2),
+       DoMultinomialGTM, 1, values[0], negative("1:-0.282"), "", &values},
       {"classic blocks of 50", blocks(TrainingOptions(Path("f.svm"), Path("run"), 9, 4)),
        DoClassicGTMB, 51, "1 1:3.3 2", "List index (1) out of bounds",
        "\nAn entry has no \":\" between its descriptor index and its value."},
@@ -274,11 +301,10 @@ TEST_F(DamagedInputs, RefusalsNameTheFilesOwnLineAcrossBlocksAndParts) {
        blocks(MultinomialOptions(Path("f.svm"), Path("run"), 2)), DoMultinomialGTMB, 51,
        "1 1:3 40000:1 2:1", tooLarge, ""},
   };
-  std::vector<std::string> lines;
-  for (int copy = 0; copy < 5; ++copy)
-    for (const std::string& l : FileLines(Fixture("train.svm"))) lines.push_back(l);
   for (const auto& c : cases) {
-    std::vector<std::string> damaged = lines;
+    std::vector<std::string> damaged = c.rows                             ? *c.rows
+                                       : c.options.GtmType == MULTINOMIAL ? counts
+                                                                          : values;
     damaged[c.at - 1] = c.line;
     WriteLines(Path("f.svm"), damaged);
     TStringLog log;
@@ -286,6 +312,7 @@ TEST_F(DamagedInputs, RefusalsNameTheFilesOwnLineAcrossBlocksAndParts) {
       c.run(c.options, log);
       ADD_FAILURE() << c.what;
     } catch (const EFileError& e) {
+      EXPECT_EQ(log.CountStarting("Iter."), 0) << c.what;
       EXPECT_EQ(e.what(), c.first) << c.what;
       EXPECT_EQ(e.Line, static_cast<int>(c.at)) << c.what;
       EXPECT_EQ(ErrorText(e),
@@ -367,9 +394,9 @@ TEST_F(DamagedInputs, EmptyOrLabelOnlyInputsSaySoNamingTheFile) {
   }
 }
 
-// Entries of index 0 or below, and repeated indices, are read alike by every driver: the first
-// kind ignored, the last value of a repeat kept, and one warning for the file in the run's log,
-// naming the first line that held one.
+// Entries of index 0 or below are ignored by every driver. A repeated index keeps its last value
+// in the classic drivers, and counts each value in the multinomial ones. Either way one warning
+// for the file in the run's log says which rule applied and names the first line that held one.
 TEST_F(DamagedInputs, IndexFaultsAreWarnedOncePerFileInEveryDriver) {
   ModelText(); // model.xml, a classic map to project on
   TStringLog trained;
@@ -385,6 +412,13 @@ TEST_F(DamagedInputs, IndexFaultsAreWarnedOncePerFileInEveryDriver) {
     return "WARNING: " + std::to_string(Entries) + " entries of " + Path(File) +
            " have an index below 1 or repeated in their line and were ignored (first at line " +
            std::to_string(Line) + "); a repeated index keeps its last value";
+  };
+  const auto countWarning = [this](const std::string& File, int Entries, int Line) {
+    return "WARNING: " + std::to_string(Entries) + " entries of " + Path(File) +
+           " have an index below 1 or repeated in their line (first at line " +
+           std::to_string(Line) +
+           "); an index below 1 is ignored, a repeated index counts each "
+           "of its values";
   };
   const auto kind = [](TRGtmOptions o, EGTMType Type, int BlockSize) {
     o.GtmType = Type;
@@ -416,11 +450,13 @@ TEST_F(DamagedInputs, IndexFaultsAreWarnedOncePerFileInEveryDriver) {
       {"classic projection",
        project(useModel, "model.xml", "faults.svm"),
        {warning("faults.svm", 3, 3)}},
-      {"multinomial", kind(countsTrain, MULTINOMIAL, 0), {warning("countfaults.svm", 2, 3)}},
-      {"multinomial blocks", kind(countsTrain, MULTINOMIAL, 2), {warning("countfaults.svm", 2, 3)}},
+      {"multinomial", kind(countsTrain, MULTINOMIAL, 0), {countWarning("countfaults.svm", 2, 3)}},
+      {"multinomial blocks",
+       kind(countsTrain, MULTINOMIAL, 2),
+       {countWarning("countfaults.svm", 2, 3)}},
       {"multinomial projection",
        project(kind(useModel, MULTINOMIAL, 0), "mn.xml", "countfaults.svm"),
-       {warning("countfaults.svm", 2, 3)}},
+       {countWarning("countfaults.svm", 2, 3)}},
   };
   for (const auto& c : cases) {
     TStringLog log;
@@ -441,6 +477,28 @@ TEST_F(DamagedInputs, IndexFaultsAreWarnedOncePerFileInEveryDriver) {
   SetRandSeed(0);
   DoClassicGTM(TrainingOptions(Path("faults.svm"), Path("faults"), 9, 4), faults);
   EXPECT_EQ(FileLines(Path("faultsR.svm")), FileLines(Path("cleanR.svm")));
+  // The multinomial values: "7:1 7:1" trains and projects as "7:2", not as "7:1" (first in the
+  // line, so that the sums over the cells meet the same numbers in the same order). Line 3 is
+  // trained, line 9 projected.
+  const auto countFile = [&](const std::string& Name, const std::string& Entries) {
+    counts = FileLines(Fixture("counts.svm"));
+    counts[2] = "0 " + Entries + " 1:3 2:1 3:1 4:3 6:1";
+    counts[8] = "0 " + Entries + " 1:4 2:2 4:4 6:2";
+    WriteLines(Path(Name + ".svm"), counts);
+  };
+  countFile("summed", "7:2");
+  countFile("repeated", "7:1 7:1");
+  countFile("once", "7:1");
+  for (const char* base : {"summed", "repeated", "once"}) {
+    TStringLog log;
+    TRGtmOptions o = MultinomialOptions(Path(std::string(base) + ".svm"), Path(base), 5);
+    o.TrainLines = 6;
+    o.UseModel = true;
+    DoMultinomialGTM(o, log);
+  }
+  EXPECT_EQ(FileLines(Path("repeatedR.svm")), FileLines(Path("summedR.svm")));
+  EXPECT_EQ(FileLines(Path("repeated.xml")), FileLines(Path("summed.xml")));
+  EXPECT_NE(FileLines(Path("repeatedR.svm")), FileLines(Path("onceR.svm")));
 }
 
 // An element of the model file that no run reads is named in the run's log, with its line.

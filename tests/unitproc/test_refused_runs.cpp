@@ -425,6 +425,8 @@ protected:
     incremental.GtmType = INCREMENTAL;
     TRGtmOptions mnTraining = MultinomialOptions(Fixture("counts.svm"), Out(), 2);
     TRGtmOptions blockProjection = BlockProjection(In("classic.xml"));
+    TRGtmOptions mnProjection = Projection(In("mn.xml"));
+    mnProjection.ProjectFile = Fixture("counts.svm"); // a multinomial map projects counts
     // The batch and incremental EM of the classic map keep rows of 1e308 finite.
     const std::string huge = In("huge.svm"), hugeCounts = In("hugecounts.svm");
     return {
@@ -436,8 +438,8 @@ protected:
         {"block classic projection", DoClassicGTMB, blockProjection, "End block", huge},
         {"incremental training", DoIncrementalGTM, incremental, "Iter.: 2", ""},
         {"multinomial training", DoMultinomialGTM, mnTraining, "Iter.: 2", hugeCounts},
-        {"multinomial projection", DoMultinomialGTM, Projection(In("mn.xml")),
-         "Likelyhood of projected data", hugeCounts},
+        {"multinomial projection", DoMultinomialGTM, mnProjection, "Likelyhood of projected data",
+         hugeCounts},
         {"block multinomial training", DoMultinomialGTMB, MultinomialBlocks(""), "Iter.: 2",
          hugeCounts},
     };
