@@ -318,17 +318,29 @@ void TFormSelvane::BtOKClick() {
   // Every file that exists is loaded; the names that name no file are said together at the end.
   const std::string missing =
       MissingFiles({XMLFileName, PrjFileName, RespFileName, SDFFileName}, FileExists);
+  RecordShownByLoad = false;
   try {
     LoadFiles();
   } catch (const std::exception& e) {
     FitAxes(); // the chart shows what was loaded before the error
     Replot();
+    ClearRecordOfEarlierSet();
     if (missing.empty()) throw;
     throw std::runtime_error(ErrorText(e) + "\n" + missing);
   }
   FitAxes();
   Replot();
-  if (!missing.empty()) throw EFOpenError(missing);
+  if (missing.empty()) return;
+  ClearRecordOfEarlierSet();
+  throw EFOpenError(missing);
+}
+
+void TFormSelvane::ClearRecordOfEarlierSet() {
+  if (RecordShownByLoad) return;
+  CurMolLines.Clear(); // a resize would draw it again
+  ShowBlankMolecule();
+  ui->LblMolRec->clear();
+  ui->MaskEditGoto->clear();
 }
 
 void TFormSelvane::LoadFiles() {
@@ -427,6 +439,7 @@ void TFormSelvane::WarnOnCountMismatch() {
 }
 
 void TFormSelvane::ShowFirstRecord(int Incomplete) {
+  RecordShownByLoad = true;
   ShowNavigation(true);
   CurRecord = 0;
   ui->MaskEditGoto->setText(RecordStarts.size() > 1 ? "1" : "");

@@ -96,6 +96,9 @@ private:
   // raises the error of a record the file does not hold.
   std::exception_ptr DrawCurrentRecord();
   void ShowBlankMolecule();
+  // After a refused load that showed no record of its own, nothing of the record shown before
+  // stays: not its drawing, its label or its number.
+  void ClearRecordOfEarlierSet();
   void ShowRecordLabel();
   // The error of record Rec (from 0) without a point on the map, naming its cause.
   [[noreturn]] void ThrowNoPoint(int Rec) const;
@@ -132,6 +135,8 @@ private:
   std::vector<std::string> RecordPropValue;
   std::unique_ptr<pardel::TMol2DVec> MolDrawer;
   int CurRecord = -1;
+  // True once the current "OK" has shown the first record of its SDF file.
+  bool RecordShownByLoad = false;
   pardel::TMatrix RespMatrix;
   pardel::TMatrix LatentGrid;
   double NodeRadius = 1.0;
