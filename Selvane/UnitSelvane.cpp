@@ -704,8 +704,9 @@ void TFormSelvane::FitAxes() {
   for (int i = 0; i < chart->plottableCount(); ++i) {
     const QCPAbstractPlottable* series = chart->plottable(i);
     bool foundX = false, foundY = false;
-    const QCPRange sx = series->getKeyRange(foundX), sy = series->getValueRange(foundY);
+    QCPRange sx = series->getKeyRange(foundX), sy = series->getValueRange(foundY);
     if (!series->visible() || !foundX || !foundY) continue;
+    if (series == LBNodes) NodeBubblesReach(sx, sy);
     x = any ? QCPRange(std::min(x.lower, sx.lower), std::max(x.upper, sx.upper)) : sx;
     y = any ? QCPRange(std::min(y.lower, sy.lower), std::max(y.upper, sy.upper)) : sy;
     any = true;
@@ -717,6 +718,14 @@ void TFormSelvane::FitAxes() {
   if (!(perPixel > 0)) perPixel = 0.1 / std::min(w, h);
   chart->xAxis->setRange(x.center() - perPixel * w / 2, x.center() + perPixel * w / 2);
   chart->yAxis->setRange(y.center() - perPixel * h / 2, y.center() + perPixel * h / 2);
+}
+
+void TFormSelvane::NodeBubblesReach(QCPRange& X, QCPRange& Y) const {
+  for (int k = 1; k <= LatentGrid.High(); ++k) {
+    const double x = LatentGrid[k][1], y = LatentGrid[k][2];
+    X = QCPRange(std::min(X.lower, x - NodeRadius), std::max(X.upper, x + NodeRadius));
+    Y = QCPRange(std::min(Y.lower, y - NodeRadius), std::max(Y.upper, y + NodeRadius));
+  }
 }
 
 void TFormSelvane::Replot() {

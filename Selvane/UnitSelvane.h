@@ -19,6 +19,7 @@ class BubbleGraph;
 class QCheckBox;
 class QCPGraph;
 class QCPItemStraightLine;
+class QCPRange;
 class QLineEdit;
 class QMouseEvent;
 namespace Ui {
@@ -102,7 +103,11 @@ private:
   void ShowRecordLabel();
   // The error of record Rec (from 0) without a point on the map, naming its cause.
   [[noreturn]] void ThrowNoPoint(int Rec) const;
+  // The axes take in every bubble of the shown series, whole, with one scale on both.
   void FitAxes();
+  // Widens X and Y to where the node bubbles of any record can reach: every node of the map
+  // with the largest radius a record gives, so that browsing the records keeps the axes.
+  void NodeBubblesReach(QCPRange& X, QCPRange& Y) const;
   void Replot();
   // Repaints only what a record changes: its node bubbles and its mark.
   void ReplotRecord();
