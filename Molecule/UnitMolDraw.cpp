@@ -70,6 +70,44 @@ void DrawMarked(TMol2DVec& Drawer, const RSegment& L, int Code, std::initializer
     Drawer.DrawBond(L.X1, L.Y1, L.X2, L.Y2);
 }
 
+// How far a drawn atom reaches from its position, in page units: its symbol and charge label as
+// the renderer sets them (the symbol centred, the charge at its upper right, each on a backdrop
+// 1.5 wider than its letters, the page's points seen at 96 dots per inch), or only the side
+// lines of its bonds for a carbon drawn without a label. Letter sizes are upper bounds of the
+// sans font's, so that the renderer's own never reach further.
+struct RReach {
+  double Left, Right, Up, Down;
+};
+
+constexpr double PagePerPoint = 96.0 / 72.0;
+constexpr double BackdropMargin = 1.5;
+constexpr double LetterWidth = 0.9;  // widest letter, in font sizes
+constexpr double LetterHeight = 0.6; // from the symbol's middle to its ink's top or bottom
+constexpr double ChargeWidth = 0.85; // widest of "+", "-" and the digits
+
+RReach LabelReach(const std::string& Symbol, const std::string& Charge, uint8_t Size) {
+  const double Em = std::max(1, int(Size)) * PagePerPoint;
+  const double Half = 0.5 * LetterWidth * Em * double(Symbol.size()) + BackdropMargin;
+  RReach R{Half, Half, LetterHeight * Em + BackdropMargin, LetterHeight * Em + BackdropMargin};
+  if (Charge.empty()) return R;
+  const double Small = std::max(1, (2 * Size) / 3) * PagePerPoint;
+  R.Right += 2.0 * BackdropMargin + ChargeWidth * Small * double(Charge.size()) + BackdropMargin;
+  R.Up = std::max(R.Up, 0.4 * Em + LetterHeight * Small + BackdropMargin);
+  return R;
+}
+
+// The extent along one axis of atoms at Centre + K * U, each reaching Low below and High above.
+double Span(const std::vector<double>& U, const std::vector<double>& Low,
+            const std::vector<double>& High, double K, double& Min) {
+  double Max = -HUGE_VAL;
+  Min = HUGE_VAL;
+  for (size_t I = 0; I < U.size(); ++I) {
+    Min = std::min(Min, K * U[I] - Low[I]);
+    Max = std::max(Max, K * U[I] + High[I]);
+  }
+  return Max - Min;
+}
+
 } // namespace
 
 TMol2DVec::TMol2DVec() {
@@ -122,8 +160,52 @@ void TMol2DVec::MolCenter() {
   Mol.Center(0.5 * FWidth, 0.5 * FHeight, 0.0);
 }
 
+void TMol2DVec::KeepDrawingInside() {
+  const int N = Mol.ReadPNX();
+  if (N == 0) return;
+  const double Bonds = std::max({DoubleGap, TripleGap, AromaticGap}) + 0.5;
+  std::vector<double> U(N), V(N), Left(N), Right(N), Up(N), Down(N);
+  double MeanX = 0.0, MeanY = 0.0;
+  bool Inside = true;
+  for (int I = 1; I <= N; ++I) {
+    const RAtom& Atom = *Mol.GetAtom(I);
+    const std::string Charge = ChargeLabel(Atom.I[0]);
+    TFPColor Color;
+    uint8_t Size = 0;
+    Mol.GetAtomFont(Atom, Color, Size);
+    const RReach R = Atom.S == "C" && Charge.empty() ? RReach{Bonds, Bonds, Bonds, Bonds}
+                                                     : LabelReach(Atom.S, Charge, Size);
+    const double X = Mol.GetX(I), Y = Mol.GetY(I);
+    Inside = Inside && X - R.Left >= 0.0 && X + R.Right <= FWidth && Y - R.Up >= 0.0 &&
+             Y + R.Down <= FHeight;
+    U[I - 1] = X, V[I - 1] = Y, Left[I - 1] = R.Left, Right[I - 1] = R.Right;
+    Up[I - 1] = R.Up, Down[I - 1] = R.Down;
+    MeanX += X / N, MeanY += Y / N;
+  }
+  if (Inside) return;
+  for (int I = 0; I < N; ++I) U[I] -= MeanX, V[I] -= MeanY;
+  double MinX = 0.0, MinY = 0.0;
+  const auto Fits = [&](double K) {
+    return Span(U, Left, Right, K, MinX) <= FWidth && Span(V, Up, Down, K, MinY) <= FHeight;
+  };
+  if (!Fits(0.0)) return; // labels larger than the page: no scale helps
+  double K = 1.0;
+  if (!Fits(K)) {
+    double Low = 0.0;
+    for (int Step = 0; Step < 50; ++Step) {
+      const double Mid = 0.5 * (Low + K);
+      (Fits(Mid) ? Low : K) = Mid;
+    }
+    K = Low;
+  }
+  const double W = Span(U, Left, Right, K, MinX), H = Span(V, Up, Down, K, MinY);
+  Mol.Scale(K, K, K);
+  Mol.Center(0.5 * (FWidth - W) - MinX, 0.5 * (FHeight - H) - MinY, 0.0);
+}
+
 void TMol2DVec::DrawMol() {
   MolCenter();
+  KeepDrawingInside();
   for (ArcNum K = 1; K <= Mol.ReadPM(); ++K) {
     const PRBond& Bond = Mol.GetBond(K);
     if (Bond == nullptr) continue;

@@ -60,6 +60,9 @@ public:
   void MolScale();
   // MolScale, then the atoms' mean to the page centre.
   void MolCenter();
+  // After MolCenter: where a symbol, a charge or a bond's side line would cross the page's edge,
+  // the drawing is made smaller and centred until all of it is inside; else nothing changes.
+  void KeepDrawingInside();
 
   // Bond styles, from a bond record (AtomA to AtomB) or from coordinates (x1, y1 to x2, y2).
   // The D forms mark the bond orders a reaction creates (green) or breaks (red).

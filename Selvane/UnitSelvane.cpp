@@ -318,17 +318,29 @@ void TFormSelvane::BtOKClick() {
   // Every file that exists is loaded; the names that name no file are said together at the end.
   const std::string missing =
       MissingFiles({XMLFileName, PrjFileName, RespFileName, SDFFileName}, FileExists);
+  RecordShownByLoad = false;
   try {
     LoadFiles();
   } catch (const std::exception& e) {
     FitAxes(); // the chart shows what was loaded before the error
     Replot();
+    ClearRecordOfEarlierSet();
     if (missing.empty()) throw;
     throw std::runtime_error(ErrorText(e) + "\n" + missing);
   }
   FitAxes();
   Replot();
-  if (!missing.empty()) throw EFOpenError(missing);
+  if (missing.empty()) return;
+  ClearRecordOfEarlierSet();
+  throw EFOpenError(missing);
+}
+
+void TFormSelvane::ClearRecordOfEarlierSet() {
+  if (RecordShownByLoad) return;
+  CurMolLines.Clear(); // a resize would draw it again
+  ShowBlankMolecule();
+  ui->LblMolRec->clear();
+  ui->MaskEditGoto->clear();
 }
 
 void TFormSelvane::LoadFiles() {
@@ -442,6 +454,7 @@ void TFormSelvane::WarnOnRespCountMismatch() {
 }
 
 void TFormSelvane::ShowFirstRecord(int Incomplete) {
+  RecordShownByLoad = true;
   ShowNavigation(true);
   CurRecord = 0;
   ui->MaskEditGoto->setText(RecordStarts.size() > 1 ? "1" : "");
@@ -706,8 +719,9 @@ void TFormSelvane::FitAxes() {
   for (int i = 0; i < chart->plottableCount(); ++i) {
     const QCPAbstractPlottable* series = chart->plottable(i);
     bool foundX = false, foundY = false;
-    const QCPRange sx = series->getKeyRange(foundX), sy = series->getValueRange(foundY);
+    QCPRange sx = series->getKeyRange(foundX), sy = series->getValueRange(foundY);
     if (!series->visible() || !foundX || !foundY) continue;
+    if (series == LBNodes) NodeBubblesReach(sx, sy);
     x = any ? QCPRange(std::min(x.lower, sx.lower), std::max(x.upper, sx.upper)) : sx;
     y = any ? QCPRange(std::min(y.lower, sy.lower), std::max(y.upper, sy.upper)) : sy;
     any = true;
@@ -719,6 +733,14 @@ void TFormSelvane::FitAxes() {
   if (!(perPixel > 0)) perPixel = 0.1 / std::min(w, h);
   chart->xAxis->setRange(x.center() - perPixel * w / 2, x.center() + perPixel * w / 2);
   chart->yAxis->setRange(y.center() - perPixel * h / 2, y.center() + perPixel * h / 2);
+}
+
+void TFormSelvane::NodeBubblesReach(QCPRange& X, QCPRange& Y) const {
+  for (int k = 1; k <= LatentGrid.High(); ++k) {
+    const double x = LatentGrid[k][1], y = LatentGrid[k][2];
+    X = QCPRange(std::min(X.lower, x - NodeRadius), std::max(X.upper, x + NodeRadius));
+    Y = QCPRange(std::min(Y.lower, y - NodeRadius), std::max(Y.upper, y + NodeRadius));
+  }
 }
 
 void TFormSelvane::Replot() {

@@ -19,6 +19,7 @@ class BubbleGraph;
 class QCheckBox;
 class QCPGraph;
 class QCPItemStraightLine;
+class QCPRange;
 class QLineEdit;
 class QMouseEvent;
 namespace Ui {
@@ -97,10 +98,17 @@ private:
   // raises the error of a record the file does not hold.
   std::exception_ptr DrawCurrentRecord();
   void ShowBlankMolecule();
+  // After a refused load that showed no record of its own, nothing of the record shown before
+  // stays: not its drawing, its label or its number.
+  void ClearRecordOfEarlierSet();
   void ShowRecordLabel();
   // The error of record Rec (from 0) without a point on the map, naming its cause.
   [[noreturn]] void ThrowNoPoint(int Rec) const;
+  // The axes take in every bubble of the shown series, whole, with one scale on both.
   void FitAxes();
+  // Widens X and Y to where the node bubbles of any record can reach: every node of the map
+  // with the largest radius a record gives, so that browsing the records keeps the axes.
+  void NodeBubblesReach(QCPRange& X, QCPRange& Y) const;
   void Replot();
   // Repaints only what a record changes: its node bubbles and its mark.
   void ReplotRecord();
@@ -133,6 +141,8 @@ private:
   std::vector<std::string> RecordPropValue;
   std::unique_ptr<pardel::TMol2DVec> MolDrawer;
   int CurRecord = -1;
+  // True once the current "OK" has shown the first record of its SDF file.
+  bool RecordShownByLoad = false;
   pardel::TMatrix RespMatrix;
   pardel::TMatrix LatentGrid;
   double NodeRadius = 1.0;

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -26,6 +28,36 @@ QString FolderOf(const QString& Name) {
   if (!named.exists() && !QDir::fromNativeSeparators(Name).contains('/')) return {};
   const QDir folder = named.absoluteDir();
   return folder.exists() ? folder.absolutePath() : QString();
+}
+
+// File types and icons told by the name alone. The toolkit's own provider reads the start of
+// every file listed to find its type, on the window's thread: a folder of thousands of files
+// then held the dialog for seconds, and a changing folder nearby did so again at every change.
+class TQuickFileTypes : public QFileIconProvider {
+public:
+  QIcon icon(const QFileInfo& Info) const override {
+    if (Info.isRoot()) return QFileIconProvider::icon(Drive);
+    return QFileIconProvider::icon(Info.isDir() ? Folder : File);
+  }
+  QString type(const QFileInfo& Info) const override {
+    if (Info.isRoot()) return "Drive";
+    if (Info.isDir()) return "Folder";
+    const QString suffix = Info.suffix();
+    return suffix.isEmpty() ? QString("File") : suffix + " File";
+  }
+};
+
+// What every dialog of the programs shares: the widget dialog, in the start folder of the
+// field's text, with file types told by the name. A folder is listed when the dialog goes to it
+// and not watched after: each change in a busy folder passed on the way, such as the temporary
+// one, listed all of it again.
+void PrepareDialog(QFileDialog& Dialog, QAbstractFileIconProvider& Types, const QString& Field) {
+  Dialog.setOption(QFileDialog::DontUseNativeDialog);
+  Dialog.setIconProvider(&Types);
+  if (auto* model = Dialog.findChild<QFileSystemModel*>())
+    model->setOption(QFileSystemModel::DontWatchForChanges);
+  const QString start = StartFolder(Field);
+  if (!start.isEmpty()) Dialog.setDirectory(start);
 }
 
 } // namespace
@@ -72,15 +104,14 @@ QString StartFolder(const QString& Name) {
 }
 
 bool ChooseFile(QWidget* Parent, const TOpenDialog& Dialog, QLineEdit* Edit) {
+  TQuickFileTypes types; // outlives the dialog that uses it
   QFileDialog dialog(Parent);
   dialog.setObjectName(Dialog.Name);
   if (!Dialog.Title.isEmpty()) dialog.setWindowTitle(Dialog.Title);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (!Dialog.Filter.isEmpty()) dialog.setNameFilter(Dialog.Filter);
-  const QString start = StartFolder(Edit->text());
-  if (!start.isEmpty()) dialog.setDirectory(start);
+  PrepareDialog(dialog, types, Edit->text());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   LastChosen = dialog.selectedFiles().first();
   Edit->setText(LastChosen);
@@ -88,9 +119,13 @@ bool ChooseFile(QWidget* Parent, const TOpenDialog& Dialog, QLineEdit* Edit) {
 }
 
 bool ChooseFolder(QWidget* Parent, const QString& Title, QLineEdit* Edit) {
-  const QString folder = QFileDialog::getExistingDirectory(Parent, Title, StartFolder(Edit->text()),
-                                                           QFileDialog::DontUseNativeDialog |
-                                                               QFileDialog::ShowDirsOnly);
+  TQuickFileTypes types; // outlives the dialog that uses it
+  QFileDialog dialog(Parent, Title);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  PrepareDialog(dialog, types, Edit->text());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  const QString folder = dialog.selectedFiles().first();
   if (folder.isEmpty()) return false;
   LastChosen = folder;
   Edit->setText(folder);

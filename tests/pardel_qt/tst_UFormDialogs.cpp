@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
@@ -90,6 +92,32 @@ private slots:
       QVERIFY(parent.findChildren<QObject*>().isEmpty());
     }
     QCOMPARE(field.text(), chosen);
+  }
+
+  // Listing a folder reads no file: the type shown comes from the name (reading the start of
+  // each file held the dialog for seconds in a folder of thousands), and no folder is watched.
+  void dialogsTellFileTypesByName() {
+    QWidget parent;
+    QLineEdit field;
+    QString fileType, folderType;
+    bool watching = true;
+    auto look = [&](QWidget* m) {
+      const auto* model = m->findChild<QFileSystemModel*>();
+      QVERIFY(model != nullptr);
+      fileType = model->iconProvider()->type(QFileInfo(chosen));
+      folderType = model->iconProvider()->type(QFileInfo(chosenDir));
+      watching = !model->testOption(QFileSystemModel::DontWatchForChanges);
+      static_cast<QDialog*>(m)->reject();
+    };
+    WhenModal(look);
+    QVERIFY(!pardel::ChooseFile(&parent, {"ODTest", {}, {}}, &field));
+    QCOMPARE(fileType, QString("svm File"));
+    QCOMPARE(folderType, QString("Folder"));
+    QVERIFY(!watching);
+    watching = true;
+    WhenModal(look);
+    QVERIFY(!pardel::ChooseFolder(&parent, "Choisir un nom de base", &field));
+    QVERIFY(!watching);
   }
 
   void startFolder_data() {

@@ -195,6 +195,42 @@ private slots:
     QCOMPARE(form->MoleculeImage().size(), QSize(422, 400)); // the designed size again
   }
 
+  // Every bubble of the shown series is whole inside the frame, for every record and at every
+  // size, nodes at the map's edge included; the axes keep one scale.
+  void bubblesAreWholeInTheFrame() {
+    LoadMap();
+    Get<QSlider>("TBSize")->setValue(5);
+    ClickOK(); // the largest projection bubbles
+    for (const char* item : {"CGPlotsSamples", "CGPlotsProjections", "CGPlotsResponsibilities"})
+      Check(item);
+    QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
+    for (QSize size : {QSize(1025, 788), QSize(1366, 768), QSize(800, 600)}) {
+      form->resize(size);
+      const QRectF frame = chart->axisRect()->rect();
+      for (const char* button : {"BitBtnFirst", "BitBtnRight", "BitBtnLast"}) {
+        QTest::mouseClick(Get<QPushButton>(button), Qt::LeftButton);
+        for (const char* title : {"Responsibilities", "Projections", "Nodes"})
+          for (const RBubble& b : form->Source(title)) {
+            if (!(b.Radius > 0)) continue; // not drawn
+            const double cx = chart->xAxis->coordToPixel(b.X);
+            const double cy = chart->yAxis->coordToPixel(b.Y);
+            const double r = chart->xAxis->coordToPixel(b.X + b.Radius) - cx;
+            QVERIFY2(std::abs(r - (cy - chart->yAxis->coordToPixel(b.Y + b.Radius))) < 0.01 * r,
+                     "one scale on both axes");
+            const QRectF circle(cx - r, cy - r, 2 * r, 2 * r);
+            QVERIFY2(frame.contains(circle),
+                     qPrintable(QString("%1 bubble at %2, %3 of radius %4 beyond %5 x %6")
+                                    .arg(title)
+                                    .arg(b.X)
+                                    .arg(b.Y)
+                                    .arg(b.Radius)
+                                    .arg(frame.width())
+                                    .arg(frame.height())));
+          }
+      }
+    }
+  }
+
   // The molecule is drawn at the size it is shown at: a small window shows a smaller drawing
   // whose atom labels are as high as in a large one, not a drawing scaled down.
   void moleculeIsDrawnAtTheSizeShown() {

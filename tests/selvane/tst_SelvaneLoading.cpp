@@ -308,6 +308,7 @@ private slots:
         {"onePrj.mat",
          prj.substr(0, prj.find("0.00000,-0.50000")) + ".*.*.*.*.\\ Proj /.*.*.*.*.\n"},
         {"badR.svm", "-1 1:1 9:0\n? 2:0.5 9:0.5\n-2 3:0.5x 9:0\n"},
+        {"cutR.svm", "-1 1:1 9:0\n? 2:0.5 9:"},
         {"nodeR.svm", "-1 1:1 9:0\n? 10:0.5\n"},
         {"bigR.svm", line},
         {"cut1.sdf", sdf.substr(0, sdf.find("    1.2990"))},
@@ -348,7 +349,7 @@ private slots:
         << "mistyped"
         << "good"
         << "mistyped" << false << "Unable to open file \"%2\"\nUnable to open file \"%4\""
-        << "Looking at Record: 3 -|- " << true << "";
+        << "" << false << "";
     QTest::newRow("mistyped projections")
         << "good"
         << "mistyped"
@@ -362,7 +363,7 @@ private slots:
         << "good"
         << "cutPrj.mat"
         << "good"
-        << "good" << false << cutShort << "Looking at Record: 3 -|- " << true << "";
+        << "good" << false << cutShort << "" << false << "";
     QTest::newRow("bad responsibility value")
         << "good"
         << "good"
@@ -370,7 +371,7 @@ private slots:
         << "good" << false
         << "\"0.5x\" is an invalid float\nThe line holds the pair \"3:0.5x\", whose value is "
            "not a number.\nFile: %3, line 3"
-        << "Looking at Record: 3 -|- " << true << "";
+        << "" << false << "";
     QTest::newRow("responsibility node beyond the map")
         << "good"
         << "good"
@@ -378,14 +379,22 @@ private slots:
         << "good" << false
         << QString(pardel::ENonExistingNodes) + "\nThis map has the nodes 1 to 9; the pair "
                                                 "\"10:0.5\" names node 10.\nFile: %3, line 2"
-        << "Looking at Record: 3 -|- " << true << "";
+        << "" << false << "";
     QTest::newRow("more responsibility lines than a matrix holds")
         << "good"
         << "good"
         << "bigR.svm"
         << "good" << false
         << "ERROR: number of lines (32768) over the maximum allowed (32767)\nFile: %3"
-        << "Looking at Record: 3 -|- " << true << "";
+        << "" << false << "";
+    QTest::newRow("responsibilities cut inside a pair")
+        << "good"
+        << "good"
+        << "cutR.svm"
+        << "good" << false
+        << "The file \"%3\" looks cut short: its last line has no line end, which the writer "
+           "puts after every line.\nFile: %3, line 2"
+        << "" << false << "";
     QTest::newRow("SDF cut inside record 1")
         << "good"
         << "good"
@@ -465,6 +474,10 @@ private slots:
     }
     QCOMPARE(shown, error);
     QCOMPARE(Label(), label);
+    QCOMPARE(InkPixels(form->MoleculeImage()) > 100, drawn);
+    const QSize image = form->MoleculeImage().size();
+    form->resize(800, 560); // a smaller image: the record shown is drawn again at its size
+    QTRY_VERIFY(form->MoleculeImage().size() != image);
     QCOMPARE(InkPixels(form->MoleculeImage()) > 100, drawn);
     const int record = form->CurrentRecord();
     if (label.isEmpty()) QCOMPARE(Get<QLineEdit>("MaskEditGoto")->text(), QString());

@@ -295,3 +295,101 @@ TEST_F(Rendering, ChargesSitBesideTheirSymbols) {
     }
   }
 }
+
+namespace {
+
+// The page rendered with a white border of Margin all round: ink in the border lies outside
+// the page.
+QImage WithBorder(const TMol2DVec& Drawer, int Margin) {
+  QImage Image(static_cast<int>(Drawer.GetWidth()) + 2 * Margin,
+               static_cast<int>(Drawer.GetHeight()) + 2 * Margin, QImage::Format_ARGB32);
+  Image.fill(Qt::white);
+  QPainter Painter(&Image);
+  RenderPage(Drawer.GetPage(), Painter, Margin, Margin, 1.0, 1.0);
+  return Image;
+}
+
+} // namespace
+
+// The whole structure lies inside the image, symbols and charges included, at the sizes of the
+// map viewer's image in a window of 800 x 600 (383 x 258, and 383 x 232 on a screen of that
+// size, below a title bar) and in one of 1366 x 768 (422 x 400); where the plain fit already
+// keeps everything inside, the atoms stay where that fit puts them.
+TEST_F(Rendering, LabelsStayInsideTheImage) {
+  // Charged and two-letter atoms at all four ends, a little wider than high: the fit by the
+  // width leaves no room above and below in a wide image.
+  const TStringList Cross = Record("cross",
+                                   {{-1.0, 0.0, "Br"},
+                                    {1.0, 0.0, "N", 3},
+                                    {0.0, -0.95, "Cl"},
+                                    {0.0, 0.95, "O", 5},
+                                    {0.0, 0.0, "C"}},
+                                   {{1, 5, 1}, {2, 5, 1}, {3, 5, 1}, {4, 5, 1}});
+  // A nitrated chlorophenol of a real set, its Cl the lowest atom.
+  const TStringList Phenol = Record("phenol",
+                                    {{-1.75, 2.56, "O"},
+                                     {-0.87, 3.07, "C"},
+                                     {-0.02, 2.54, "C"},
+                                     {-0.03, 1.53, "Cl"},
+                                     {0.86, 3.05, "C"},
+                                     {0.87, 4.06, "C"},
+                                     {0.0, 4.57, "C"},
+                                     {-0.87, 4.07, "C"},
+                                     {-1.75, 4.58, "N", 3},
+                                     {-2.63, 4.07, "O"},
+                                     {-1.74, 5.59, "O", 5},
+                                     {1.75, 4.56, "N", 3},
+                                     {1.75, 5.57, "O"},
+                                     {2.63, 4.04, "O", 5}},
+                                    {{1, 2, 1},
+                                     {2, 8, 2},
+                                     {2, 3, 1},
+                                     {3, 4, 1},
+                                     {3, 5, 2},
+                                     {5, 6, 1},
+                                     {6, 7, 2},
+                                     {7, 8, 1},
+                                     {8, 9, 1},
+                                     {9, 10, 2},
+                                     {9, 11, 1},
+                                     {6, 12, 1},
+                                     {12, 13, 2},
+                                     {12, 14, 1}});
+  const struct {
+    const char* Name;
+    const TStringList& Lines;
+    double Width, Height;
+    bool PlainFit; // the plain fit keeps everything inside
+  } Cases[] = {{"cross, 800 x 600", Cross, 383, 258, false},
+               {"cross, 1366 x 768", Cross, 422, 400, true},
+               {"phenol, 800 x 600", Phenol, 383, 258, true},
+               {"phenol, 800 x 600 screen", Phenol, 383, 232, false},
+               {"phenol, 1366 x 768", Phenol, 422, 400, true}};
+  constexpr int Margin = 30;
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMol2DVec Drawer;
+    Drawer.SetWidth(C.Width);
+    Drawer.SetHeight(C.Height);
+    Drawer.DrawMol(C.Lines);
+    const QImage Image = WithBorder(Drawer, Margin);
+    const QRect Page(Margin, Margin, static_cast<int>(C.Width), static_cast<int>(C.Height));
+    int Inside = 0, Outside = 0;
+    for (int J = 0; J < Image.height(); ++J)
+      for (int I = 0; I < Image.width(); ++I)
+        if (Image.pixel(I, J) != qRgb(255, 255, 255)) ++(Page.contains(I, J) ? Inside : Outside);
+    EXPECT_GT(Inside, 500);
+    EXPECT_EQ(Outside, 0);
+    // The plain fit: the wider extent at 70 % of the width, the atoms' mean at the centre.
+    TMol2DVec Plain;
+    Plain.SetWidth(C.Width);
+    Plain.SetHeight(C.Height);
+    Plain.SetMolGSDF(C.Lines);
+    Plain.MolCenter();
+    bool Same = true;
+    for (int A = 1; A <= Plain.Mol.ReadPNX(); ++A)
+      Same = Same && std::abs(Plain.Mol.GetX(A) - Drawer.Mol.GetX(A)) < 1e-9 &&
+             std::abs(Plain.Mol.GetY(A) - Drawer.Mol.GetY(A)) < 1e-9;
+    EXPECT_EQ(Same, C.PlainFit);
+  }
+}
