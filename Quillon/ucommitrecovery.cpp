@@ -245,14 +245,14 @@ std::vector<std::string> RecoverCommit(int FolderFd, const std::string& Folder,
     done = "the interrupted commit of the results of \"" + base +
            "\" was undone; the earlier results are back";
   }
-  const std::string leftover = "\"" + path + "\", left by a run that did not commit, ";
+  const std::string leftover = "\"" + path + "\", left by a run that did not commit,";
   if (!RemoveStaging(FolderFd, staging, Staging, Folder)) {
     // the journal goes first: what stays is a leftover, or a journal whose steps are done
     const std::string what = journal ? done + ", but \"" + path + "\"" : leftover;
     CannotWriteIn(Folder, what + " cannot be removed (" + ErrnoText() + "); the next run of \"" +
                               Base + "\" removes it");
   }
-  if (!journal) done = leftover + "was removed";
+  if (!journal) done = leftover + " was removed";
   lines.push_back("WARNING: " + done);
   return lines;
 }

@@ -51,7 +51,7 @@ TResultsLock::TResultsLock(int FolderFd, const std::string& Folder, const std::s
         Fd_.Reset(fd.Release());
         return;
       }
-    } catch (const std::runtime_error& e) {
+    } catch (const std::exception& e) {
       if (!made) throw;
       throw std::runtime_error(e.what() + LeftText({Path_}, Base));
     }
