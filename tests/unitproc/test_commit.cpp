@@ -729,6 +729,111 @@ TEST_P(Commit, ARecoveryNamesTheBaseOfTheCommitItFinishes) {
   EXPECT_EQ(after.at("runZ3D.mat"), EarlierRun().at("runZ3D.mat"));
 }
 
+// A folder moved after its commit was stopped: the next run in its new place finishes the
+// commit there, and names the base there.
+TEST_P(Commit, ACommitInAFolderMovedSinceIsFinishedWhereItIs) {
+  const TDriverCase c{"classic training", DoClassicGTM, Training()};
+  const TFolder fresh = NewRun(c);
+  WriteEarlierRun();
+  RunKilled(c, [this] {
+    Seam = TSeam{{}, [this](const std::string& Call, const std::string& Name) {
+                   if (Call == "rename" && Name == Path("out/runR.svm")) _exit(3);
+                   return 0;
+                 }};
+    CommitHook = SeamHook;
+  });
+  std::filesystem::rename(Path("out"), Path("moved"));
+  TRGtmOptions moved = Refused(Training());
+  moved.OutputBase = Path("moved/run");
+  TStringLog log;
+  EXPECT_THAT(ErrorOf(DoClassicGTM, moved, log), HasSubstr("in/missing.svm"));
+  EXPECT_EQ(log.Lines,
+            std::vector<std::string>{"WARNING: the interrupted commit of the results of \"" +
+                                     moved.OutputBase + "\" was finished"});
+  EXPECT_EQ(Contents(Path("moved")), fresh);
+}
+
+// What is opened is what was checked: a file put in place of the lock, the staging folder or
+// the journal between its check and its open, or of the lock between its open and its taking,
+// is not taken for the one checked.
+TEST_P(Commit, AFileSwappedInAfterItsCheckIsNotTakenForIt) {
+  const std::string hidden = Path("out/.run.run"), journal = hidden + "/journal";
+  const std::string lock = Path("out/.run.lck");
+  const std::string refused = "ERROR: cannot write the results in \"" + Path("out") + "\": \"";
+  const std::string advice = "); remove it if no run of yours is writing";
+  TFd held; // the lock of "another run"
+  const auto replace = [](const std::string& Name,
+                          const std::function<void(const std::string&)>& Make) {
+    Make(Name + ".new");
+    std::filesystem::rename(Name + ".new", Name);
+  };
+  const struct {
+    std::string Case;
+    bool Interrupted; // by a run killed at its second placement
+    std::string Call, Name;
+    std::function<void()> Swap;
+    std::string Error;
+  } cases[] = {
+      {"the lock, by a file that is not empty", false, "openat", lock,
+       [&] { replace(lock, [](const std::string& New) { WriteLines(New, {"the user's own"}); }); },
+       refused + lock + "\" is not one this suite made (larger than this suite makes it" + advice},
+      {"the lock, by one that another run holds", false, "flock", lock,
+       [&] {
+         std::filesystem::remove(lock);
+         held.Reset(open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+         ASSERT_EQ(flock(held.Get(), LOCK_EX), 0);
+       },
+       "ERROR: another run is writing the results of \"" + Out() +
+           "\"; start this one when it has ended"},
+      {"the staging folder, by a copy", true, "openat", hidden,
+       [&] {
+         std::filesystem::copy(hidden, hidden + ".new", std::filesystem::copy_options::recursive);
+         chmod((hidden + ".new").c_str(), 0700);
+         std::filesystem::remove_all(hidden);
+         std::filesystem::rename(hidden + ".new", hidden);
+       },
+       refused + hidden + "\" is not one this suite made (replaced while it was checked" + advice},
+      {"the journal, by a copy", true, "openat", journal,
+       [&] {
+         replace(journal,
+                 [&](const std::string& New) { std::filesystem::copy_file(journal, New); });
+       },
+       refused + journal + "\" is not one this suite made (replaced while it was checked" + advice},
+  };
+  const TDriverCase c{"classic training", DoClassicGTM, Training()};
+  for (const auto& r : cases) {
+    WriteEarlierRun();
+    held.Close();
+    if (r.Interrupted)
+      RunKilled(c, [this] {
+        Seam = TSeam{{}, [this](const std::string& Call, const std::string& Name) {
+                       if (Call == "rename" && Name == Path("out/runR.svm")) _exit(3);
+                       return 0;
+                     }};
+        CommitHook = SeamHook;
+      });
+    else
+      WriteLines(lock, {}); // as a killed run leaves it
+    TFolder swapped;
+    std::string error;
+    {
+      bool done = false;
+      const THooked swapping(0, [&](const std::string& Call, const std::string& Name) {
+        if (done || Call != r.Call || Name != r.Name) return 0;
+        done = true;
+        r.Swap();
+        swapped = Contents(Path("out"));
+        return 0;
+      });
+      TStringLog log;
+      error = ErrorOf(c.Driver, c.Options, log);
+    }
+    EXPECT_EQ(error, r.Error) << r.Case;
+    if (r.Interrupted) swapped.erase(".run.lck"); // the run's own lock, which goes with it
+    EXPECT_EQ(Contents(Path("out")), swapped) << r.Case;
+  }
+}
+
 // What this suite did not make where it keeps its lock, staging folder and journal is not
 // followed: the run is refused naming it, and it, the folder it names and the earlier files
 // stay as they are. A FIFO for a journal does not block the run.
@@ -750,10 +855,14 @@ TEST_P(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
     return "ERROR: cannot write the results in \"" + Path("out") + "\": \"" + What +
            "\" is not one this suite made (" + Why + "); remove it if no run of yours is writing";
   };
+  const std::string lock = Path("out/.run.lck");
+  pid_t reader = 0; // a process blocked on opening a FIFO for reading
   const struct {
     std::string Case;
     std::function<void()> Plant;
     std::string Error;
+    bool NeedsRoot = false; // to give a file another owner
+    std::function<void()> Then = {};
   } cases[] = {
       {"a journal of garbage", [&] { writeJournal("garbage"); },
        refused(journal, "not a journal this suite writes")},
@@ -777,6 +886,23 @@ TEST_P(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
       {"a journal of another base",
        [&] { writeJournal("B\0"s + "0\0"s + Path("out/other") + "\0"s); },
        refused(journal, "it is the journal of \"" + Path("out/other") + "\"")},
+      {"a journal deleting the model file",
+       [&] { writeJournal(header + "D\0"s + "0\0"s + "run.xml\0"s); },
+       refused(journal, "it deletes the model file \"run.xml\"")},
+      {"a journal naming a result twice",
+       [&] {
+         writeJournal(header + "R\0"s + "0\0"s + "runR.svm\0"s + "N\0"s + "1\0"s + "runR.svm\0"s);
+       },
+       refused(journal, "it names \"runR.svm\" twice")},
+      {"a journal naming a pending file twice",
+       [&] {
+         writeJournal(header + "R\0"s + "0\0"s + "runR.svm\0"s + "N\0"s + "0\0"s + "runPrj.mat\0"s);
+       },
+       refused(journal, "it names the pending file \"0\" twice")},
+      {"a journal naming a pending file that no run makes",
+       [&] { writeJournal(header + "R\0"s + "99\0"s + "runR.svm\0"s); },
+       refused(journal,
+               "it names the pending file \"99\", which no run of \"" + Out() + "\" makes")},
       {"a journal that is too large", [&] { writeJournal(std::string(100000, 'x')); },
        refused(journal, "larger than this suite makes it")},
       {"a journal that is a link",
@@ -803,7 +929,7 @@ TEST_P(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
          makeStaging();
          ASSERT_EQ(chown(hidden.c_str(), 65534, 65534), 0);
        },
-       refused(hidden, "another user's")},
+       refused(hidden, "another user's"), true},
       {"a staging folder open to other users",
        [&] {
          makeStaging();
@@ -832,10 +958,28 @@ TEST_P(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
          WriteLines(Path("out/.run.lck"), {});
          ASSERT_EQ(chown(Path("out/.run.lck").c_str(), 65534, 65534), 0);
        },
-       refused(Path("out/.run.lck"), "another user's")},
+       refused(Path("out/.run.lck"), "another user's"), true},
+      {"a lock that is not empty", [&] { WriteLines(lock, {"the user's own"}); },
+       refused(lock, "larger than this suite makes it")},
+      // Opening the FIFO would let the reader go on.
+      {"a lock that is a FIFO with a reader on it",
+       [&] {
+         ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0);
+         reader = fork();
+         if (reader == 0) _exit(open(lock.c_str(), O_RDONLY) >= 0 ? 0 : 1);
+       },
+       refused(lock, "not a regular file"), false,
+       [&] {
+         usleep(100000); // time for a released reader to end
+         int status = 0;
+         EXPECT_EQ(waitpid(reader, &status, WNOHANG), 0) << "the reader was released";
+         close(open(lock.c_str(), O_WRONLY | O_NONBLOCK));
+         waitpid(reader, &status, 0);
+       }},
   };
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the staging folder another owner";
   for (const auto& c : cases) {
+    // only root may give a file another owner
+    if (c.NeedsRoot && geteuid() != 0) continue;
     WriteEarlierRun();
     std::filesystem::remove_all(Path("elsewhere"));
     std::filesystem::create_directory(Path("elsewhere"));
@@ -850,6 +994,7 @@ TEST_P(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
     if (!staged.empty()) {
       EXPECT_EQ(Contents(hidden), staged) << c.Case;
     }
+    if (c.Then) c.Then();
   }
 }
 
@@ -1104,6 +1249,22 @@ TEST_P(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
     EXPECT_LT(removed, static_cast<std::ptrdiff_t>(calls.size())) << what;
     EXPECT_LT(removed, last(calls, is("fsync", Path("out")))) << what;
   }
+
+  // An undo: its mark is synced before the first earlier file is put back.
+  WriteEarlierRun();
+  TCalls undo;
+  {
+    const THooked failing(0, [this](const std::string& Call, const std::string& Name) {
+      return Call == "rename" && Name == Path("out/runPrj.mat") ? EIO : 0;
+    });
+    TStringLog log;
+    Quiet([&] { EXPECT_THROW(DoClassicGTM(Projection(), log), std::runtime_error); });
+    undo = Seam.Calls;
+  }
+  const auto mark = first(undo, is("openat", hidden + "/undo"));
+  const auto markSynced = first(undo, is("fsync", hidden), mark);
+  ASSERT_LT(mark, static_cast<std::ptrdiff_t>(undo.size()));
+  EXPECT_LT(markSynced, first(undo, is("rename", Out() + "R.svm"), mark));
 }
 
 INSTANTIATE_TEST_SUITE_P(InMemoryAndOnDisk, Commit, ::testing::Values("memory", "disk"),
