@@ -1192,7 +1192,14 @@ TEST_P(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
   WriteEarlierRun();
   TCalls commit;
   {
-    const THooked seen;
+    // An entry made after the journal, so that whatever order the folder lists its entries in,
+    // creation or its reverse, the journal is not the first of them.
+    bool added = false;
+    const THooked seen(0, [&](const std::string& Call, const std::string& Name) {
+      if (Call == "fsync" && Name == hidden && !std::exchange(added, true))
+        WriteLines(hidden + "/9.old", {});
+      return 0;
+    });
     TStringLog log;
     Quiet([&] { DoClassicGTM(Projection(), log); });
     commit = Seam.Calls;
