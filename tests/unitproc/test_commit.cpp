@@ -773,6 +773,7 @@ TEST_P(Commit, AFileSwappedInAfterItsCheckIsNotTakenForIt) {
     std::string Call, Name;
     std::function<void()> Swap;
     std::string Error;
+    bool EveryTime = false;
   } cases[] = {
       {"the lock, by a file that is not empty", false, "openat", lock,
        [&] { replace(lock, [](const std::string& New) { WriteLines(New, {"the user's own"}); }); },
@@ -785,6 +786,9 @@ TEST_P(Commit, AFileSwappedInAfterItsCheckIsNotTakenForIt) {
        },
        "ERROR: another run is writing the results of \"" + Out() +
            "\"; start this one when it has ended"},
+      {"the lock, each time it is taken", false, "flock", lock,
+       [&] { replace(lock, [](const std::string& New) { WriteLines(New, {}); }); },
+       refused + lock + "\" cannot be checked: it is replaced each time it is opened", true},
       {"the staging folder, by a copy", true, "openat", hidden,
        [&] {
          std::filesystem::copy(hidden, hidden + ".new", std::filesystem::copy_options::recursive);
@@ -819,7 +823,7 @@ TEST_P(Commit, AFileSwappedInAfterItsCheckIsNotTakenForIt) {
     {
       bool done = false;
       const THooked swapping(0, [&](const std::string& Call, const std::string& Name) {
-        if (done || Call != r.Call || Name != r.Name) return 0;
+        if ((done && !r.EveryTime) || Call != r.Call || Name != r.Name) return 0;
         done = true;
         r.Swap();
         swapped = Contents(Path("out"));
