@@ -120,7 +120,7 @@ void CheckEntries(int StagingFd, const std::string& Folder, const std::string& P
   for (const std::string& e : entries) {
     struct stat st {};
     const int found = Look(StagingFd, e, st, Path + "/" + e);
-    if (found < 0) CannotComplete(Folder, Path);
+    if (found < 0) CannotCheck(Folder, Path + "/" + e);
     if (found == 0) continue;
     std::string why = NotOwnFile(st, e == JournalEntry ? JournalMost : AnyFileSize);
     if (why.empty() && !KnownEntry(e)) why = "not a name this suite writes there";

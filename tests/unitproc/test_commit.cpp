@@ -1,7 +1,8 @@
 // The commit that replaces the results of an output base: stopped at each of its steps, failing
 // in a rename, in its undo or in a delete, on a base that another run holds or that a killed
-// run left locked, with names at the file system's limit, with derived values that are not
-// numbers, and what it syncs.
+// run left locked, with planted or swapped hidden files, with names at the file system's
+// limit, with derived values that are not numbers, and what it syncs; what each report says
+// the next run does, checked by running it.
 #include "unitproc.h"
 #include "unitproc_test_util.h"
 
