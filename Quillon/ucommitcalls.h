@@ -13,20 +13,24 @@
 
 namespace pardel {
 
-// The test seam: every call below asks CommitHook first, when a test has set it (it is null
-// otherwise), with the call's name ("fsync", "rename", "fstatat", ...) and the file's; a hook
-// returning an errno makes the call fail with it, a hook may also throw or end the process.
+// The test seam: every call that reads or changes the file system asks CommitHook first, when a
+// test has set it (it is null otherwise), with the call's name ("fsync", "rename", "fstatat",
+// ...) and the file's; a hook returning an errno makes the call fail with it, a hook may also
+// throw or end the process. Calls that cannot change what a commit leaves (close, fpathconf,
+// geteuid, fdopendir, closedir) and the result sink's writes do not ask it.
 using TCommitHook = int (*)(const char* Call, const std::string& Name);
 extern TCommitHook CommitHook;
 
-// The gate: Do() again after a signal; -1 with errno set when the hook or the call fails.
-template <class FCall> int Call(const char* What, const std::string& Name, FCall Do) {
+// The gate: Do() again after a signal; -1 with errno set when the hook or the call fails. The
+// call's own result type is kept (a read's ssize_t).
+template <class FCall> auto Call(const char* What, const std::string& Name, FCall Do) {
+  using TResult = decltype(Do());
   if (CommitHook)
     if (const int error = CommitHook(What, Name)) {
       errno = error;
-      return -1;
+      return TResult(-1);
     }
-  int result;
+  TResult result;
   do result = Do();
   while (result < 0 && errno == EINTR);
   return result;
@@ -48,8 +52,14 @@ class TFd {
 public:
   explicit TFd(int Fd = -1) noexcept : Fd_(Fd) {}
   ~TFd() { Close(); }
+  TFd(TFd&& Other) noexcept : Fd_(Other.Release()) {}
   TFd(const TFd&) = delete;
   TFd& operator=(const TFd&) = delete;
+  // Holds Fd, closing the descriptor held before.
+  void Reset(int Fd) noexcept {
+    Close();
+    Fd_ = Fd;
+  }
 
   int Get() const noexcept { return Fd_; }
   // The descriptor, now the caller's to close.
@@ -87,14 +97,20 @@ bool SameFile(const struct stat& A, const struct stat& B);
 // The name of FileName in its folder: the part after its last '/'.
 std::string EntryOf(const std::string& FileName);
 
+// The system's text of errno, or of the errno Error.
 std::string ErrnoText();
-std::string ErrorText(int Error);
+std::string ErrnoText(int Error);
 // "ERROR: cannot write the results in "<Folder>": <Reason>".
 [[noreturn]] void CannotWriteIn(const std::string& Folder, const std::string& Reason);
+// The refusal of a check of Path that failed: ""<Path>" cannot be checked: <errno's text>".
+[[noreturn]] void CannotCheck(const std::string& Folder, const std::string& Path);
 // The refusal of what this suite did not make at Path, Why saying what it is: ""<Path>" is not
 // one this suite made (<Why>); remove it if no run of yours is writing". Nothing of it is touched.
 [[noreturn]] void NotMadeHere(const std::string& Folder, const std::string& Path,
                               const std::string& Why);
+// The end of an error of a run of Base that leaves the hidden Paths: "; "<path>" is left, and
+// the next run of "<Base>" removes it" ("... and "<path>" are left, ... removes them").
+std::string LeftText(const std::vector<std::string>& Paths, const std::string& Base);
 // Why the entry St is not a regular file of this user of at most Most bytes ("a link", "a
 // folder", "another user's", ...), "" when it is.
 std::string NotOwnFile(const struct stat& St, off_t Most);

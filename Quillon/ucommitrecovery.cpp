@@ -57,30 +57,46 @@ bool ParseJournal(const std::string& Bytes, const std::string& Folder, std::stri
   return true;
 }
 
-// Refuses a journal that names a file the run of its base does not write, or pending files
-// twice, or that belongs to another base than the staging folder's.
+// Refuses a journal that belongs to another base than the staging folder's, or that asks
+// what no commit of its base writes: a file the run of its base does not write, the model file
+// deleted, an entry or a pending file twice, a pending file beyond those a run makes.
 void CheckJournal(const std::string& Folder, const std::string& Path, const std::string& Staging,
                   const std::string& Base, const std::vector<TCommitStep>& Steps,
-                  TBaseNames Names) {
+                  TBaseFiles Files) {
   const std::string stem = EntryOf(ResultFileName(Base, ""));
   if (Staging.size() != stem.size() + 5 || Staging.compare(1, stem.size(), stem) != 0)
     NotMadeHere(Folder, Path, "it is the journal of \"" + Base + "\"");
   std::vector<std::string> allowed;
-  for (const std::string& name : Names(Base)) allowed.push_back(EntryOf(name));
+  for (const std::string& name : Files.Names(Base)) allowed.push_back(EntryOf(name));
+  const std::string model = EntryOf(Files.Model(Base));
   std::vector<std::string> entries;
   std::vector<size_t> indexes;
   for (const TCommitStep& s : Steps) {
+    const std::string pending = "the pending file \"" + s.Pending + "\"";
+    std::string why;
     if (std::find(allowed.begin(), allowed.end(), s.Entry) == allowed.end())
-      NotMadeHere(Folder, Path,
-                  "it names \"" + s.Entry + "\", which is not a result of \"" + Base + "\"");
-    const bool pending = s.Kind != 'D';
-    if (std::find(entries.begin(), entries.end(), s.Entry) != entries.end() ||
-        (pending && (s.Index >= allowed.size() ||
-                     std::find(indexes.begin(), indexes.end(), s.Index) != indexes.end())))
-      NotMadeHere(Folder, Path, "it names \"" + s.Entry + "\" twice");
+      why = "it names \"" + s.Entry + "\", which is not a result of \"" + Base + "\"";
+    else if (s.Kind == 'D' && s.Entry == model)
+      why = "it deletes the model file \"" + s.Entry + "\"";
+    else if (std::find(entries.begin(), entries.end(), s.Entry) != entries.end())
+      why = "it names \"" + s.Entry + "\" twice";
+    else if (s.Kind != 'D' && s.Index >= allowed.size())
+      why = "it names " + pending + ", which no run of \"" + Base + "\" makes";
+    else if (s.Kind != 'D' && std::find(indexes.begin(), indexes.end(), s.Index) != indexes.end())
+      why = "it names " + pending + " twice";
+    if (!why.empty()) NotMadeHere(Folder, Path, why);
     entries.push_back(s.Entry);
-    if (pending) indexes.push_back(s.Index);
+    if (s.Kind != 'D') indexes.push_back(s.Index);
   }
+}
+
+// The base Recorded, as the journal names it, in the folder Folder where its entries are taken:
+// a folder moved since its commit keeps its files under its new name.
+std::string BaseHere(const std::string& Folder, const std::string& Recorded) {
+  const std::string entry = EntryOf(Recorded);
+  const std::string recordedFolder = Recorded.substr(0, Recorded.size() - entry.size());
+  if (recordedFolder == Folder + "/" || (recordedFolder.empty() && Folder == ".")) return Recorded;
+  return Folder + "/" + entry;
 }
 
 // True when Entry is a name this suite writes in a staging folder.
@@ -104,7 +120,7 @@ void CheckEntries(int StagingFd, const std::string& Folder, const std::string& P
   for (const std::string& e : entries) {
     struct stat st {};
     const int found = Look(StagingFd, e, st, Path + "/" + e);
-    if (found < 0) CannotComplete(Folder, Path);
+    if (found < 0) CannotCheck(Folder, Path + "/" + e);
     if (found == 0) continue;
     std::string why = NotOwnFile(st, e == JournalEntry ? JournalMost : AnyFileSize);
     if (why.empty() && !KnownEntry(e)) why = "not a name this suite writes there";
@@ -121,14 +137,14 @@ bool ReadJournal(int StagingFd, const std::string& Folder, const std::string& Pa
   }, opened{};
   const int found = Look(StagingFd, JournalEntry, named, journal);
   if (found == 0) return false;
-  if (found < 0) CannotComplete(Folder, Path);
+  if (found < 0) CannotCheck(Folder, journal);
   std::string why = NotOwnFile(named, JournalMost);
   if (!why.empty()) NotMadeHere(Folder, journal, why);
   const TFd fd(OpenIn(StagingFd, JournalEntry, O_RDONLY, 0, journal));
-  if (fd.Get() < 0 || StatOf(fd.Get(), opened, journal) != 0 ||
-      !ReadAll(fd.Get(), JournalMost, Bytes, journal))
-    CannotComplete(Folder, Path);
+  if (fd.Get() < 0) CannotComplete(Folder, Path);
+  if (StatOf(fd.Get(), opened, journal) != 0) CannotCheck(Folder, journal);
   if (!SameFile(opened, named)) NotMadeHere(Folder, journal, "replaced while it was checked");
+  if (!ReadAll(fd.Get(), JournalMost, Bytes, journal)) CannotComplete(Folder, Path);
   return true;
 }
 
@@ -194,40 +210,50 @@ std::string KeptText(const std::vector<TCommitStep>& Steps, const std::vector<ch
 }
 
 std::vector<std::string> RecoverCommit(int FolderFd, const std::string& Folder,
-                                       const std::string& Staging, TBaseNames Names) {
+                                       const std::string& Staging, const std::string& Base,
+                                       TBaseFiles Files) {
   const TFd left(OpenLeftStaging(FolderFd, Folder, Staging));
   const int staging = left.Get();
   if (staging < 0) return {};
   const std::string path = Folder + "/" + Staging;
   std::vector<std::string> lines;
-  std::string bytes, base;
+  std::string bytes, recorded;
   std::vector<TCommitStep> steps;
   const bool journal = ReadJournal(staging, Folder, path, bytes);
   if (journal) {
-    if (!ParseJournal(bytes, Folder, base, steps))
+    if (!ParseJournal(bytes, Folder, recorded, steps))
       NotMadeHere(Folder, path + "/" + JournalEntry, "not a journal this suite writes");
-    CheckJournal(Folder, path + "/" + JournalEntry, Staging, base, steps, Names);
+    CheckJournal(Folder, path + "/" + JournalEntry, Staging, recorded, steps, Files);
   }
   CheckEntries(staging, Folder, path);
+  const std::string base = BaseHere(Folder, recorded);
   struct stat st {};
   const int undo = journal ? Look(staging, UndoEntry, st, path + "/" + UndoEntry) : 0;
-  if (undo < 0) CannotComplete(Folder, path);
+  if (undo < 0) CannotCheck(Folder, path + "/" + UndoEntry);
+  std::string done;
   if (journal && undo == 0) {
     RollForward(FolderFd, staging, steps, Folder, path, lines);
-    lines.push_back("WARNING: the interrupted commit of the results of \"" + base +
-                    "\" was finished");
+    done = "the interrupted commit of the results of \"" + base + "\" was finished";
   } else if (journal) {
     std::vector<char> failed(steps.size());
     if (const int error = RollBack(FolderFd, staging, steps, Folder, failed)) {
       // a failed step without an earlier file to keep (or the sync) has nothing to name
       const std::string kept = KeptText(steps, failed, path);
-      CannotWriteIn(Folder, "the earlier results cannot be restored (" + ErrorText(error) + ")" +
+      CannotWriteIn(Folder, "the earlier results cannot be restored (" + ErrnoText(error) + ")" +
                                 (kept.empty() ? "" : "; " + kept));
     }
-    lines.push_back("WARNING: the interrupted commit of the results of \"" + base +
-                    "\" was undone; the earlier results are back");
+    done = "the interrupted commit of the results of \"" + base +
+           "\" was undone; the earlier results are back";
   }
-  if (!RemoveStaging(FolderFd, staging, Staging, Folder)) CannotComplete(Folder, path);
+  const std::string leftover = "\"" + path + "\", left by a run that did not commit,";
+  if (!RemoveStaging(FolderFd, staging, Staging, Folder)) {
+    // the journal goes first: what stays is a leftover, or a journal whose steps are done
+    const std::string what = journal ? done + ", but \"" + path + "\"" : leftover;
+    CannotWriteIn(Folder, what + " cannot be removed (" + ErrnoText() + "); the next run of \"" +
+                              Base + "\" removes it");
+  }
+  if (!journal) done = leftover + " was removed";
+  lines.push_back("WARNING: " + done);
   return lines;
 }
 

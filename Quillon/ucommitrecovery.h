@@ -39,15 +39,22 @@ int RollBack(int FolderFd, int StagingFd, const std::vector<TCommitStep>& Steps,
 std::string KeptText(const std::vector<TCommitStep>& Steps, const std::vector<char>& Failed,
                      const std::string& Path);
 
-// Every file a run of an output base may write or delete, its model file included.
-using TBaseNames = std::vector<std::string> (*)(const std::string& Base);
+// What a run of an output base may write: Names, every file it may write or delete, its model
+// file included; Model, its model file, which a commit replaces but never deletes.
+struct TBaseFiles {
+  std::vector<std::string> (*Names)(const std::string& Base);
+  std::string (*Model)(const std::string& Base);
+};
 
 // Recovers what an interrupted run left in the staging folder Staging of the results folder
-// FolderFd: returns the lines to log. Refuses, naming it and leaving it as it is, a staging
-// folder, journal or entry this suite did not make (a journal naming a file that is not one
-// of Names of its base, or pending files it does not record), and one whose check, read or
-// step fails.
+// FolderFd: returns the lines to log, which name the journal's base in this folder (the folder
+// may have been moved since). Refuses, naming it and leaving it as it is, a staging folder,
+// journal or entry this suite did not make (a journal asking what no commit of its base
+// writes, or pending files it does not record), and one whose check, read or step fails. A
+// recovery done whose staging folder cannot be removed refuses the run of Base, saying what
+// was done and that the next run removes it.
 std::vector<std::string> RecoverCommit(int FolderFd, const std::string& Folder,
-                                       const std::string& Staging, TBaseNames Names);
+                                       const std::string& Staging, const std::string& Base,
+                                       TBaseFiles Files);
 
 } // namespace pardel

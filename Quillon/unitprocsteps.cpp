@@ -93,7 +93,8 @@ std::string IndexFaultsLine(const std::string& FileName, const TLineTally& Fault
 TRun::TRun(const TRGtmOptions& Options, TRunLog& Log)
     : Options_(Options),
       Results_(Options.OutputBase, ResultFiles(Options.OutputBase), WrittenFiles(Options),
-               WritesModel(Options) ? ModelFileName(Options.OutputBase) : "", BaseFiles, Log) {}
+               WritesModel(Options) ? ModelFileName(Options.OutputBase) : "",
+               {BaseFiles, ModelFileName}, Log) {}
 
 TResultPlace TRun::Place() {
   return [this](const std::string& FileName) -> TByteSink& { return Results_.File(FileName); };

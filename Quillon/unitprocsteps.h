@@ -82,8 +82,9 @@ public:
   [[noreturn]] void OutOfMemory() const;
   // Replaces the earlier results by the run's.
   void Commit(TRunLog& Log) { Results_.Commit(Log); }
-  // After a run that failed, what it staged goes and its lock is released.
-  void Abandon() noexcept { Results_.Abandon(); }
+  // After a run that failed, what it staged goes and its lock is released; returns what could
+  // not be removed, as the end of the run's error.
+  std::string Abandon() noexcept { return Results_.Abandon(); }
 
 private:
   const TRGtmOptions& Options_;
@@ -105,8 +106,7 @@ template <class FBody> void Running(const TRGtmOptions& Options, TRunLog& Log, F
     }
     run.Commit(Log);
   } catch (...) {
-    run.Abandon();
-    throw;
+    RethrowWith(run.Abandon());
   }
 }
 

@@ -70,7 +70,7 @@ void CheckLength(int FolderFd, const std::string& Folder, const std::string& Ent
                  const std::string& Name) {
   const long most = fpathconf(FolderFd, _PC_NAME_MAX);
   if (most > 0 && Entry.size() > static_cast<size_t>(most))
-    CannotWriteIn(Folder, "\"" + Name + "\": " + ErrorText(ENAMETOOLONG));
+    CannotWriteIn(Folder, "\"" + Name + "\": " + ErrnoText(ENAMETOOLONG));
 }
 
 [[noreturn]] void CannotWriteFile(const std::string& Name) {
@@ -88,34 +88,35 @@ void TFileSink::Replace(std::string_view Bytes) {
   Append(Bytes);
 }
 
+// The folder is checked through the descriptor opened, so that what is checked is what is used.
 TPendingResults::TPendingResults(const std::string& Base, std::vector<std::string> Earlier,
                                  const std::vector<std::string>& Writes, const std::string& Kept,
-                                 TBaseNames Names, TRunLog& Log)
+                                 TBaseFiles Files, TRunLog& Log)
     : Base_(Base), Folder_(FolderOf(Earlier.front())), Earlier_(std::move(Earlier)) {
   const std::string stem = EntryOf(ResultFileName(Base, ""));
   const std::string staging = "." + stem + ".run";
   const std::string lock = "." + stem + ".lck"; // no longer than the base's R.svm
+  FolderFd_.Reset(Call("open", Folder_,
+                       [&] { return open(Folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (FolderFd_.Get() < 0)
+    CannotWriteIn(Folder_, errno == ENOENT    ? "no such folder"
+                           : errno == ENOTDIR ? "not a folder"
+                                              : ErrnoText());
   struct stat folder {};
-  if (Call("stat", Folder_, [&] { return stat(Folder_.c_str(), &folder); }) != 0)
-    CannotWriteIn(Folder_, errno == ENOENT ? "no such folder" : ErrnoText());
-  if (!S_ISDIR(folder.st_mode)) CannotWriteIn(Folder_, "not a folder");
-  FolderFd_ = Call("open", Folder_,
-                   [&] { return open(Folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (FolderFd_ < 0) CannotWriteIn(Folder_, ErrnoText());
+  if (StatOf(FolderFd_.Get(), folder, Folder_) != 0) CannotWriteIn(Folder_, ErrnoText());
   try {
-    for (const std::string& name : Writes) CheckLength(FolderFd_, Folder_, EntryOf(name), name);
+    for (const std::string& name : Writes) CheckLength(Fd(), Folder_, EntryOf(name), name);
     // the hidden names are the base's to the user
-    for (const std::string& entry : {lock, staging}) CheckLength(FolderFd_, Folder_, entry, Base_);
-    Lock_.emplace(FolderFd_, Folder_, lock, Base_);
-    for (const std::string& line : RecoverCommit(FolderFd_, Folder_, staging, Names))
+    for (const std::string& entry : {lock, staging}) CheckLength(Fd(), Folder_, entry, Base_);
+    Lock_.emplace(Fd(), Folder_, lock, Base_);
+    for (const std::string& line : RecoverCommit(Fd(), Folder_, staging, Base_, Files))
       LogShown(Log, line);
     CheckNames(folder, Kept);
-    Staging_.emplace(FolderFd_, Folder_, staging, Writes.size());
+    Staging_.emplace(Fd(), Folder_, staging);
+    Staging_->Make(Writes.size());
     for (const std::string& name : Writes) Pending_.push_back({name, EntryOf(name), {}});
   } catch (...) {
-    Abandon();
-    close(FolderFd_);
-    throw;
+    RethrowWith(Abandon());
   }
 }
 
@@ -129,30 +130,43 @@ void TPendingResults::CheckNames(const struct stat& Folder, const std::string& K
   const bool shared = (Folder.st_mode & S_ISVTX) && me != 0 && Folder.st_uid != me;
   for (const std::string& name : names) {
     struct stat st {};
-    const int found = Look(FolderFd_, EntryOf(name), st, name);
+    const int found = Look(Fd(), EntryOf(name), st, name);
     if (found < 0) CannotWriteIn(Folder_, "\"" + name + "\": " + ErrnoText());
     if (found == 0) continue;
     if (S_ISDIR(st.st_mode)) CannotWriteIn(Folder_, "\"" + name + "\" is a folder");
     if (shared && st.st_uid != me)
       CannotWriteIn(Folder_, "\"" + name + "\" belongs to another user");
-    if (name != Kept || Call("access", name, [&] {
-                          return faccessat(FolderFd_, EntryOf(name).c_str(), W_OK, 0);
-                        }) == 0)
+    if (name != Kept ||
+        Call("access", name, [&] { return faccessat(Fd(), EntryOf(name).c_str(), W_OK, 0); }) == 0)
       continue;
     if (errno == EACCES || errno == EROFS) CannotWriteIn(Folder_, "\"" + Kept + "\" is read-only");
     CannotWriteIn(Folder_, "\"" + name + "\": " + ErrnoText());
   }
 }
 
-TPendingResults::~TPendingResults() {
-  if (FolderFd_ >= 0) close(FolderFd_);
-}
-
-void TPendingResults::Abandon() noexcept {
-  if (Staging_ && !Done_) Guarded([&] { return Staging_->Remove() ? 0 : -1; });
+std::string TPendingResults::Abandon() noexcept {
+  std::vector<std::string> left;
+  const bool removed =
+      !Staging_ || Done_ || Guarded([&] { return Staging_->Remove() ? 0 : -1; }) == 0;
   Done_ = true;
   if (Staging_) Staging_->ClosePending();
-  if (Lock_) Lock_->Release();
+  const bool released = !Lock_ || Lock_->Release();
+  try {
+    if (!removed) left.push_back(Staging_->Path());
+    if (!released) left.push_back(Lock_->Path());
+    return left.empty() ? "" : LeftText(left, Base_);
+  } catch (...) {
+    return ""; // no memory left to say it
+  }
+}
+
+void RethrowWith(const std::string& End) {
+  if (End.empty()) throw;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    throw std::runtime_error(e.what() + End);
+  }
 }
 
 TByteSink& TPendingResults::File(const std::string& FileName) {
@@ -171,7 +185,7 @@ std::vector<TStep> TPendingResults::Plan() const {
     const TPending& p = Pending_[i];
     if (!p.Sink) continue; // never written
     struct stat st {};
-    const int found = Look(FolderFd_, p.Entry, st, p.Name);
+    const int found = Look(Fd(), p.Entry, st, p.Name);
     if (found < 0) CannotReplace(p.Name);
     steps.push_back(MakeStep(found ? 'R' : 'N', i, p.Entry, p.Name));
     steps.back().Mode = st.st_mode;
@@ -181,7 +195,7 @@ std::vector<TStep> TPendingResults::Plan() const {
     if (std::any_of(steps.begin(), steps.end(), [&](const TStep& s) { return s.Entry == entry; }))
       continue;
     struct stat st {};
-    const int found = Look(FolderFd_, entry, st, name);
+    const int found = Look(Fd(), entry, st, name);
     if (found < 0) CannotReplace(name);
     if (found) steps.push_back(MakeStep('D', 0, entry, name));
   }
@@ -200,7 +214,7 @@ void TPendingResults::Prepare(const std::vector<TStep>& Steps) {
         Call("fchmod", s.Name, [&] { return fchmod(fd, s.Mode & 07777); }) != 0)
       CannotReplace(s.Name);
     if (Sync(fd, s.Name) != 0) CannotWriteResult(s.Name);
-    if (s.Kind == 'R' && Backup(FolderFd_, s.Entry, staging, s.Backup, s.Name) != 0)
+    if (s.Kind == 'R' && Backup(Fd(), s.Entry, staging, s.Backup, s.Name) != 0)
       CannotReplace(s.Name);
   }
   const std::string journal = Staging_->Path() + "/" + JournalEntry;
@@ -210,101 +224,133 @@ void TPendingResults::Prepare(const std::vector<TStep>& Steps) {
     CannotWriteIn(Folder_, ErrnoText());
 }
 
-// The journal put in place and synced, then each new file renamed over its result. From the
-// journal's rename on, a failure, a failed allocation included, is undone.
+// The journal put in place and synced, then each new file renamed over its result. A journal
+// that could not be put in place has placed nothing: that is a failure before the commit, and
+// the staging folder goes. From the journal's rename on, a failure, a failed allocation
+// included, is undone.
 void TPendingResults::Place(const std::vector<TStep>& Steps, std::vector<char>& Failed) {
   const int staging = Staging_->Fd();
   const std::string& path = Staging_->Path();
   if (Guarded([&] {
         return Rename(staging, JournalTemp, staging, JournalEntry, path + "/" + JournalEntry);
-      }) != 0 ||
-      Guarded([&] { return SyncFolder(staging, path); }) != 0)
+      }) != 0)
+    CannotWriteIn(Folder_, ErrnoText());
+  if (Guarded([&] { return SyncFolder(staging, path); }) != 0)
     Undo(Steps, Steps.size(), errno, Failed);
   for (size_t i = 0; i < Steps.size() && Steps[i].Kind != 'D'; ++i) {
     const TStep& s = Steps[i];
-    if (Guarded([&] { return Rename(staging, s.Pending, FolderFd_, s.Entry, s.Name); }) != 0)
+    if (Guarded([&] { return Rename(staging, s.Pending, Fd(), s.Entry, s.Name); }) != 0)
       Undo(Steps, i, errno, Failed);
   }
 }
 
 // The undo is marked in the journal's folder, and the mark synced, before its first step: a
-// run stopped meanwhile completes the undo, never the commit. Failed: the step that failed,
-// Steps.size() for the journal.
+// run stopped meanwhile completes the undo, never the commit. A mark that cannot be made
+// leaves the journal alone, which the next run finishes; one made but not synced is there for
+// the next run, which completes the undo. An undo that completes leaves the staging folder to
+// Abandon, one that does not leaves it for the next run. Failed: the step that failed,
+// Steps.size() for the journal's sync.
 void TPendingResults::Undo(const std::vector<TStep>& Steps, size_t Failed, int Error,
                            std::vector<char>& StepFailed) {
-  Done_ = true;
   const int staging = Staging_->Fd();
   const std::string& path = Staging_->Path();
-  const bool marked = Guarded([&] {
-                        const int fd =
-                            OpenIn(staging, UndoEntry, O_WRONLY | O_CREAT, 0600, path + "/undo");
-                        if (fd < 0) return -1;
-                        close(fd);
-                        return SyncFolder(staging, path);
-                      }) == 0;
-  const int undone = marked ? RollBack(FolderFd_, staging, Steps, Folder_, StepFailed) : 0;
-  if (marked && undone == 0) Guarded([&] { return Staging_->Remove() ? 0 : -1; });
+  bool made = false;
+  const bool marked =
+      Guarded([&] {
+        const TFd fd(OpenIn(staging, UndoEntry, O_WRONLY | O_CREAT, 0600, path + "/" + UndoEntry));
+        made = fd.Get() >= 0;
+        return made ? SyncFolder(staging, path) : -1;
+      }) == 0;
+  const int undone = marked ? RollBack(Fd(), staging, Steps, Folder_, StepFailed) : 0;
+  Done_ = !marked || undone != 0;
   const std::string error =
       Failed < Steps.size()
           ? "ERROR: cannot write the result file \"" + Steps[Failed].Name +
-                "\": " + ErrorText(Error)
-          : "ERROR: cannot write the results in \"" + Folder_ + "\": " + ErrorText(Error);
+                "\": " + ErrnoText(Error)
+          : "ERROR: cannot write the results in \"" + Folder_ + "\": " + ErrnoText(Error);
+  const std::string next = "the next run of \"" + Base_ + "\"";
   if (!marked)
-    throw std::runtime_error(error + "; the next run of \"" + Base_ + "\" completes the commit");
+    throw std::runtime_error(error + "; " + next +
+                             (made ? " completes the undo" : " completes the commit"));
   if (undone == 0) throw std::runtime_error(error);
   // a new file that could not be removed, or the folder's sync, leaves no earlier file to name
   const std::string kept = KeptText(Steps, StepFailed, path);
-  if (kept.empty())
-    throw std::runtime_error(error + "; the next run of \"" + Base_ + "\" completes the undo");
-  throw std::runtime_error(error + "; " + kept + " until the next run of \"" + Base_ +
-                           "\" restores it");
+  if (kept.empty()) throw std::runtime_error(error + "; " + next + " completes the undo");
+  throw std::runtime_error(error + "; " + kept + " until " + next + " restores it");
 }
 
 // Once every result is placed: the earlier files without replacement deleted, the folder
 // synced, and only then the journal and the rest of the staging folder removed. Nothing here
 // throws or stops the rest: DeleteErrors gets the error of each delete that failed; returns
-// the error of the clean-up, 0 when it is complete.
+// the error of the clean-up, 0 when it is complete. A sync that fails before the journal goes
+// leaves it to the next run, which finishes the commit again.
 int TPendingResults::Finish(const std::vector<TStep>& Steps,
                             std::vector<int>& DeleteErrors) noexcept {
   for (size_t i = 0; i < Steps.size(); ++i) {
     const TStep& s = Steps[i];
-    if (s.Kind == 'D' && Guarded([&] { return Unlink(FolderFd_, s.Entry, s.Name); }) != 0 &&
+    if (s.Kind == 'D' && Guarded([&] { return Unlink(Fd(), s.Entry, s.Name); }) != 0 &&
         errno != ENOENT)
       DeleteErrors[i] = errno;
   }
-  if (Guarded([&] { return SyncFolder(FolderFd_, Folder_); }) != 0 ||
+  if (Guarded([&] { return SyncFolder(Fd(), Folder_); }) != 0 ||
       Guarded([&] { return Staging_->Remove() ? 0 : -1; }) != 0)
     return errno;
   return 0;
 }
 
+// The "deleted" lines, then a warning for each hidden file the commit could not remove.
 void TPendingResults::LogDeleted(const std::vector<TStep>& Steps,
                                  const std::vector<int>& DeleteErrors, int CleanError,
-                                 TRunLog& Log) const {
+                                 int LockError, TRunLog& Log) const {
   for (const std::string& name : Earlier_)
     for (size_t i = 0; i < Steps.size(); ++i) {
       if (Steps[i].Name != name || Steps[i].Kind == 'N') continue;
       LogShown(Log, DeleteErrors[i] == 0 ? "WARNING: File " + name + " is deleted"
                                          : "WARNING: File " + name + " could not be deleted (" +
-                                               ErrorText(DeleteErrors[i]) + ")");
+                                               ErrnoText(DeleteErrors[i]) + ")");
     }
+  const std::string inPlace = "WARNING: the results of \"" + Base_ + "\" are in place, but ";
+  const std::string next = "the next run of \"" + Base_ + "\"";
   if (CleanError != 0)
-    LogShown(Log, "WARNING: the results of \"" + Base_ +
-                      "\" are in place, but their commit could not be cleaned up (" +
-                      ErrorText(CleanError) + "); the next run of \"" + Base_ + "\" does it");
+    LogShown(Log, inPlace + "their commit could not be cleaned up (" + ErrnoText(CleanError) +
+                      "); " + next + " does it");
+  if (LockError != 0)
+    LogShown(Log, inPlace + "their lock \"" + Lock_->Path() + "\" could not be removed (" +
+                      ErrnoText(LockError) + "); " + next + " removes it");
 }
 
+// What a run says when logging fails after every result is placed, for each of what may be
+// left (the staging folder: 1, the lock: 2), built before the first placement so that nothing
+// after it needs memory.
+std::vector<std::runtime_error> TPendingResults::Unlogged() const {
+  std::vector<std::runtime_error> texts;
+  const std::string error = "ERROR: the results of \"" + Base_ +
+                            "\" are in place, but what the run deleted could not be logged";
+  for (const std::vector<std::string>& left : {std::vector<std::string>{},
+                                               {Staging_->Path()},
+                                               {Lock_->Path()},
+                                               {Staging_->Path(), Lock_->Path()}})
+    texts.emplace_back(error + (left.empty() ? "" : LeftText(left, Base_)));
+  return texts;
+}
+
+// Every result is in place once Place returns: the run has succeeded.
 void TPendingResults::Commit(TRunLog& Log) {
   const std::vector<TStep> steps = Plan();
   std::vector<int> deleteErrors(steps.size());
   std::vector<char> failed(steps.size());
   Prepare(steps);
+  const std::vector<std::runtime_error> unlogged = Unlogged();
   Place(steps, failed);
   const int cleanError = Finish(steps, deleteErrors);
   Done_ = true;
   Staging_->ClosePending();
-  Lock_->Release();
-  LogDeleted(steps, deleteErrors, cleanError, Log);
+  const int lockError = Lock_->Release() ? 0 : errno;
+  try {
+    LogDeleted(steps, deleteErrors, cleanError, lockError, Log);
+  } catch (...) {
+    throw unlogged[(cleanError != 0) + 2 * (lockError != 0)];
+  }
 }
 
 } // namespace pardel

@@ -13,8 +13,10 @@
 //   the earlier files back;
 // - a run that finds a journal finishes that commit (or completes its undo) before anything
 //   else; a staging folder without one is the leftover of a run that never reached its commit,
-//   known as such by the free lock, and is removed (RecoverCommit). What this suite did not
-//   make there is refused and left as it is.
+//   known as such by the free lock, and is removed and logged (RecoverCommit). What this suite
+//   did not make there is refused and left as it is;
+// - what a run could not remove when it ends is named in its last line, error or warning, and
+//   the next run removes it.
 #pragma once
 
 #include "ubytesink.h"
@@ -25,6 +27,7 @@
 #include "ustagingfolder.h"
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,17 +51,14 @@ public:
   // Base: the output base, named in messages. Earlier: the result files of an earlier run, in
   // the order of their "deleted" lines; the run replaces them all. Writes: the result files the
   // run may write, each made before the run; Kept among them, when not "", is the model file,
-  // replaced without a "deleted" line. Names: every file a run of a base may write, which a
+  // replaced without a "deleted" line. Files: the files a run of a base may write, which a
   // journal may name. Refuses at once, naming the folder, a folder that is missing or cannot
   // be written, a result name taken by a folder or too long, a kept file that may not be
   // written over; refuses, naming the base, a base that another run holds. What an
   // interrupted run of the base left is recovered first, and logged.
   TPendingResults(const std::string& Base, std::vector<std::string> Earlier,
-                  const std::vector<std::string>& Writes, const std::string& Kept, TBaseNames Names,
+                  const std::vector<std::string>& Writes, const std::string& Kept, TBaseFiles Files,
                   TRunLog& Log);
-  // Closes what is open; the staging folder of a run that did not commit stays for Abandon or
-  // the next run.
-  ~TPendingResults();
   TPendingResults(const TPendingResults&) = delete;
   TPendingResults& operator=(const TPendingResults&) = delete;
 
@@ -67,13 +67,15 @@ public:
   // Puts the written files in place of the earlier results and deletes the earlier results
   // that have none, logging "WARNING: File <name> is deleted" for each earlier file once it is
   // gone. A failure before every file is placed is undone and raised naming the file (or the
-  // folder); an undo that fails too is raised naming the hidden file that keeps the earlier
-  // result, which the next run restores. Once every file is placed the run has succeeded: a
-  // delete or a clean-up that fails is a warning.
+  // folder), with what the next run does when the undo could not finish: it completes the
+  // commit or the undo, or restores the hidden file it names. Once every file is placed the run
+  // has succeeded: a delete, a clean-up or the lock's removal that fails is a warning saying
+  // what the next run does; a failure to log is raised saying that the results are in place.
   void Commit(TRunLog& Log);
   // After a run that failed: removes its staging folder, unless an undo left it for the next
-  // run, and releases the lock.
-  void Abandon() noexcept;
+  // run, and releases the lock. Returns what it could not remove as the end of the run's error
+  // (LeftText), "" when nothing is left.
+  std::string Abandon() noexcept;
 
 private:
   using TStep = TCommitStep;
@@ -90,15 +92,20 @@ private:
                          std::vector<char>& StepFailed);
   int Finish(const std::vector<TStep>& Steps, std::vector<int>& DeleteErrors) noexcept;
   void LogDeleted(const std::vector<TStep>& Steps, const std::vector<int>& DeleteErrors,
-                  int CleanError, TRunLog& Log) const;
+                  int CleanError, int LockError, TRunLog& Log) const;
+  std::vector<std::runtime_error> Unlogged() const;
+  int Fd() const { return FolderFd_.Get(); }
 
   std::string Base_, Folder_;
   std::vector<std::string> Earlier_;
   std::vector<TPending> Pending_;
-  int FolderFd_ = -1;
+  TFd FolderFd_;
   std::optional<TResultsLock> Lock_;
   std::optional<TStagingFolder> Staging_;
   bool Done_ = false; // the staging folder is no longer this run's to remove
 };
+
+// Raises the error being handled again, End added to its text when End is not "".
+[[noreturn]] void RethrowWith(const std::string& End);
 
 } // namespace pardel

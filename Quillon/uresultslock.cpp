@@ -1,7 +1,5 @@
 #include "uresultslock.h"
 
-#include "ucommitcalls.h"
-
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -10,21 +8,32 @@
 
 namespace pardel {
 
-// The lock's file, made when it is not there; what is at its name must be a lock this suite
-// made. An open that fails on a name this user may create is the folder's fault.
-int TResultsLock::Open() const {
-  TFd fd(OpenIn(FolderFd_, Entry_, O_RDWR | O_CREAT, 0666, Path_));
+namespace {
+
+// Another run may remove the lock between this one's open and its lock, and a new run make it
+// again: a name replaced this often is not that.
+const int Attempts = 16;
+
+} // namespace
+
+// The lock's file, checked by its name first, then made when it is not there, or opened; the
+// file opened is checked too. -1 when another run made or removed it meanwhile. Made: whether
+// this run made it.
+int TResultsLock::Open(bool& Made) const {
+  struct stat named {
+  }, held{};
+  const int found = Look(FolderFd_, Entry_, named, Path_);
+  if (found < 0) CannotCheck(Folder_, Path_);
+  std::string why = found ? NotOwnFile(named, 0) : "";
+  if (!why.empty()) NotMadeHere(Folder_, Path_, why);
+  TFd fd(OpenIn(FolderFd_, Entry_, found ? O_RDWR : O_RDWR | O_CREAT | O_EXCL, 0666, Path_));
   if (fd.Get() < 0) {
-    const int error = errno;
-    struct stat named {};
-    if (Look(FolderFd_, Entry_, named, Path_) == 1) {
-      const std::string why = NotOwnFile(named, 0);
-      if (!why.empty()) NotMadeHere(Folder_, Path_, why);
-    }
-    CannotWriteIn(Folder_, ErrorText(error));
+    if (errno == (found ? ENOENT : EEXIST)) return -1;
+    CannotWriteIn(Folder_, ErrnoText());
   }
-  struct stat held {};
-  const std::string why = StatOf(fd.Get(), held, Path_) == 0 ? NotOwnFile(held, 0) : ErrnoText();
+  Made = !found;
+  if (StatOf(fd.Get(), held, Path_) != 0) CannotCheck(Folder_, Path_);
+  why = NotOwnFile(held, 0);
   if (!why.empty()) NotMadeHere(Folder_, Path_, why);
   return fd.Release();
 }
@@ -34,44 +43,48 @@ int TResultsLock::Open() const {
 TResultsLock::TResultsLock(int FolderFd, const std::string& Folder, const std::string& Entry,
                            const std::string& Base)
     : FolderFd_(FolderFd), Folder_(Folder), Entry_(Entry), Path_(Folder + "/" + Entry) {
-  for (;;) {
-    TFd fd(Open());
-    if (Take(fd.Get(), Base)) {
-      Fd_ = fd.Release();
-      return;
+  for (int attempt = 0; attempt < Attempts; ++attempt) {
+    bool made = false;
+    try {
+      TFd fd(Open(made));
+      if (fd.Get() >= 0 && Take(fd.Get(), Base, made)) {
+        Fd_.Reset(fd.Release());
+        return;
+      }
+    } catch (const std::exception& e) {
+      if (!made) throw;
+      throw std::runtime_error(e.what() + LeftText({Path_}, Base));
     }
   }
+  CannotWriteIn(Folder_,
+                "\"" + Path_ + "\" cannot be checked: it is replaced each time it is opened");
 }
 
 // True when the lock fd, taken, is still the file of the lock's name; refuses one that another
-// run holds.
-bool TResultsLock::Take(int Fd, const std::string& Base) const {
+// run holds, which is that run's file, not one this run made.
+bool TResultsLock::Take(int Fd, const std::string& Base, bool& Made) const {
   if (Call("flock", Path_, [&] { return flock(Fd, LOCK_EX | LOCK_NB); }) != 0) {
+    Made = Made && errno != EWOULDBLOCK;
     if (errno == EWOULDBLOCK)
       throw std::runtime_error("ERROR: another run is writing the results of \"" + Base +
                                "\"; start this one when it has ended");
-    CannotWriteIn(Folder_, ErrnoText());
+    CannotCheck(Folder_, Path_);
   }
   struct stat held {
   }, named{};
-  const int found = StatOf(Fd, held, Path_) == 0 ? Look(FolderFd_, Entry_, named, Path_) : -1;
-  if (found < 0) CannotWriteIn(Folder_, ErrnoText());
+  if (StatOf(Fd, held, Path_) != 0) CannotCheck(Folder_, Path_);
+  const int found = Look(FolderFd_, Entry_, named, Path_);
+  if (found < 0) CannotCheck(Folder_, Path_);
   return found == 1 && SameFile(held, named);
 }
 
-TResultsLock::~TResultsLock() {
-  if (Fd_ >= 0) close(Fd_);
-}
-
-void TResultsLock::Release() noexcept {
-  if (Fd_ < 0) return;
-  try {
-    Unlink(FolderFd_, Entry_, Path_);
-  } catch (...) {
-    // the file stays, free, as after a killed run
-  }
-  close(Fd_);
-  Fd_ = -1;
+bool TResultsLock::Release() noexcept {
+  if (Fd_.Get() < 0) return true;
+  const bool removed = Guarded([&] {
+                         return Unlink(FolderFd_, Entry_, Path_) == 0 || errno == ENOENT ? 0 : -1;
+                       }) == 0;
+  Fd_.Close();
+  return removed;
 }
 
 } // namespace pardel

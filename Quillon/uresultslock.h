@@ -2,6 +2,8 @@
 // the process ends, so a lock that a killed run left is free for the next one.
 #pragma once
 
+#include "ucommitcalls.h"
+
 #include <string>
 
 namespace pardel {
@@ -11,25 +13,27 @@ public:
   // Takes the lock Entry of the results folder FolderFd (named Folder in messages) for the
   // output base Base. Refuses, naming the base, one that another run holds; refuses, naming
   // it, a lock name that is a link, a folder, not a regular file, another user's file, or not
-  // empty, and touches it in no way.
+  // empty, and touches it in no way: its name is checked before it is opened or made. A check
+  // that fails refuses the run, naming the lock; a lock file this run made and could not take
+  // is named as left for the next run.
   TResultsLock(int FolderFd, const std::string& Folder, const std::string& Entry,
                const std::string& Base);
-  // Closes the lock, which releases it; its file stays for the next run.
-  ~TResultsLock();
   TResultsLock(const TResultsLock&) = delete;
   TResultsLock& operator=(const TResultsLock&) = delete;
 
+  const std::string& Path() const { return Path_; }
   // Removes the lock's file while it is held, so that no other run takes it meanwhile, then
-  // releases it. A file that cannot be removed only stays.
-  void Release() noexcept;
+  // releases it. False, errno set, when the file stays: a free lock that the next run takes
+  // and removes.
+  bool Release() noexcept;
 
 private:
-  int Open() const;
-  bool Take(int Fd, const std::string& Base) const;
+  int Open(bool& Made) const;
+  bool Take(int Fd, const std::string& Base, bool& Made) const;
 
   int FolderFd_;
   std::string Folder_, Entry_, Path_;
-  int Fd_ = -1;
+  TFd Fd_;
 };
 
 } // namespace pardel

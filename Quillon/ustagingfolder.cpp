@@ -1,7 +1,5 @@
 #include "ustagingfolder.h"
 
-#include "ucommitcalls.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,12 +36,13 @@ int OpenLeftStaging(int FolderFd, const std::string& Folder, const std::string& 
   }, opened{};
   const int found = Look(FolderFd, Entry, named, path);
   if (found == 0) return -1;
-  if (found < 0) CannotWriteIn(Folder, "\"" + path + "\" cannot be checked: " + ErrnoText());
+  if (found < 0) CannotCheck(Folder, path);
   std::string why = NotOwnFolder(named);
   if (!why.empty()) NotMadeHere(Folder, path, why);
   TFd fd(OpenIn(FolderFd, Entry, O_RDONLY | O_DIRECTORY, 0, path));
   if (fd.Get() < 0) CannotWriteIn(Folder, "\"" + path + "\" cannot be opened: " + ErrnoText());
-  why = StatOf(fd.Get(), opened, path) != 0 ? ErrnoText() : NotOwnFolder(opened);
+  if (StatOf(fd.Get(), opened, path) != 0) CannotCheck(Folder, path);
+  why = NotOwnFolder(opened);
   if (why.empty() && !SameFile(opened, named)) why = "replaced while it was checked";
   if (!why.empty()) NotMadeHere(Folder, path, why);
   return fd.Release();
@@ -58,62 +57,45 @@ bool RemoveStaging(int FolderFd, int StagingFd, const std::string& Entry,
   if (!ListFolder(StagingFd, entries, path)) return false;
   for (const std::string& e : entries)
     if (Unlink(StagingFd, e, path + "/" + e) != 0 && errno != ENOENT) return false;
-  return RemoveFolder(FolderFd, Entry, path) == 0 && SyncFolder(FolderFd, Folder) == 0;
+  if (RemoveFolder(FolderFd, Entry, path) != 0) return false;
+  SyncFolder(FolderFd, Folder);
+  return true;
 }
 
-TStagingFolder::TStagingFolder(int FolderFd, const std::string& Folder, const std::string& Entry,
-                               size_t Count)
-    : FolderFd_(FolderFd), Folder_(Folder), Entry_(Entry), Path_(Folder + "/" + Entry) {
-  bool made = false;
-  try {
-    Make(Count, made);
-  } catch (...) {
-    // what cannot be removed is a leftover, which the next run removes
-    Guarded([&] {
-      if (Fd_ >= 0) return Remove() ? 0 : -1;
-      return made ? RemoveFolder(FolderFd_, Entry_, Path_) : 0;
-    });
-    ClosePending();
-    if (Fd_ >= 0) close(Fd_);
-    throw;
-  }
-}
+TStagingFolder::TStagingFolder(int FolderFd, const std::string& Folder, const std::string& Entry)
+    : FolderFd_(FolderFd), Folder_(Folder), Entry_(Entry), Path_(Folder + "/" + Entry) {}
 
 // The folder is synced into the results folder before its files count for anything.
-void TStagingFolder::Make(size_t Count, bool& Made) {
+void TStagingFolder::Make(size_t Count) {
   if (Call("mkdirat", Path_, [&] { return mkdirat(FolderFd_, Entry_.c_str(), 0700); }) != 0)
     CannotWriteIn(Folder_, ErrnoText());
-  Made = true;
-  Fd_ = OpenIn(FolderFd_, Entry_, O_RDONLY | O_DIRECTORY, 0, Path_);
-  if (Fd_ < 0) CannotWriteIn(Folder_, ErrnoText());
+  Made_ = true;
+  Fd_.Reset(OpenIn(FolderFd_, Entry_, O_RDONLY | O_DIRECTORY, 0, Path_));
+  if (Fd_.Get() < 0) CannotWriteIn(Folder_, ErrnoText());
   // the mode the user's umask may have narrowed
-  if (Call("fchmod", Path_, [&] { return fchmod(Fd_, 0700); }) != 0 ||
+  if (Call("fchmod", Path_, [&] { return fchmod(Fd_.Get(), 0700); }) != 0 ||
       SyncFolder(FolderFd_, Folder_) != 0)
     CannotWriteIn(Folder_, ErrnoText());
   Pending_.reserve(Count);
   for (size_t i = 0; i < Count; ++i) {
     const std::string entry = PendingEntry(i);
-    const int fd = OpenIn(Fd_, entry, O_WRONLY | O_CREAT | O_EXCL, 0666, Path_ + "/" + entry);
-    if (fd < 0) CannotWriteIn(Folder_, ErrnoText());
-    Pending_.push_back(fd);
+    TFd fd(OpenIn(Fd_.Get(), entry, O_WRONLY | O_CREAT | O_EXCL, 0666, Path_ + "/" + entry));
+    if (fd.Get() < 0) CannotWriteIn(Folder_, ErrnoText());
+    Pending_.push_back(std::move(fd));
   }
 }
 
-TStagingFolder::~TStagingFolder() {
-  ClosePending();
-  if (Fd_ >= 0) close(Fd_);
-}
-
 void TStagingFolder::ClosePending() noexcept {
-  for (int& fd : Pending_)
-    if (fd >= 0) {
-      close(fd);
-      fd = -1;
-    }
+  for (TFd& fd : Pending_) fd.Close();
 }
 
+// A folder made but not opened holds nothing.
 bool TStagingFolder::Remove() {
-  return RemoveStaging(FolderFd_, Fd_, Entry_, Folder_);
+  if (!Made_) return true;
+  const bool removed = Fd_.Get() >= 0 ? RemoveStaging(FolderFd_, Fd_.Get(), Entry_, Folder_)
+                                      : RemoveFolder(FolderFd_, Entry_, Path_) == 0;
+  Made_ = !removed;
+  return removed;
 }
 
 } // namespace pardel

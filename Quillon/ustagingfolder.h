@@ -3,6 +3,8 @@
 // commit replaces, the commit's journal and, once an undo has begun, its mark "undo".
 #pragma once
 
+#include "ucommitcalls.h"
+
 #include <string>
 #include <vector>
 
@@ -14,41 +16,43 @@ std::string BackupEntry(size_t Index);
 
 // The staging folder Entry that an earlier run left in the results folder FolderFd (named
 // Folder in messages), opened: -1 when there is none. Refuses, naming it, one that is not a
-// folder of this user with mode 0700 and one that cannot be checked, and touches it in no way.
+// folder of this user with mode 0700 ("not one this suite made") and one whose check fails
+// ("cannot be checked"), and touches it in no way.
 int OpenLeftStaging(int FolderFd, const std::string& Folder, const std::string& Entry);
 
 // Removes the staging folder: its journal first, so that a run stopped meanwhile finds
 // leftovers, never a journal without the files it names; then its other files and itself,
-// and the results folder is synced. False, errno set, at the first step that fails: nothing
-// after it is done.
+// and the results folder is synced. False, errno set, at the first step that fails, while the
+// folder is there: nothing after it is done. A sync that fails once the folder is gone is not
+// a failure: what a crash would bring back is a leftover, which the next run removes.
 bool RemoveStaging(int FolderFd, int StagingFd, const std::string& Entry,
                    const std::string& Folder);
 
 // The staging folder of this run, made with an empty pending file for each result it may write.
+// Its descriptors close when it goes; the folder itself stays until Remove.
 class TStagingFolder {
 public:
-  // Makes Entry in the results folder FolderFd with Count pending files and syncs the results
-  // folder; refuses, naming the folder, when a step fails, leaving nothing.
-  TStagingFolder(int FolderFd, const std::string& Folder, const std::string& Entry, size_t Count);
-  // Closes its descriptors; the folder itself stays.
-  ~TStagingFolder();
+  // The staging folder Entry of the results folder FolderFd, not made yet.
+  TStagingFolder(int FolderFd, const std::string& Folder, const std::string& Entry);
   TStagingFolder(const TStagingFolder&) = delete;
   TStagingFolder& operator=(const TStagingFolder&) = delete;
 
-  int Fd() const { return Fd_; }
-  int Pending(size_t Index) const { return Pending_[Index]; }
+  // Makes the folder with Count pending files and syncs the results folder; refuses, naming
+  // the folder, when a step fails. What it made stays for Remove.
+  void Make(size_t Count);
+  int Fd() const { return Fd_.Get(); }
+  int Pending(size_t Index) const { return Pending_[Index].Get(); }
   const std::string& Path() const { return Path_; }
   void ClosePending() noexcept;
-  // RemoveStaging on this folder.
+  // Removes what Make made (RemoveStaging): false, errno set, when the folder stays.
   bool Remove();
 
 private:
-  void Make(size_t Count, bool& Made);
-
   int FolderFd_;
   std::string Folder_, Entry_, Path_;
-  int Fd_ = -1;
-  std::vector<int> Pending_;
+  bool Made_ = false;
+  TFd Fd_;
+  std::vector<TFd> Pending_;
 };
 
 } // namespace pardel

@@ -1,7 +1,8 @@
 // The commit that replaces the results of an output base: stopped at each of its steps, failing
 // in a rename, in its undo or in a delete, on a base that another run holds or that a killed
-// run left locked, with names at the file system's limit, with derived values that are not
-// numbers, and what it syncs.
+// run left locked, with planted or swapped hidden files, with names at the file system's
+// limit, with derived values that are not numbers, and what it syncs; what each report says
+// the next run does, checked by running it.
 #include "unitproc.h"
 #include "unitproc_test_util.h"
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,6 +27,7 @@ namespace pardel::test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 using TDriver = void (*)(const TRGtmOptions&, TRunLog&);
 // The files of a folder with their bytes; a folder shows as "<folder>".
@@ -85,14 +88,18 @@ struct TDriverCase {
   TRGtmOptions Options;
 };
 
-class Commit : public ScratchDir {
+// Where a test's folder is: on a file system held in memory, where the tables' thousands of
+// syncs cost nothing (what each sync covers is tested through the seam), or on the disk of the
+// build tree, which lists a folder's entries in another order.
+std::filesystem::path ScratchParent(const std::string& Where) {
+  if (Where == "disk") return PARDEL_DISK_SCRATCH;
+  return std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
+                                                   : std::filesystem::temp_directory_path();
+}
+
+class Commit : public ScratchDir, public ::testing::WithParamInterface<std::string> {
 protected:
-  // The table below makes about a thousand commits: in a folder held in memory their syncs
-  // cost nothing, and what each sync covers is tested through the seam.
-  Commit()
-      : ScratchDir(std::filesystem::is_directory("/dev/shm")
-                       ? "/dev/shm"
-                       : std::filesystem::temp_directory_path()) {}
+  Commit() : ScratchDir(ScratchParent(GetParam())) {}
   void SetUp() override {
     for (const char* dir : {"in", "out", "ref"}) std::filesystem::create_directory(Path(dir));
     TRGtmOptions classic = TrainingOptions(Fixture("train.svm"), Path("in/classic"), 9, 4);
@@ -256,10 +263,14 @@ protected:
   }
 };
 
+// The tables that kill a run at each of its steps make a thousand commits each: in memory only,
+// where their syncs cost nothing.
+class CommitEveryStep : public Commit {};
+
 // However a commit is stopped, the next run of the base finishes or undoes it first, whether
 // that run is then refused or succeeds: every result name holds the earlier file or every one
 // the new, nothing hidden is left, and no earlier file goes while it has no replacement.
-TEST_F(Commit, ARunStoppedAtEachStepOfItsCommitIsFinishedOrUndoneByTheNextRun) {
+TEST_P(CommitEveryStep, ARunStoppedAtEachStepOfItsCommitIsFinishedOrUndoneByTheNextRun) {
   for (const TDriverCase& c : Drivers()) {
     const TFolder fresh = NewRun(c);
     WriteEarlierRun();
@@ -295,17 +306,25 @@ TEST_F(Commit, ARunStoppedAtEachStepOfItsCommitIsFinishedOrUndoneByTheNextRun) {
   }
 }
 
+// What a failed run says the next run does, and what the results are after it: every new file
+// when the commit is completed or the results are in place, the earlier ones otherwise.
+bool NextRunHasTheNewResults(const std::string& Error) {
+  for (const char* placed : {"no error", "completes the commit", "are in place"})
+    if (Error.find(placed) != std::string::npos) return true;
+  return false;
+}
+
 // One call of a run that fails, with EIO or as a failed allocation, whether a check or a step
 // of the lock, the recovery or the commit: the run's report says what it left, the earlier
-// results or every new one, and the next run finds the same. A run that placed every result
-// succeeds; what it could not clean up is a warning. No run leaves a descriptor open.
-TEST_F(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
+// results or every new one, and every hidden file it leaves; the next run does what the report
+// says. An error is never taken for a file this suite did not make. A run that placed every
+// result succeeds; what it could not clean up is a warning. No run leaves a descriptor open.
+TEST_P(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
   const TDriverCase cases[] = {{"classic training", DoClassicGTM, Training()},
                                {"classic projection", DoClassicGTM, Projection()}};
   for (const TDriverCase& c : cases)
     for (const std::string without : {"", "runR.svm"}) {
       const TFolder fresh = NewRun(c), earlier = EarlierRun(without);
-      const std::string checked = Path("out/.run.run") + "\" cannot be checked";
       WriteEarlierRun(without);
       const int calls = CallsOf(c, c.Options);
       const auto descriptors = OpenDescriptors();
@@ -319,32 +338,24 @@ TEST_F(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
           const std::string error = ErrorFailingAt(c, c.Options, call, throws, log);
           EXPECT_EQ(OpenDescriptors(), descriptors) << Case << ": " << error;
           const TFolder after = Contents(Path("out"));
-          const bool left = after.count(".run.run") > 0;
+          const bool left = after.size() != Visible(after).size();
           const bool leftToNextRun = error.find("the next run of") != std::string::npos;
+          EXPECT_THAT(error, Not(HasSubstr("not one this suite made"))) << Case;
           if (error == "no error") {
             EXPECT_EQ(Unwarned(Visible(after), {&log}), fresh) << Case;
-            EXPECT_TRUE(!left || log.CountStarting("WARNING: the results of") == 1) << Case;
+            EXPECT_TRUE(!left || log.CountStarting("WARNING: the results of") > 0) << Case;
           } else if (leftToNextRun) {
             EXPECT_TRUE(left) << Case << ": " << error;
           } else {
             EXPECT_EQ(Visible(after), earlier) << Case << ": " << error;
             EXPECT_FALSE(left) << Case << ": " << error;
           }
-          // Only a check of what an earlier run left names the hidden folder.
-          if (error.find(".run.run") != std::string::npos) {
-            EXPECT_THAT(error, HasSubstr(checked)) << Case;
-          }
           TStringLog next;
           EXPECT_THAT(ErrorOf(c.Driver, Refused(c.Options), next), HasSubstr("in/missing.svm"))
               << Case;
-          const TFolder final = Contents(Path("out"));
-          if (error == "no error") {
-            EXPECT_EQ(Unwarned(final, {&log}), fresh) << Case;
-          } else if (!leftToNextRun || error.find("restores it") != std::string::npos) {
-            EXPECT_EQ(final, earlier) << Case << ": " << error;
-          } else {
-            EXPECT_TRUE(final == earlier || final == fresh) << Case << ": " << error;
-          }
+          EXPECT_EQ(Unwarned(Contents(Path("out")), {&log, &next}),
+                    NextRunHasTheNewResults(error) ? fresh : earlier)
+              << Case << ": " << error;
         }
     }
 }
@@ -352,7 +363,7 @@ TEST_F(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
 // A run killed at each step of its commit, then the next run failing at each call: a recovery
 // that fails refuses the run and leaves what it recovers for the run after; whichever run
 // recovers, every result holds the earlier file or every one the new, as its log says.
-TEST_F(Commit, ARecoveryThatFailsAtEachCallLeavesTheCommitForTheNextRun) {
+TEST_P(CommitEveryStep, ARecoveryThatFailsAtEachCallLeavesTheCommitForTheNextRun) {
   const TDriverCase c{"classic training", DoClassicGTM, Training()};
   const std::string without = "runR.svm"; // a new result, an undo removes it
   const TFolder fresh = NewRun(c), earlier = EarlierRun(without);
@@ -401,7 +412,7 @@ TEST_F(Commit, ARecoveryThatFailsAtEachCallLeavesTheCommitForTheNextRun) {
 // A rename of the commit that fails is undone, from links of the earlier files or, on a file
 // system without links, from copies; when a step of the undo fails too, the error names the
 // hidden file that keeps the earlier result, and the next run puts it back.
-TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
+TEST_P(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
   const TDriverCase c{"classic projection", DoClassicGTM, Projection()};
   const std::string hidden = Path("out/.run.run/");
   // Without an earlier R.svm, the new one is placed first and goes with the undo.
@@ -456,54 +467,228 @@ TEST_F(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
   }
 }
 
-// Errors name the results folder or the result file, never a hidden file; a run that placed
-// every result succeeds, with a warning for what it could not remove, which the next run does.
-TEST_F(Commit, ReportsNameTheResultsNotTheHiddenFiles) {
+// A call that fails at its Nth time, counted from 1; -1: the last time, as a run without
+// faults makes it.
+struct TFault {
+  std::string Call, Name;
+  int Nth = 1;
+};
+
+// What a run says when one or two calls fail, or its log fails once every result is placed,
+// after an earlier run was killed at a call or not: the error names the results folder, the
+// result file, or the hidden file whose check failed or that it leaves; a run that placed every
+// result succeeds, with a warning for what it could not remove. The next run does what the
+// report says: it has every new file or the earlier ones, and nothing hidden is left.
+TEST_P(Commit, EveryReportSaysWhatTheNextRunDoes) {
   const std::string hidden = Path("out/.run.run"), journal = hidden + "/journal";
-  const std::string folderError =
-      "ERROR: cannot write the results in \"" + Path("out") + "\": Input/output error";
+  const std::string lock = Path("out/.run.lck"), R = Path("out/runR.svm");
+  const std::string in = "ERROR: cannot write the results in \"" + Path("out") + "\": ";
+  const std::string eio = in + "Input/output error", next = "the next run of \"" + Out() + "\"";
+  const std::string lockLeft = "; \"" + lock + "\" is left, and " + next + " removes it";
+  const std::string placing =
+      "ERROR: cannot write the result file \"" + R + "\": Input/output error";
+  const std::string inPlace = "WARNING: the results of \"" + Out() + "\" are in place, but ";
+  const std::string finished =
+      "the interrupted commit of the results of \"" + Out() + "\" was finished";
+  const TFault journalPlaced{"rename", R}, journalWritten{"rename", journal};
   const struct {
-    std::string Call, Name, Error;
+    std::string Case;
+    std::optional<TFault> Killed; // the earlier run killed there
+    std::vector<TFault> Faults;
+    bool LogFails;
+    std::string Error, Warning;
+    bool NewResults;
   } cases[] = {
-      {"stat", Path("out"), folderError}, {"write", journal, folderError},
-      {"fsync", journal, folderError},    {"rename", journal, folderError},
-      {"fsync", hidden, folderError},     {"unlink", hidden + "/0.old", "no error"},
+      {"the folder's check", {}, {{"fstat", Path("out")}}, false, eio, "", false},
+      {"the journal's write", {}, {{"write", journal}}, false, eio, "", false},
+      {"the journal's sync", {}, {{"fsync", journal}}, false, eio, "", false},
+      {"the journal's rename", {}, {{"rename", journal}}, false, eio, "", false},
+      {"the journal's rename and the undo mark",
+       {},
+       {{"rename", journal}, {"openat", hidden + "/undo"}},
+       false,
+       eio,
+       "",
+       false},
+      {"the staging folder's sync after the journal",
+       {},
+       {{"fsync", hidden}},
+       false,
+       eio,
+       "",
+       false},
+      {"a placement and the undo mark",
+       {},
+       {{"rename", R}, {"openat", hidden + "/undo"}},
+       false,
+       placing + "; " + next + " completes the commit",
+       "",
+       true},
+      {"a placement and the undo mark's sync",
+       {},
+       {{"rename", R}, {"fsync", hidden, 2}},
+       false,
+       placing + "; " + next + " completes the undo",
+       "",
+       false},
+      {"the last sync", {}, {{"fsync", Path("out"), -1}}, false, "no error", "", true},
+      {"the clean-up",
+       {},
+       {{"unlink", hidden + "/0.old"}},
+       false,
+       "no error",
+       inPlace + "their commit could not be cleaned up (Input/output error); " + next + " does it",
+       true},
+      {"the lock's removal",
+       {},
+       {{"unlink", lock}},
+       false,
+       "no error",
+       inPlace + "their lock \"" + lock + "\" could not be removed (Input/output error); " + next +
+           " removes it",
+       true},
+      {"the log of the deletes", {}, {}, true, "no error", "", true},
+      {"the journal's write and the clean-up",
+       {},
+       {{"write", journal}, {"rmdir", hidden}},
+       false,
+       eio + "; \"" + hidden + "\" is left, and " + next + " removes it",
+       "",
+       false},
+      {"the journal's write and the lock's removal",
+       {},
+       {{"write", journal}, {"unlink", lock}},
+       false,
+       eio + lockLeft,
+       "",
+       false},
+      {"the lock's fstat",
+       {},
+       {{"fstat", lock}},
+       false,
+       in + "\"" + lock + "\" cannot be checked: Input/output error" + lockLeft,
+       "",
+       false},
+      {"the lock's flock",
+       {},
+       {{"flock", lock}},
+       false,
+       in + "\"" + lock + "\" cannot be checked: Input/output error" + lockLeft,
+       "",
+       false},
+      {"the lock's look-up",
+       {},
+       {{"fstatat", lock, 2}},
+       false,
+       in + "\"" + lock + "\" cannot be checked: Input/output error" + lockLeft,
+       "",
+       false},
+      {"the staging folder's fstat",
+       journalPlaced,
+       {{"fstat", hidden}},
+       false,
+       in + "\"" + hidden + "\" cannot be checked: Input/output error",
+       "",
+       true},
+      {"the journal's fstat",
+       journalPlaced,
+       {{"fstat", journal}},
+       false,
+       in + "\"" + journal + "\" cannot be checked: Input/output error",
+       "",
+       true},
+      {"a recovery's clean-up",
+       journalPlaced,
+       {{"rmdir", hidden}},
+       false,
+       in + finished + ", but \"" + hidden + "\" cannot be removed (Input/output error); " + next +
+           " removes it",
+       "",
+       true},
+      {"a leftover without a journal",
+       journalWritten,
+       {},
+       false,
+       "no error",
+       "WARNING: \"" + hidden + "\", left by a run that did not commit, was removed",
+       true},
+      {"a leftover that cannot be removed",
+       journalWritten,
+       {{"rmdir", hidden}},
+       false,
+       in + "\"" + hidden + "\", left by a run that did not commit, cannot be removed " +
+           "(Input/output error); " + next + " removes it",
+       "",
+       false},
   };
   const TDriverCase c{"classic training", DoClassicGTM, Training()};
   const TFolder fresh = NewRun(c);
-  for (const auto& [call, name, expected] : cases) {
-    const std::string Case = call + " " + name;
-    WriteEarlierRun();
-    TStringLog log;
+  // A log that fails to allocate at the first "deleted" line.
+  struct TFailingLog : TStringLog {
+    void Add(const std::string& Line) override {
+      if (Line.rfind("WARNING: File", 0) == 0) throw std::bad_alloc();
+      TStringLog::Add(Line);
+    }
+  };
+  for (const auto& r : cases) {
+    const auto setUp = [&] {
+      WriteEarlierRun();
+      if (!r.Killed) return;
+      RunKilled(c, [&] {
+        Seam = TSeam{{}, [&](const std::string& Call, const std::string& Name) {
+                       if (Call == r.Killed->Call && Name == r.Killed->Name) _exit(3);
+                       return 0;
+                     }};
+        CommitHook = SeamHook;
+      });
+    };
+    std::vector<TFault> faults = r.Faults;
+    for (TFault& f : faults) {
+      if (f.Nth > 0) continue;
+      setUp();
+      CallsOf(c, c.Options);
+      f.Nth = static_cast<int>(
+          std::count(Seam.Calls.begin(), Seam.Calls.end(), std::pair{f.Call, f.Name}));
+    }
+    setUp();
+    TStringLog plain;
+    TFailingLog failing;
+    TStringLog& log = r.LogFails ? failing : plain;
     std::string error;
     {
-      bool failed = false; // once
-      const THooked failing(0, [&](const std::string& Call, const std::string& Name) {
-        if (failed || Call != call || Name != name) return 0;
-        failed = true;
-        return EIO;
+      std::map<std::pair<std::string, std::string>, int> seen;
+      const THooked hooked(0, [&](const std::string& Call, const std::string& Name) {
+        const int nth = ++seen[{Call, Name}];
+        for (const TFault& f : faults)
+          if (f.Call == Call && f.Name == Name && f.Nth == nth) return EIO;
+        return 0;
       });
       error = ErrorOf(c.Driver, c.Options, log);
     }
-    EXPECT_EQ(error, expected) << Case;
-    if (expected != "no error") {
-      EXPECT_EQ(Contents(Path("out")), EarlierRun()) << Case;
-      continue;
+    if (r.LogFails) {
+      EXPECT_EQ(error, "ERROR: the results of \"" + Out() +
+                           "\" are in place, but what the run deleted could not be logged")
+          << r.Case;
+    } else {
+      EXPECT_EQ(error, r.Error) << r.Case;
     }
-    EXPECT_THAT(log.Lines, testing::Contains("WARNING: the results of \"" + Out() +
-                                             "\" are in place, but their commit could not be "
-                                             "cleaned up (Input/output error); the next run of \"" +
-                                             Out() + "\" does it"))
-        << Case;
-    EXPECT_EQ(Visible(Contents(Path("out"))), fresh) << Case;
-    TStringLog next;
-    ErrorOf(c.Driver, Refused(c.Options), next);
-    EXPECT_EQ(Contents(Path("out")), fresh) << Case;
+    if (!r.Warning.empty()) {
+      EXPECT_THAT(log.Lines, testing::Contains(r.Warning)) << r.Case;
+    }
+    // a recovery refused, or an undo that could not end, leaves the commit to the next run
+    if ((!r.Killed || error == "no error") && error.find("completes the") == std::string::npos) {
+      EXPECT_EQ(Visible(Contents(Path("out"))), r.NewResults ? Visible(fresh) : EarlierRun())
+          << r.Case;
+    }
+    TStringLog nextLog;
+    EXPECT_THAT(ErrorOf(c.Driver, Refused(c.Options), nextLog), HasSubstr("in/missing.svm"))
+        << r.Case;
+    EXPECT_EQ(Contents(Path("out")), r.NewResults ? fresh : EarlierRun()) << r.Case;
   }
 }
 
 // A replaced result keeps the mode of the earlier file.
-TEST_F(Commit, AReplacedResultKeepsItsMode) {
+TEST_P(Commit, AReplacedResultKeepsItsMode) {
   WriteEarlierRun();
   chmod(Path("out/runR.svm").c_str(), 0600);
   chmod(Path("out/run.xml").c_str(), 0640);
@@ -517,7 +702,7 @@ TEST_F(Commit, AReplacedResultKeepsItsMode) {
 
 // The bases "run.b" and "run" share their staging folder: a commit of the one, stopped, is
 // finished by a run of the other, which names the base whose results it finished.
-TEST_F(Commit, ARecoveryNamesTheBaseOfTheCommitItFinishes) {
+TEST_P(Commit, ARecoveryNamesTheBaseOfTheCommitItFinishes) {
   TRGtmOptions other = Projection();
   other.OutputBase = Path("out/run.b");
   const TDriverCase c{"classic projection of run.b", DoClassicGTM, other};
@@ -545,10 +730,119 @@ TEST_F(Commit, ARecoveryNamesTheBaseOfTheCommitItFinishes) {
   EXPECT_EQ(after.at("runZ3D.mat"), EarlierRun().at("runZ3D.mat"));
 }
 
+// A folder moved after its commit was stopped: the next run in its new place finishes the
+// commit there, and names the base there.
+TEST_P(Commit, ACommitInAFolderMovedSinceIsFinishedWhereItIs) {
+  const TDriverCase c{"classic training", DoClassicGTM, Training()};
+  const TFolder fresh = NewRun(c);
+  WriteEarlierRun();
+  RunKilled(c, [this] {
+    Seam = TSeam{{}, [this](const std::string& Call, const std::string& Name) {
+                   if (Call == "rename" && Name == Path("out/runR.svm")) _exit(3);
+                   return 0;
+                 }};
+    CommitHook = SeamHook;
+  });
+  std::filesystem::rename(Path("out"), Path("moved"));
+  TRGtmOptions moved = Refused(Training());
+  moved.OutputBase = Path("moved/run");
+  TStringLog log;
+  EXPECT_THAT(ErrorOf(DoClassicGTM, moved, log), HasSubstr("in/missing.svm"));
+  EXPECT_EQ(log.Lines,
+            std::vector<std::string>{"WARNING: the interrupted commit of the results of \"" +
+                                     moved.OutputBase + "\" was finished"});
+  EXPECT_EQ(Contents(Path("moved")), fresh);
+}
+
+// What is opened is what was checked: a file put in place of the lock, the staging folder or
+// the journal between its check and its open, or of the lock between its open and its taking,
+// is not taken for the one checked.
+TEST_P(Commit, AFileSwappedInAfterItsCheckIsNotTakenForIt) {
+  const std::string hidden = Path("out/.run.run"), journal = hidden + "/journal";
+  const std::string lock = Path("out/.run.lck");
+  const std::string refused = "ERROR: cannot write the results in \"" + Path("out") + "\": \"";
+  const std::string advice = "); remove it if no run of yours is writing";
+  TFd held; // the lock of "another run"
+  const auto replace = [](const std::string& Name,
+                          const std::function<void(const std::string&)>& Make) {
+    Make(Name + ".new");
+    std::filesystem::rename(Name + ".new", Name);
+  };
+  const struct {
+    std::string Case;
+    bool Interrupted; // by a run killed at its second placement
+    std::string Call, Name;
+    std::function<void()> Swap;
+    std::string Error;
+    bool EveryTime = false;
+  } cases[] = {
+      {"the lock, by a file that is not empty", false, "openat", lock,
+       [&] { replace(lock, [](const std::string& New) { WriteLines(New, {"the user's own"}); }); },
+       refused + lock + "\" is not one this suite made (larger than this suite makes it" + advice},
+      {"the lock, by one that another run holds", false, "flock", lock,
+       [&] {
+         std::filesystem::remove(lock);
+         held.Reset(open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+         ASSERT_EQ(flock(held.Get(), LOCK_EX), 0);
+       },
+       "ERROR: another run is writing the results of \"" + Out() +
+           "\"; start this one when it has ended"},
+      {"the lock, each time it is taken", false, "flock", lock,
+       [&] { replace(lock, [](const std::string& New) { WriteLines(New, {}); }); },
+       refused + lock + "\" cannot be checked: it is replaced each time it is opened", true},
+      {"the staging folder, by a copy", true, "openat", hidden,
+       [&] {
+         std::filesystem::copy(hidden, hidden + ".new", std::filesystem::copy_options::recursive);
+         chmod((hidden + ".new").c_str(), 0700);
+         std::filesystem::remove_all(hidden);
+         std::filesystem::rename(hidden + ".new", hidden);
+       },
+       refused + hidden + "\" is not one this suite made (replaced while it was checked" + advice},
+      {"the journal, by a copy", true, "openat", journal,
+       [&] {
+         replace(journal,
+                 [&](const std::string& New) { std::filesystem::copy_file(journal, New); });
+       },
+       refused + journal + "\" is not one this suite made (replaced while it was checked" + advice},
+  };
+  const TDriverCase c{"classic training", DoClassicGTM, Training()};
+  for (const auto& r : cases) {
+    WriteEarlierRun();
+    held.Close();
+    if (r.Interrupted)
+      RunKilled(c, [this] {
+        Seam = TSeam{{}, [this](const std::string& Call, const std::string& Name) {
+                       if (Call == "rename" && Name == Path("out/runR.svm")) _exit(3);
+                       return 0;
+                     }};
+        CommitHook = SeamHook;
+      });
+    else
+      WriteLines(lock, {}); // as a killed run leaves it
+    TFolder swapped;
+    std::string error;
+    {
+      bool done = false;
+      const THooked swapping(0, [&](const std::string& Call, const std::string& Name) {
+        if ((done && !r.EveryTime) || Call != r.Call || Name != r.Name) return 0;
+        done = true;
+        r.Swap();
+        swapped = Contents(Path("out"));
+        return 0;
+      });
+      TStringLog log;
+      error = ErrorOf(c.Driver, c.Options, log);
+    }
+    EXPECT_EQ(error, r.Error) << r.Case;
+    if (r.Interrupted) swapped.erase(".run.lck"); // the run's own lock, which goes with it
+    EXPECT_EQ(Contents(Path("out")), swapped) << r.Case;
+  }
+}
+
 // What this suite did not make where it keeps its lock, staging folder and journal is not
 // followed: the run is refused naming it, and it, the folder it names and the earlier files
 // stay as they are. A FIFO for a journal does not block the run.
-TEST_F(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
+TEST_P(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
   using namespace std::string_literals;
   const std::string hidden = Path("out/.run.run");
   const std::string journal = hidden + "/journal";
@@ -566,10 +860,14 @@ TEST_F(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
     return "ERROR: cannot write the results in \"" + Path("out") + "\": \"" + What +
            "\" is not one this suite made (" + Why + "); remove it if no run of yours is writing";
   };
+  const std::string lock = Path("out/.run.lck");
+  pid_t reader = 0; // a process blocked on opening a FIFO for reading
   const struct {
     std::string Case;
     std::function<void()> Plant;
     std::string Error;
+    bool NeedsRoot = false; // to give a file another owner
+    std::function<void()> Then = {};
   } cases[] = {
       {"a journal of garbage", [&] { writeJournal("garbage"); },
        refused(journal, "not a journal this suite writes")},
@@ -593,6 +891,23 @@ TEST_F(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
       {"a journal of another base",
        [&] { writeJournal("B\0"s + "0\0"s + Path("out/other") + "\0"s); },
        refused(journal, "it is the journal of \"" + Path("out/other") + "\"")},
+      {"a journal deleting the model file",
+       [&] { writeJournal(header + "D\0"s + "0\0"s + "run.xml\0"s); },
+       refused(journal, "it deletes the model file \"run.xml\"")},
+      {"a journal naming a result twice",
+       [&] {
+         writeJournal(header + "R\0"s + "0\0"s + "runR.svm\0"s + "N\0"s + "1\0"s + "runR.svm\0"s);
+       },
+       refused(journal, "it names \"runR.svm\" twice")},
+      {"a journal naming a pending file twice",
+       [&] {
+         writeJournal(header + "R\0"s + "0\0"s + "runR.svm\0"s + "N\0"s + "0\0"s + "runPrj.mat\0"s);
+       },
+       refused(journal, "it names the pending file \"0\" twice")},
+      {"a journal naming a pending file that no run makes",
+       [&] { writeJournal(header + "R\0"s + "99\0"s + "runR.svm\0"s); },
+       refused(journal,
+               "it names the pending file \"99\", which no run of \"" + Out() + "\" makes")},
       {"a journal that is too large", [&] { writeJournal(std::string(100000, 'x')); },
        refused(journal, "larger than this suite makes it")},
       {"a journal that is a link",
@@ -619,7 +934,7 @@ TEST_F(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
          makeStaging();
          ASSERT_EQ(chown(hidden.c_str(), 65534, 65534), 0);
        },
-       refused(hidden, "another user's")},
+       refused(hidden, "another user's"), true},
       {"a staging folder open to other users",
        [&] {
          makeStaging();
@@ -648,10 +963,28 @@ TEST_F(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
          WriteLines(Path("out/.run.lck"), {});
          ASSERT_EQ(chown(Path("out/.run.lck").c_str(), 65534, 65534), 0);
        },
-       refused(Path("out/.run.lck"), "another user's")},
+       refused(Path("out/.run.lck"), "another user's"), true},
+      {"a lock that is not empty", [&] { WriteLines(lock, {"the user's own"}); },
+       refused(lock, "larger than this suite makes it")},
+      // Opening the FIFO would let the reader go on.
+      {"a lock that is a FIFO with a reader on it",
+       [&] {
+         ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0);
+         reader = fork();
+         if (reader == 0) _exit(open(lock.c_str(), O_RDONLY) >= 0 ? 0 : 1);
+       },
+       refused(lock, "not a regular file"), false,
+       [&] {
+         usleep(100000); // time for a released reader to end
+         int status = 0;
+         EXPECT_EQ(waitpid(reader, &status, WNOHANG), 0) << "the reader was released";
+         close(open(lock.c_str(), O_WRONLY | O_NONBLOCK));
+         waitpid(reader, &status, 0);
+       }},
   };
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the staging folder another owner";
   for (const auto& c : cases) {
+    // only root may give a file another owner
+    if (c.NeedsRoot && geteuid() != 0) continue;
     WriteEarlierRun();
     std::filesystem::remove_all(Path("elsewhere"));
     std::filesystem::create_directory(Path("elsewhere"));
@@ -666,12 +999,13 @@ TEST_F(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
     if (!staged.empty()) {
       EXPECT_EQ(Contents(hidden), staged) << c.Case;
     }
+    if (c.Then) c.Then();
   }
 }
 
 // An undo that a recovery cannot complete refuses the run, naming what it keeps, and stays for
 // the run after, which completes it.
-TEST_F(Commit, AnUndoThatARecoveryCannotCompleteStaysForTheNextRun) {
+TEST_P(Commit, AnUndoThatARecoveryCannotCompleteStaysForTheNextRun) {
   using namespace std::string_literals;
   const std::string hidden = Path("out/.run.run");
   const std::string journal = "B\0"s + "0\0"s + Out() + "\0"s;
@@ -713,7 +1047,7 @@ TEST_F(Commit, AnUndoThatARecoveryCannotCompleteStaysForTheNextRun) {
 
 // An earlier file that cannot be deleted once the new results are in place (a folder put there
 // during the run) is a warning: the run succeeds and the other earlier files are deleted.
-TEST_F(Commit, ADeleteThatFailsAfterTheCommitIsAWarning) {
+TEST_P(Commit, ADeleteThatFailsAfterTheCommitIsAWarning) {
   WriteEarlierRun();
   const std::string taken = Path("out/runZ3D.mat");
   struct TFolderPutThere : TStringLog {
@@ -744,7 +1078,7 @@ TEST_F(Commit, ADeleteThatFailsAfterTheCommitIsAWarning) {
 
 // While another process holds the base's lock, a run is refused at once and touches nothing;
 // a lock that a killed run left is free, and the next run proceeds.
-TEST_F(Commit, OneRunPerBaseAtATime) {
+TEST_P(Commit, OneRunPerBaseAtATime) {
   WriteEarlierRun();
   const std::string lock = Path("out/.run.lck");
   const int held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -789,7 +1123,7 @@ TEST_F(Commit, OneRunPerBaseAtATime) {
 // cannot hold is refused at once, naming a result or the base, never a hidden name; one just
 // within its limit runs fully. An incremental run writes only its model file, whose name is
 // shorter than the hidden ones.
-TEST_F(Commit, ABaseAtTheLimitOfANameRunsFullyOrIsRefusedAtOnce) {
+TEST_P(Commit, ABaseAtTheLimitOfANameRunsFullyOrIsRefusedAtOnce) {
   const struct {
     size_t Length;
     bool Runs, Incremental;
@@ -822,7 +1156,7 @@ TEST_F(Commit, ABaseAtTheLimitOfANameRunsFullyOrIsRefusedAtOnce) {
 
 // A model whose principal axes are finite but so large that the rows on them are not: the
 // 3D files are refused before the commit, every earlier file kept.
-TEST_F(Commit, DerivedValuesThatAreNotNumbersAreRefused) {
+TEST_P(Commit, DerivedValuesThatAreNotNumbersAreRefused) {
   std::string model = TextOf(Path("in/classic.xml"));
   // The first axis 1e308 on every descriptor.
   for (size_t row = model.find("<PC123 D=\"3\">") + 13, end = model.find("</PC123>"); row < end;
@@ -842,7 +1176,7 @@ TEST_F(Commit, DerivedValuesThatAreNotNumbersAreRefused) {
 // into the results folder when it is made, the journal before it is put in place and the
 // deletes before the journal goes, which goes first of the staging folder, whose removal is
 // synced too. A recovery that finishes a commit orders its deletes and the journal the same way.
-TEST_F(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
+TEST_P(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
   using TCall = std::pair<std::string, std::string>;
   using TCalls = std::vector<TCall>;
   const auto first = [](const TCalls& Calls, const std::function<bool(const TCall&)>& Is,
@@ -863,7 +1197,14 @@ TEST_F(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
   WriteEarlierRun();
   TCalls commit;
   {
-    const THooked seen;
+    // An entry made after the journal, so that whatever order the folder lists its entries in,
+    // creation or its reverse, the journal is not the first of them.
+    bool added = false;
+    const THooked seen(0, [&](const std::string& Call, const std::string& Name) {
+      if (Call == "fsync" && Name == hidden && !std::exchange(added, true))
+        WriteLines(hidden + "/9.old", {});
+      return 0;
+    });
     TStringLog log;
     Quiet([&] { DoClassicGTM(Projection(), log); });
     commit = Seam.Calls;
@@ -920,7 +1261,28 @@ TEST_F(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
     EXPECT_LT(removed, static_cast<std::ptrdiff_t>(calls.size())) << what;
     EXPECT_LT(removed, last(calls, is("fsync", Path("out")))) << what;
   }
+
+  // An undo: its mark is synced before the first earlier file is put back.
+  WriteEarlierRun();
+  TCalls undo;
+  {
+    const THooked failing(0, [this](const std::string& Call, const std::string& Name) {
+      return Call == "rename" && Name == Path("out/runPrj.mat") ? EIO : 0;
+    });
+    TStringLog log;
+    Quiet([&] { EXPECT_THROW(DoClassicGTM(Projection(), log), std::runtime_error); });
+    undo = Seam.Calls;
+  }
+  const auto mark = first(undo, is("openat", hidden + "/undo"));
+  const auto markSynced = first(undo, is("fsync", hidden), mark);
+  ASSERT_LT(mark, static_cast<std::ptrdiff_t>(undo.size()));
+  EXPECT_LT(markSynced, first(undo, is("rename", Out() + "R.svm"), mark));
 }
+
+INSTANTIATE_TEST_SUITE_P(InMemoryAndOnDisk, Commit, ::testing::Values("memory", "disk"),
+                         [](const auto& Info) { return Info.param; });
+INSTANTIATE_TEST_SUITE_P(InMemory, CommitEveryStep, ::testing::Values("memory"),
+                         [](const auto& Info) { return Info.param; });
 
 } // namespace
 } // namespace pardel::test
