@@ -292,14 +292,18 @@ uint64_t ScoreHash(double v, int r) {
   return z ^ (z >> 31);
 }
 
-// One round of waiting for another thread. Waits are short while every thread has a core, so
-// the thread spins at first; a long wait (the other thread lost its core) lets others run.
-void Idle(int& rounds) {
+// States of a block's scores in a pass.
+enum : int { BlockPending = 0, BlockScored = 1, BlockAbandoned = 2 };
+
+// One round of waiting for the scores of a block. Waits are short while every thread has a
+// core, so the thread spins at first; a long wait (the other thread lost its core) sleeps
+// until the block's state changes, leaving the core to others.
+void AwaitBlock(const std::atomic<int>& State, int& rounds) {
   if (rounds < 256) {
     ++rounds;
     __builtin_ia32_pause();
   } else {
-    std::this_thread::yield();
+    State.wait(BlockPending, std::memory_order_acquire);
   }
 }
 
@@ -439,7 +443,7 @@ private:
   std::vector<double> acur_, anext_;    // Xᵀ·T of the previous and of the current scores
   std::vector<std::vector<double>> p_;  // the loading, one copy per thread
   std::vector<int> col_;                // thread t owns columns col_[t] .. col_[t + 1] - 1
-  std::vector<std::atomic<int>> ready_; // per block: its scores are final in this pass
+  std::vector<std::atomic<int>> ready_; // per block: the state of its scores in this pass
   std::unique_ptr<std::barrier<TPassEnd>> barrier_;
   std::atomic<bool> failed_{false}; // a thread has thrown: the others stop at once
   std::mutex errorMutex_;
@@ -512,10 +516,18 @@ void TNipalsRun::Worker(int t) {
   if (!failed_.load(std::memory_order_relaxed)) Deflate(t);
 }
 
+// Wakes the threads that wait for a block which may now never be scored.
 void TNipalsRun::Fail(std::exception_ptr Error) {
-  std::lock_guard<std::mutex> lock(errorMutex_);
-  if (!error_) error_ = Error;
-  failed_.store(true, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    if (!error_) error_ = Error;
+    failed_.store(true, std::memory_order_relaxed);
+  }
+  for (std::atomic<int>& state : ready_) {
+    int pending = BlockPending;
+    state.compare_exchange_strong(pending, BlockAbandoned);
+    state.notify_all();
+  }
 }
 
 // The first sweep forms Xᵀ·T of the start scores; each later one is a pass.
@@ -553,19 +565,19 @@ void TNipalsRun::ScoresAndProduct(int t, double* a) {
   uint64_t hash = 0;
   int next = t; // this thread's next block to score
   for (int added = 0, rounds = 0; added < nb_;) {
-    if (ready_[added].load(std::memory_order_acquire)) {
+    if (failed_.load(std::memory_order_relaxed)) return; // the block may never come
+    if (ready_[added].load(std::memory_order_acquire) == BlockScored) {
       if (t == 0) FinishBlock(added, d2, hash);
       if (added + 1 < nb_) Prefetch(added + 1, j0, j1);
       AddBlock(added++, tnew_.data(), j0, j1, a);
       rounds = 0;
     } else if (next < nb_) {
       ScoreBlock(next, p_[t].data());
-      ready_[next].store(1, std::memory_order_release);
+      ready_[next].store(BlockScored, std::memory_order_release);
+      ready_[next].notify_all();
       next += nt_;
-    } else if (failed_.load(std::memory_order_relaxed)) {
-      return; // the block may never come
     } else {
-      Idle(rounds);
+      AwaitBlock(ready_[added], rounds);
     }
   }
   if (t == 0) d2_ = d2, hash_ = hash;
@@ -623,7 +635,7 @@ void TNipalsRun::EndPass() noexcept {
 void TNipalsRun::NextPass() {
   FaultForTests(-1, sweep_++);
   std::swap(acur_, anext_);
-  for (std::atomic<int>& r : ready_) r.store(0, std::memory_order_relaxed);
+  for (std::atomic<int>& r : ready_) r.store(BlockPending, std::memory_order_relaxed);
   if (!started_) { // the start scores, before any pass
     started_ = true;
     watch_.Observe(0, hash_, told_, maxIter_ + 1);
