@@ -201,7 +201,7 @@ int64_t gSkipped = 0;
 int gStartLimit = -1;
 int gFaultThread = -2, gFaultSweep = 0;
 
-constexpr int BlockRows = 64;                // rows scored by one thread at a time
+constexpr int BlockRows = 32;                // rows scored by one thread at a time
 constexpr int64_t MinThreadedWork = 1 << 16; // below this many elements one thread is used
 constexpr int MinThreadColumns = 4;
 
