@@ -1,5 +1,7 @@
 #include "uparallel.h"
 
+#include "upca.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -158,6 +160,7 @@ int gThreads = 0;
 
 void SetThreadCount(int Count) {
   gThreads = Count;
+  SetNIPALSThreads(Count); // the initialisation's principal components run below the engine
 }
 
 int ThreadCount() {

@@ -6,7 +6,8 @@
 
 namespace pardel {
 
-// Number of threads the loops use; 0 or less means one per core. The default is one per core.
+// Number of threads the loops use, and the numerical kernel's NIPALS with them; 0 or less means
+// one per core. The default is one per core.
 void SetThreadCount(int Count);
 int ThreadCount();
 

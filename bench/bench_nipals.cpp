@@ -1,8 +1,14 @@
+// 3-component NIPALS of the dense model's initialisation, per call, at the level PARDEL_ISA
+// names (printed as isa=<level>). Usage: [PARDEL_ISA=plain|avx2|avx512] bench_nipals
+#include "uisa.h"
 #include "upca.h"
 #include "urandom.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -24,18 +30,19 @@ const TMatrix& Data() {
   return x;
 }
 
-// The dense model's call: 3 components, tolerance 1E-16, at most 1000 iterations. On this
-// data the first component reaches an exact cycle and the other two run all 1001 passes.
-// Arguments: worker threads (0: all cores), shortcut on (1) or off (0).
+// The dense model's call: 3 components, tolerance 1E-16, at most 1000 iterations, on the first
+// Rows rows. On this data the first component reaches an exact cycle and the other two run
+// all 1001 passes. Arguments: rows, worker threads (0: all cores), shortcut on (1) or off (0).
 void BM_NIPALS3(benchmark::State& state) {
   const TMatrix& x = Data();
-  SetNIPALSThreads(static_cast<int>(state.range(0)));
-  SetNIPALSShortcut(state.range(1) != 0);
+  const int rows = static_cast<int>(state.range(0));
+  SetNIPALSThreads(static_cast<int>(state.range(1)));
+  SetNIPALSShortcut(state.range(2) != 0);
   for (auto _ : state) {
     SetRandSeed(0);
     TMatrix loadings;
     TVector lambdas;
-    NIPALS(loadings, lambdas, 3, x, 1, 32767, 200, 1E-16, 1000);
+    NIPALS(loadings, lambdas, 3, x, 1, rows, 200, 1E-16, 1000);
     benchmark::DoNotOptimize(lambdas.Data());
   }
   state.counters["threads"] = NIPALSThreads();
@@ -43,11 +50,24 @@ void BM_NIPALS3(benchmark::State& state) {
   SetNIPALSShortcut(true);
 }
 BENCHMARK(BM_NIPALS3)
-    ->ArgNames({"threads", "shortcut"})
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Args({0, 0})
+    ->ArgNames({"rows", "threads", "shortcut"})
+    ->Args({8000, 1, 1})
+    ->Args({8000, 0, 1})
+    ->Args({32767, 1, 1})
+    ->Args({32767, 0, 1})
+    ->Args({32767, 0, 0})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
 } // namespace
+
+int main(int argc, char** argv) {
+  CapIsaLevelFrom(std::getenv("PARDEL_ISA"), std::cerr);
+  std::printf("isa=%s\n", IsaLevelName(IsaLevel()));
+  std::fflush(stdout);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

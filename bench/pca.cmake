@@ -1,3 +1,3 @@
 # Principal components of the dense model's initialisation: 3-component NIPALS.
 add_executable(bench_nipals ${CMAKE_CURRENT_LIST_DIR}/bench_nipals.cpp)
-target_link_libraries(bench_nipals PRIVATE numerics benchmark::benchmark benchmark::benchmark_main)
+target_link_libraries(bench_nipals PRIVATE numerics benchmark::benchmark)

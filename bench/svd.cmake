@@ -1,3 +1,3 @@
 # Singular value decomposition of the engine's basis matrix sizes.
 add_executable(bench_svd ${CMAKE_CURRENT_LIST_DIR}/bench_svd.cpp)
-target_link_libraries(bench_svd PRIVATE numerics benchmark::benchmark benchmark::benchmark_main)
+target_link_libraries(bench_svd PRIVATE numerics benchmark::benchmark)

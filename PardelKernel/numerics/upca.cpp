@@ -1,6 +1,7 @@
 #include "upca.h"
 
 #include "ueigsym.h"
+#include "uisa.h"
 #include "urandom.h"
 
 #include <algorithm>
@@ -200,87 +201,168 @@ int64_t gSkipped = 0;
 int gStartLimit = -1;
 int gFaultThread = -2, gFaultSweep = 0;
 
-constexpr int BlockRows = 64;                // rows scored by one thread at a time
+constexpr int BlockRows = 32;                // rows scored by one thread at a time
 constexpr int64_t MinThreadedWork = 1 << 16; // below this many elements one thread is used
 constexpr int MinThreadColumns = 4;
 
-#define PARDEL_CLONES __attribute__((target_clones("avx2", "default")))
-// Helpers of the cloned loops are always inlined, so each build of a loop has its own copy.
+// The kernels are written once on their vector width and built per instruction-set level;
+// helpers are always inlined, so each build has its own copy.
 #define PARDEL_INLINE inline __attribute__((always_inline))
 
-using Vec4 = double __attribute__((vector_size(32)));
+template <int W> struct TLanes {
+  typedef double Type __attribute__((vector_size(W * sizeof(double))));
+};
 
-// Four rows' values of four columns, transposed in place: afterwards v_k holds column k of
-// the four rows.
-PARDEL_INLINE void Transpose4(Vec4& v0, Vec4& v1, Vec4& v2, Vec4& v3) {
-  const Vec4 t0 = __builtin_shufflevector(v0, v1, 0, 4, 2, 6);
-  const Vec4 t1 = __builtin_shufflevector(v0, v1, 1, 5, 3, 7);
-  const Vec4 t2 = __builtin_shufflevector(v2, v3, 0, 4, 2, 6);
-  const Vec4 t3 = __builtin_shufflevector(v2, v3, 1, 5, 3, 7);
-  v0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-  v1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-  v2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-  v3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+// u := [lo[0], .., lo[W/2 - 1], hi[0], .., hi[W/2 - 1]]: two rows' halves side by side.
+template <int W>
+PARDEL_INLINE void LoadHalves(const double* lo, const double* hi, typename TLanes<W>::Type& u) {
+  if constexpr (W == 2) {
+    u = typename TLanes<W>::Type{*lo, *hi};
+  } else {
+    using H = typename TLanes<W / 2>::Type;
+    H l, h;
+    std::memcpy(&l, lo, sizeof l);
+    std::memcpy(&h, hi, sizeof h);
+    if constexpr (W == 4)
+      u = __builtin_shufflevector(l, h, 0, 1, 2, 3);
+    else
+      u = __builtin_shufflevector(l, h, 0, 1, 2, 3, 4, 5, 6, 7);
+  }
 }
 
-// Adds columns j..j+3 of four rows to the four lanes of s, column by column.
-PARDEL_INLINE void DotColumns4(const double* x0, const double* x1, const double* x2,
-                               const double* x3, const double* p, int j, Vec4& s) {
-  Vec4 v0, v1, v2, v3;
-  std::memcpy(&v0, x0 + j, sizeof v0);
-  std::memcpy(&v1, x1 + j, sizeof v1);
-  std::memcpy(&v2, x2 + j, sizeof v2);
-  std::memcpy(&v3, x3 + j, sizeof v3);
-  Transpose4(v0, v1, v2, v3);
-  s += p[j] * v0;
-  s += p[j + 1] * v1;
-  s += p[j + 2] * v2;
-  s += p[j + 3] * v3;
+// u[r] holds columns c..c+W/2-1 of row r in its low half and of row r + W/2 in its high half
+// (r < W/2). Transposing each half turns u[k] into column c + k of all W rows.
+template <int W> PARDEL_INLINE void TransposeHalves(typename TLanes<W>::Type* u) {
+  using V = typename TLanes<W>::Type;
+  if constexpr (W == 4) {
+    const V t = __builtin_shufflevector(u[0], u[1], 0, 4, 2, 6);
+    u[1] = __builtin_shufflevector(u[0], u[1], 1, 5, 3, 7);
+    u[0] = t;
+  } else if constexpr (W == 8) {
+    const V a0 = __builtin_shufflevector(u[0], u[1], 0, 8, 2, 10, 4, 12, 6, 14);
+    const V a1 = __builtin_shufflevector(u[0], u[1], 1, 9, 3, 11, 5, 13, 7, 15);
+    const V a2 = __builtin_shufflevector(u[2], u[3], 0, 8, 2, 10, 4, 12, 6, 14);
+    const V a3 = __builtin_shufflevector(u[2], u[3], 1, 9, 3, 11, 5, 13, 7, 15);
+    u[0] = __builtin_shufflevector(a0, a2, 0, 1, 8, 9, 4, 5, 12, 13);
+    u[1] = __builtin_shufflevector(a1, a3, 0, 1, 8, 9, 4, 5, 12, 13);
+    u[2] = __builtin_shufflevector(a0, a2, 2, 3, 10, 11, 6, 7, 14, 15);
+    u[3] = __builtin_shufflevector(a1, a3, 2, 3, 10, 11, 6, 7, 14, 15);
+  }
 }
 
-// s[r] := s[r] + Σ over j0 <= j < j1 of p[j]·x_r[j], for the 8 rows x_r = x + r·stride. Each
-// vector lane is one row's sum, so every sum still runs over ascending j.
-PARDEL_CLONES void DotRows8(const double* x, size_t stride, const double* p, int j0, int j1,
-                            double* s) {
-  const double *x0 = x, *x1 = x0 + stride, *x2 = x1 + stride, *x3 = x2 + stride;
-  const double *x4 = x3 + stride, *x5 = x4 + stride, *x6 = x5 + stride, *x7 = x6 + stride;
-  Vec4 lo, hi;
-  std::memcpy(&lo, s, sizeof lo);
-  std::memcpy(&hi, s + 4, sizeof hi);
+// s[r] := s[r] + Σ over j0 <= j < j1 of p[j]·x_r[j], for the W·G rows x_r = x + r·stride.
+// Each vector lane is one row's sum, so every sum still runs over ascending j; G groups of
+// rows keep as many sums in flight.
+template <int W, int G>
+PARDEL_INLINE void DotRows(const double* x, size_t stride, const double* p, int j0, int j1,
+                           double* s) {
+  using V = typename TLanes<W>::Type;
+  constexpr int H = W / 2;
+  V acc[G];
+  std::memcpy(acc, s, sizeof acc);
   int j = j0;
-  for (; j + 4 <= j1; j += 4) {
-    DotColumns4(x0, x1, x2, x3, p, j, lo);
-    DotColumns4(x4, x5, x6, x7, p, j, hi);
+  for (; j + W <= j1; j += W) {
+#pragma GCC unroll 16
+    for (int g = 0; g < G; ++g) {
+      const double* xg = x + g * W * stride + j;
+#pragma GCC unroll 16
+      for (int c = 0; c < W; c += H) {
+        V u[H];
+#pragma GCC unroll 16
+        for (int r = 0; r < H; ++r)
+          LoadHalves<W>(xg + r * stride + c, xg + (r + H) * stride + c, u[r]);
+        TransposeHalves<W>(u);
+#pragma GCC unroll 16
+        for (int k = 0; k < H; ++k) acc[g] += p[j + c + k] * u[k];
+      }
+    }
   }
-  for (; j < j1; ++j) {
-    lo += p[j] * Vec4{x0[j], x1[j], x2[j], x3[j]};
-    hi += p[j] * Vec4{x4[j], x5[j], x6[j], x7[j]};
-  }
-  std::memcpy(s, &lo, sizeof lo);
-  std::memcpy(s + 4, &hi, sizeof hi);
+  for (; j < j1; ++j)
+    for (int g = 0; g < G; ++g) {
+      V v;
+      for (int r = 0; r < W; ++r) v[r] = x[(g * W + r) * stride + j];
+      acc[g] += p[j] * v;
+    }
+  std::memcpy(s, acc, sizeof acc);
 }
 
-void DotRow(const double* x, const double* p, int j0, int j1, double& s) {
+PARDEL_INLINE void DotRow(const double* x, const double* p, int j0, int j1, double& s) {
   for (int j = j0; j < j1; ++j) s += p[j] * x[j];
 }
 
-// a[j - j0] := a[j - j0] + t[r]·x_r[j] for the 4 rows x_r = x + r·stride in turn.
-PARDEL_CLONES void AddRows4(const double* x, size_t stride, const double* t, int j0, int j1,
-                            double* __restrict a) {
-  const double *x0 = x, *x1 = x0 + stride, *x2 = x1 + stride, *x3 = x2 + stride;
-  const double t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
-  for (int j = j0; j < j1; ++j) {
+// s[r] := Σ over 1 <= j <= nvar of p[j]·x_r[j], from 0, for the rows x_r = x + r·stride.
+template <int W, int G>
+PARDEL_INLINE void ScoreRows(const double* x, size_t stride, int rows, const double* p, int nvar,
+                             double* s) {
+  std::fill(s, s + rows, 0.0);
+  int r = 0;
+  for (; r + W * G <= rows; r += W * G)
+    DotRows<W, G>(x + r * stride, stride, p, 1, nvar + 1, s + r);
+  for (; r + W <= rows; r += W) DotRows<W, 1>(x + r * stride, stride, p, 1, nvar + 1, s + r);
+  for (; r < rows; ++r) DotRow(x + r * stride, p, 1, nvar + 1, s[r]);
+}
+
+// a[j - j0] := a[j - j0] + t[r]·x_r[j] for the R rows x_r = x + r·stride in turn; the lanes
+// are columns.
+template <int W, int R>
+PARDEL_INLINE void AddRowGroup(const double* x, size_t stride, const double* t, int j0, int j1,
+                               double* __restrict a) {
+  using V = typename TLanes<W>::Type;
+  int j = j0;
+  for (; j + W <= j1; j += W) {
+    V v;
+    std::memcpy(&v, a + (j - j0), sizeof v);
+#pragma GCC unroll 16
+    for (int r = 0; r < R; ++r) {
+      V xr;
+      std::memcpy(&xr, x + r * stride + j, sizeof xr);
+      v += t[r] * xr;
+    }
+    std::memcpy(a + (j - j0), &v, sizeof v);
+  }
+  for (; j < j1; ++j) {
     double v = a[j - j0];
-    v += t0 * x0[j];
-    v += t1 * x1[j];
-    v += t2 * x2[j];
-    v += t3 * x3[j];
+    for (int r = 0; r < R; ++r) v += t[r] * x[r * stride + j];
     a[j - j0] = v;
   }
 }
 
-void AddRow(const double* x, double t, int j0, int j1, double* a) {
-  for (int j = j0; j < j1; ++j) a[j - j0] += t * x[j];
+// a[j - j0] := a[j - j0] + Σ over the rows, in order, of t[r]·x_r[j].
+template <int W, int R>
+PARDEL_INLINE void AddRows(const double* x, size_t stride, int rows, const double* t, int j0,
+                           int j1, double* a) {
+  int r = 0;
+  for (; r + R <= rows; r += R) AddRowGroup<W, R>(x + r * stride, stride, t + r, j0, j1, a);
+  for (; r < rows; ++r) AddRowGroup<W, 1>(x + r * stride, stride, t + r, j0, j1, a);
+}
+
+using TScoreRows = void (*)(const double*, size_t, int, const double*, int, double*);
+using TAddRows = void (*)(const double*, size_t, int, const double*, int, int, double*);
+
+__attribute__((target("avx512f"))) void ScoreRowsAvx512(const double* x, size_t stride, int rows,
+                                                        const double* p, int nvar, double* s) {
+  ScoreRows<8, 2>(x, stride, rows, p, nvar, s);
+}
+__attribute__((target("avx2"))) void ScoreRowsAvx2(const double* x, size_t stride, int rows,
+                                                   const double* p, int nvar, double* s) {
+  ScoreRows<4, 4>(x, stride, rows, p, nvar, s);
+}
+void ScoreRowsPlain(const double* x, size_t stride, int rows, const double* p, int nvar,
+                    double* s) {
+  ScoreRows<2, 8>(x, stride, rows, p, nvar, s);
+}
+
+__attribute__((target("avx512f"))) void AddRowsAvx512(const double* x, size_t stride, int rows,
+                                                      const double* t, int j0, int j1, double* a) {
+  AddRows<8, 8>(x, stride, rows, t, j0, j1, a);
+}
+__attribute__((target("avx2"))) void AddRowsAvx2(const double* x, size_t stride, int rows,
+                                                 const double* t, int j0, int j1, double* a) {
+  AddRows<4, 8>(x, stride, rows, t, j0, j1, a);
+}
+void AddRowsPlain(const double* x, size_t stride, int rows, const double* t, int j0, int j1,
+                  double* a) {
+  AddRows<2, 8>(x, stride, rows, t, j0, j1, a);
 }
 
 uint64_t ScoreHash(double v, int r) {
@@ -292,14 +374,18 @@ uint64_t ScoreHash(double v, int r) {
   return z ^ (z >> 31);
 }
 
-// One round of waiting for another thread. Waits are short while every thread has a core, so
-// the thread spins at first; a long wait (the other thread lost its core) lets others run.
-void Idle(int& rounds) {
+// States of a block's scores in a pass.
+enum : int { BlockPending = 0, BlockScored = 1, BlockAbandoned = 2 };
+
+// One round of waiting for the scores of a block. Waits are short while every thread has a
+// core, so the thread spins at first; a long wait (the other thread lost its core) sleeps
+// until the block's state changes, leaving the core to others.
+void AwaitBlock(const std::atomic<int>& State, int& rounds) {
   if (rounds < 256) {
     ++rounds;
     __builtin_ia32_pause();
   } else {
-    std::this_thread::yield();
+    State.wait(BlockPending, std::memory_order_acquire);
   }
 }
 
@@ -413,7 +499,9 @@ public:
   void EndPass() noexcept;
 
 private:
-  double* Row(int r) const { return x_ + static_cast<size_t>(r) * stride_; }
+  // Row r of the working copy, column j at Row(r)[j].
+  const double* Row(int r) const { return copy_ + static_cast<size_t>(r) * width_; }
+  void CopyRows();
   int BlockEnd(int b) const { return std::min(n_, (b + 1) * BlockRows); }
   void RunThreads();
   void Share(int Count);
@@ -432,6 +520,11 @@ private:
 
   double* x_;
   size_t stride_;
+  // The passes read a copy of X whose rows start on a cache line (column 1 aligned), so the
+  // vectors never straddle two lines; X itself is only deflated.
+  std::unique_ptr<double[]> buffer_;
+  const double* copy_ = nullptr;
+  size_t width_ = 0;
   int n_, nvar_, nb_, nt_;
   double tol_;
   int64_t maxIter_;
@@ -439,7 +532,7 @@ private:
   std::vector<double> acur_, anext_;    // Xᵀ·T of the previous and of the current scores
   std::vector<std::vector<double>> p_;  // the loading, one copy per thread
   std::vector<int> col_;                // thread t owns columns col_[t] .. col_[t + 1] - 1
-  std::vector<std::atomic<int>> ready_; // per block: its scores are final in this pass
+  std::vector<std::atomic<int>> ready_; // per block: the state of its scores in this pass
   std::unique_ptr<std::barrier<TPassEnd>> barrier_;
   std::atomic<bool> failed_{false}; // a thread has thrown: the others stop at once
   std::mutex errorMutex_;
@@ -466,7 +559,24 @@ TNipalsRun::TNipalsRun(const TMatrix& X, int Lb, int Ub, int Nvar, double Tol, i
     : x_(Ub >= Lb ? X[Lb] : nullptr), stride_(X.RowLength()), n_(std::max(0, Ub - Lb + 1)),
       nvar_(std::max(0, Nvar)), nb_((n_ + BlockRows - 1) / BlockRows), nt_(ThreadCount(n_, nvar_)),
       tol_(Tol), maxIter_(MaxIter), told_(n_), tnew_(n_), acur_(nvar_ + 1), anext_(nvar_ + 1),
-      ready_(nb_) {}
+      ready_(nb_) {
+  CopyRows();
+}
+
+void TNipalsRun::CopyRows() {
+  constexpr size_t Line = 64 / sizeof(double);
+  width_ = (static_cast<size_t>(nvar_) + Line - 1) / Line * Line;
+  buffer_.reset(new double[static_cast<size_t>(n_) * width_ + 2 * Line]);
+  // Column 1 of row 0 at the first line boundary after the buffer's first element.
+  double* first = buffer_.get() + 1;
+  first += (Line - reinterpret_cast<uintptr_t>(first) / sizeof(double) % Line) % Line;
+  double* base = first - 1;
+  for (int r = 0; r < n_; ++r) {
+    const double* x = x_ + static_cast<size_t>(r) * stride_;
+    std::copy(x + 1, x + nvar_ + 1, base + static_cast<size_t>(r) * width_ + 1);
+  }
+  copy_ = base;
+}
 
 void TNipalsRun::Run(TVector& P, double& Lambda) {
   // Start scores in [2^-32, 1], drawn in row order.
@@ -512,10 +622,18 @@ void TNipalsRun::Worker(int t) {
   if (!failed_.load(std::memory_order_relaxed)) Deflate(t);
 }
 
+// Wakes the threads that wait for a block which may now never be scored.
 void TNipalsRun::Fail(std::exception_ptr Error) {
-  std::lock_guard<std::mutex> lock(errorMutex_);
-  if (!error_) error_ = Error;
-  failed_.store(true, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    if (!error_) error_ = Error;
+    failed_.store(true, std::memory_order_relaxed);
+  }
+  for (std::atomic<int>& state : ready_) {
+    int pending = BlockPending;
+    state.compare_exchange_strong(pending, BlockAbandoned);
+    state.notify_all();
+  }
 }
 
 // The first sweep forms Xᵀ·T of the start scores; each later one is a pass.
@@ -553,19 +671,19 @@ void TNipalsRun::ScoresAndProduct(int t, double* a) {
   uint64_t hash = 0;
   int next = t; // this thread's next block to score
   for (int added = 0, rounds = 0; added < nb_;) {
-    if (ready_[added].load(std::memory_order_acquire)) {
+    if (failed_.load(std::memory_order_relaxed)) return; // the block may never come
+    if (ready_[added].load(std::memory_order_acquire) == BlockScored) {
       if (t == 0) FinishBlock(added, d2, hash);
       if (added + 1 < nb_) Prefetch(added + 1, j0, j1);
       AddBlock(added++, tnew_.data(), j0, j1, a);
       rounds = 0;
     } else if (next < nb_) {
       ScoreBlock(next, p_[t].data());
-      ready_[next].store(1, std::memory_order_release);
+      ready_[next].store(BlockScored, std::memory_order_release);
+      ready_[next].notify_all();
       next += nt_;
-    } else if (failed_.load(std::memory_order_relaxed)) {
-      return; // the block may never come
     } else {
-      Idle(rounds);
+      AwaitBlock(ready_[added], rounds);
     }
   }
   if (t == 0) d2_ = d2, hash_ = hash;
@@ -585,12 +703,9 @@ void TNipalsRun::Prefetch(int b, int j0, int j1) const {
 // The scores of the block's rows: sums over all columns, from 0.
 void TNipalsRun::ScoreBlock(int b, const double* p) {
   if (b + nt_ < nb_) Prefetch(b + nt_, 1, nvar_ + 1);
-  double* s = tnew_.data();
-  int r = b * BlockRows;
-  const int r1 = BlockEnd(b);
-  std::fill(s + r, s + r1, 0.0);
-  for (; r + 8 <= r1; r += 8) DotRows8(Row(r), stride_, p, 1, nvar_ + 1, s + r);
-  for (; r < r1; ++r) DotRow(Row(r), p, 1, nvar_ + 1, s[r]);
+  const int r0 = b * BlockRows;
+  const TScoreRows score = IsaChoice(ScoreRowsAvx512, ScoreRowsAvx2, ScoreRowsPlain);
+  score(Row(r0), width_, BlockEnd(b) - r0, p, nvar_, tnew_.data() + r0);
 }
 
 // The distance to the previous scores, summed over ascending rows, and the scores' hash.
@@ -603,10 +718,9 @@ void TNipalsRun::FinishBlock(int b, double& d2, uint64_t& hash) const {
 }
 
 void TNipalsRun::AddBlock(int b, const double* t, int j0, int j1, double* a) const {
-  int r = b * BlockRows;
-  const int r1 = BlockEnd(b);
-  for (; r + 4 <= r1; r += 4) AddRows4(Row(r), stride_, t + r, j0, j1, a);
-  for (; r < r1; ++r) AddRow(Row(r), t[r], j0, j1, a);
+  const int r0 = b * BlockRows;
+  const TAddRows add = IsaChoice(AddRowsAvx512, AddRowsAvx2, AddRowsPlain);
+  add(Row(r0), width_, BlockEnd(b) - r0, t + r0, j0, j1, a);
 }
 
 // Runs in the last thread to end a sweep, so an exception here stops the run like one of the
@@ -623,7 +737,7 @@ void TNipalsRun::EndPass() noexcept {
 void TNipalsRun::NextPass() {
   FaultForTests(-1, sweep_++);
   std::swap(acur_, anext_);
-  for (std::atomic<int>& r : ready_) r.store(0, std::memory_order_relaxed);
+  for (std::atomic<int>& r : ready_) r.store(BlockPending, std::memory_order_relaxed);
   if (!started_) { // the start scores, before any pass
     started_ = true;
     watch_.Observe(0, hash_, told_, maxIter_ + 1);
@@ -643,7 +757,7 @@ void TNipalsRun::Deflate(int t) {
   const int j0 = col_[t], j1 = col_[t + 1];
   const double* p = p_[t].data();
   for (int r = 0; r < n_; ++r) {
-    double* x = Row(r);
+    double* x = x_ + static_cast<size_t>(r) * stride_;
     const double s = told_[r];
     for (int j = j0; j < j1; ++j) x[j] = x[j] - s * p[j];
   }

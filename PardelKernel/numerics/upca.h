@@ -53,8 +53,9 @@ void NIPALS(const TMatrix& X, TVector& P, double& Lambda, int Lb, int Ub, int Nv
 void NIPALS(TMatrix& Loadings, TVector& Lambdas, int Ncomp, const TMatrix& X, int Lb, int Ub,
             int Nvar, double Tol, int MaxIter);
 
-// Worker threads of NIPALS; Count <= 0 means all cores (the default). Any count gives the
-// same bits, so a thread that cannot start leaves its work to those that did.
+// Worker threads of NIPALS; Count <= 0 means all cores (the default). The engine passes its
+// own thread count down here. Any count gives the same bits, so a thread that cannot start
+// leaves its work to those that did.
 void SetNIPALSThreads(int Count);
 int NIPALSThreads();
 // When on (the default), NIPALS recognises an exact repetition of its scores and skips the

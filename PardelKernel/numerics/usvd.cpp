@@ -1,5 +1,6 @@
 #include "usvd.h"
 
+#include "uisa.h"
 #include "uminmax.h"
 #include "utrigo.h"
 
@@ -14,10 +15,27 @@ namespace {
 
 constexpr int MaxSweeps = 30;
 
-// The hot loops are built for wider vectors too, and the machine picks at run time. Every
-// lane does the same operations in the same order, so the results are the same bits.
-#define PARDEL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+// The hot loops are built for each instruction-set level, and the level setting picks one at
+// each call. Every lane does the same operations in the same order, so the results are the
+// same bits.
 #define PARDEL_INLINE inline __attribute__((always_inline))
+
+// Calls Step(Args...) on Object in the build of the current level; Step is always inlined.
+template <auto Step, class T, class... A>
+__attribute__((target("avx512f"))) void StepAvx512(T& Object, A... Args) {
+  (Object.*Step)(Args...);
+}
+template <auto Step, class T, class... A>
+__attribute__((target("avx2"))) void StepAvx2(T& Object, A... Args) {
+  (Object.*Step)(Args...);
+}
+template <auto Step, class T, class... A> void StepPlain(T& Object, A... Args) {
+  (Object.*Step)(Args...);
+}
+template <auto Step, class T, class... A> void AtLevel(T& Object, A... Args) {
+  IsaChoice(StepAvx512<Step, T, A...>, StepAvx2<Step, T, A...>, StepPlain<Step, T, A...>)(Object,
+                                                                                          Args...);
+}
 
 // A plane rotation of columns P and Q of every row: (y, z) := (y*C + z*S, z*C - y*S).
 struct TRotation {
@@ -62,18 +80,21 @@ PARDEL_INLINE void RotateLanes(double* block, int lo, const TRotation* log, size
   }
 }
 
-__attribute__((target("avx2"))) void RotateBlock256(double* block, int lo, const TRotation* log,
-                                                    size_t count) {
+__attribute__((target("avx512f"))) void RotateBlockAvx512(double* block, int lo,
+                                                          const TRotation* log, size_t count) {
+  RotateLanes<8>(block, lo, log, count);
+}
+__attribute__((target("avx2"))) void RotateBlockAvx2(double* block, int lo, const TRotation* log,
+                                                     size_t count) {
   RotateLanes<4>(block, lo, log, count);
 }
-void RotateBlock128(double* block, int lo, const TRotation* log, size_t count) {
+void RotateBlockPlain(double* block, int lo, const TRotation* log, size_t count) {
   RotateLanes<2>(block, lo, log, count);
 }
 
-// The widest vectors the machine has; every width gives the same bits.
+// The current level's vectors; every width gives the same bits.
 void RotateBlock(double* block, int lo, const TRotation* log, size_t count) {
-  static const auto rotate = __builtin_cpu_supports("avx2") ? RotateBlock256 : RotateBlock128;
-  rotate(block, lo, log, count);
+  IsaChoice(RotateBlockAvx512, RotateBlockAvx2, RotateBlockPlain)(block, lo, log, count);
 }
 
 // The diagonalisation rotates pairs of columns of U and of V but chooses every rotation
@@ -152,16 +173,21 @@ public:
   }
 
   void Bidiagonalise();
-  PARDEL_VECTOR_CLONES void AccumulateRight();
-  PARDEL_VECTOR_CLONES void AccumulateLeft();
+  void AccumulateRight() { AtLevel<&TGolubReinsch::AccumulateRightAt>(*this); }
+  void AccumulateLeft() { AtLevel<&TGolubReinsch::AccumulateLeftAt>(*this); }
   bool Diagonalise();
+
+  // The bodies of the loops built per level; the public steps and the reflections call them
+  // through AtLevel.
+  PARDEL_INLINE void AccumulateRightAt();
+  PARDEL_INLINE void AccumulateLeftAt();
+  PARDEL_INLINE void LeftSumsAt(int i);
+  PARDEL_INLINE void ReflectRowsAt(int i, bool left, double colScale, bool right);
 
 private:
   static constexpr int DotRows = 4; // dot products of the right reflection run side by side
 
   double LeftReflector(int i, double scale);
-  PARDEL_VECTOR_CLONES void LeftSums(int i);
-  PARDEL_VECTOR_CLONES void ReflectRows(int i, bool left, double colScale, bool right);
   PARDEL_INLINE void ApplyLeft(int i, int k, double scale) {
     double* row = a_[k];
     const double aki = row[i];
@@ -198,12 +224,12 @@ double TGolubReinsch::LeftReflector(int i, double scale) {
   const double g = -DSgn(std::sqrt(s), f);
   const double h = f * g - s;
   a_[i][i] = f - g;
-  LeftSums(i);
+  AtLevel<&TGolubReinsch::LeftSumsAt>(*this, i);
   for (int j = i + 1; j <= n_; ++j) f_[j] /= h;
   return g;
 }
 
-PARDEL_VECTOR_CLONES void TGolubReinsch::LeftSums(int i) {
+PARDEL_INLINE void TGolubReinsch::LeftSumsAt(int i) {
   std::fill(f_.begin() + i + 1, f_.end(), 0.0);
   for (int k = i; k <= m_; ++k) AddMultiple(f_.data(), a_[k], a_[k][i], i + 1, n_);
 }
@@ -263,7 +289,7 @@ void TGolubReinsch::Bidiagonalise() {
     }
     const bool right = scale != 0.0;
     if (right) g = RightReflector(i, scale);
-    if (left || right) ReflectRows(i, left, colScale, right);
+    if (left || right) AtLevel<&TGolubReinsch::ReflectRowsAt>(*this, i, left, colScale, right);
     if (right)
       for (int k = l; k <= n_; ++k) a_[i][k] *= scale;
     anorm_ = FMax(anorm_, std::fabs(w_[i]) + std::fabs(e_[i]));
@@ -271,8 +297,7 @@ void TGolubReinsch::Bidiagonalise() {
 }
 
 // Rows i+1..m undergo the left reflection of step i, when there is one, and then the right.
-PARDEL_VECTOR_CLONES void TGolubReinsch::ReflectRows(int i, bool left, double colScale,
-                                                     bool right) {
+PARDEL_INLINE void TGolubReinsch::ReflectRowsAt(int i, bool left, double colScale, bool right) {
   for (int j = i + 1; j <= m_; j += DotRows) {
     const int count = std::min(DotRows, m_ - j + 1);
     if (left)
@@ -282,7 +307,7 @@ PARDEL_VECTOR_CLONES void TGolubReinsch::ReflectRows(int i, bool left, double co
 }
 
 // Accumulates the right-hand transformations in V.
-PARDEL_VECTOR_CLONES void TGolubReinsch::AccumulateRight() {
+PARDEL_INLINE void TGolubReinsch::AccumulateRightAt() {
   double g = 0.0;
   int l = n_ + 1;
   for (int i = n_; i >= lb_; --i) {
@@ -318,7 +343,7 @@ PARDEL_INLINE void TGolubReinsch::LeftStepRow(int i, int k, bool active, double 
 // Accumulates the left-hand transformations in A, which becomes U. Each step walks its
 // rows once: it transforms a row, then adds that row's terms to the sums of the next step,
 // in the same ascending order of rows as a separate pass would.
-PARDEL_VECTOR_CLONES void TGolubReinsch::AccumulateLeft() {
+PARDEL_INLINE void TGolubReinsch::AccumulateLeftAt() {
   for (int i = IMin(m_, n_); i >= lb_; --i) {
     const int l = i + 1;
     double g = w_[i];

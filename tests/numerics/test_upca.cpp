@@ -1,5 +1,6 @@
 #include "svd_helpers.h"
 #include "ueigsym.h"
+#include "uisa.h"
 #include "upca.h"
 #include "urandom.h"
 #include "utypes.h"
@@ -552,25 +553,31 @@ TEST_F(NIPALSTest, ShortcutGivesTheFullLoopsBits) {
   }
 }
 
-TEST_F(NIPALSTest, AnyThreadCountGivesTheSameBits) {
+// The rows and columns leave partial vectors and row groups at every level's width.
+TEST_F(NIPALSTest, AnyThreadCountAndLevelGivesTheSameBits) {
   const int n = 1700, nvar = 41; // large enough to be split over threads
   const TMatrix x = FactorData(n, nvar, 11);
+  const TIsaLevel level = IsaLevel();
   TMatrix one;
   TVector oneL;
   SetNIPALSShortcut(false); // every pass runs
   SetNIPALSThreads(1);
+  SetIsaLevelCap(TIsaLevel::Plain);
   SetRandSeed(5);
   NIPALS(one, oneL, 3, x, 1, n, nvar, 1E-16, 60);
-  for (int threads : {2, 3, 8}) {
-    SCOPED_TRACE(threads);
-    SetNIPALSThreads(threads);
-    SetRandSeed(5);
-    TMatrix many;
-    TVector manyL;
-    NIPALS(many, manyL, 3, x, 1, n, nvar, 1E-16, 60);
-    EXPECT_TRUE(SameBits(many, one));
-    EXPECT_TRUE(SameBits(manyL, oneL));
-  }
+  for (TIsaLevel cap : {TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Avx512})
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(std::string(IsaLevelName(cap)) + ", threads " + std::to_string(threads));
+      SetIsaLevelCap(cap);
+      SetNIPALSThreads(threads);
+      SetRandSeed(5);
+      TMatrix many;
+      TVector manyL;
+      NIPALS(many, manyL, 3, x, 1, n, nvar, 1E-16, 60);
+      EXPECT_TRUE(SameBits(many, one));
+      EXPECT_TRUE(SameBits(manyL, oneL));
+    }
+  SetIsaLevelCap(level);
   SetNIPALSThreads(4);
   ExpectLikeReference(x, 1, n, nvar, 1E-16, 60);
 }

@@ -1,4 +1,5 @@
 #include "svd_helpers.h"
+#include "uisa.h"
 #include "uminmax.h"
 #include "usvd.h"
 #include "utrigo.h"
@@ -246,8 +247,10 @@ TEST(SvDecomp, RandomMatricesRebuildWithOrthonormalFactors) {
 }
 
 // Graded columns, rank deficiency and blocks that split exercise every branch of the
-// diagonalisation; the results must be bit for bit those of the textbook loops.
+// diagonalisation; the results must be bit for bit those of the textbook loops, at every
+// instruction-set level.
 TEST(SvDecomp, SameBitsAsTheTextbookLoops) {
+  const TIsaLevel level = IsaLevel();
   struct Case {
     int m, n;
     bool graded, deficient;
@@ -261,18 +264,23 @@ TEST(SvDecomp, SameBitsAsTheTextbookLoops) {
         if (c.graded) a[i][j] *= std::pow(1E-3, j % 7);
         if (c.deficient && j % 3 == 0) a[i][j] = a[i][j - 1] - a[i][j - 2];
       }
-    const TSvd r = Decompose(a, c.m, c.n);
     TMatrix u = Copy(a), v;
     TVector s;
     DimVector(s, c.n);
     DimMatrix(v, c.n, c.n);
     const int code = TextbookSvd(u, c.m, c.n, s, v);
-    const std::string name = std::to_string(c.m) + "x" + std::to_string(c.n);
-    EXPECT_EQ(r.code, code) << name;
-    EXPECT_TRUE(SameBits(r.u, u)) << name;
-    EXPECT_TRUE(SameBits(r.v, v)) << name;
-    EXPECT_EQ(std::memcmp(r.s.Data(), s.Data(), sizeof(double) * s.Length()), 0) << name;
+    for (TIsaLevel cap : {TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Avx512}) {
+      SetIsaLevelCap(cap);
+      const TSvd r = Decompose(a, c.m, c.n);
+      const std::string name =
+          std::to_string(c.m) + "x" + std::to_string(c.n) + " at " + IsaLevelName(cap);
+      EXPECT_EQ(r.code, code) << name;
+      EXPECT_TRUE(SameBits(r.u, u)) << name;
+      EXPECT_TRUE(SameBits(r.v, v)) << name;
+      EXPECT_EQ(std::memcmp(r.s.Data(), s.Data(), sizeof(double) * s.Length()), 0) << name;
+    }
   }
+  SetIsaLevelCap(level);
 }
 
 // A NaN makes every split test fail; the search for a split must still stop at the first

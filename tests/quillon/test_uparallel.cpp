@@ -1,5 +1,7 @@
 #include "uparallel.h"
 
+#include "upca.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace pardel;
@@ -132,5 +135,15 @@ TEST_F(ThreadPool, AThreadThatCouldNotStartIsNotTriedAgain) {
           << starts << " started, " << threads << " threads: the started ones keep working";
     }
     EXPECT_EQ(detail::RefusedThreadStartsForTests(), 1) << starts << " threads started";
+  }
+}
+
+// The initialisation's NIPALS sits in the numerical kernel, below the pool: a run held to one
+// thread must not start one per core there.
+TEST_F(ThreadPool, TheThreadCountReachesTheInitialisation) {
+  const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  for (const auto& [set, expected] : {std::pair{1, 1}, {3, 3}, {0, cores}, {-2, cores}}) {
+    SetThreadCount(set);
+    EXPECT_EQ(NIPALSThreads(), expected) << set;
   }
 }
