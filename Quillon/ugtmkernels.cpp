@@ -405,22 +405,18 @@ PARDEL_INLINE void SumNodes(const TMatrix& R, const TSumTile& T, int First, cons
   for (; c < vectors; ++c) SumVectors<W, Nodes, 1>(T, r, c, b);
 }
 
-// G[k] of nodes k0..k1-1 plus the sums of the tile's rows, four node totals side by side,
-// each in row order.
-PARDEL_INLINE void AddNodeTotals(const TMatrix& R, int First, int Count, const TVector& G, int k0,
-                                 int k1) {
-  for (int k = k0; k < k1; k += 4) {
-    const int nodes = std::min(4, k1 - k);
-    double g[4] = {};
-    const double* r[4];
-    for (int i = 0; i < 4; ++i) {
-      r[i] = R[k + std::min(i, nodes - 1)] + First;
-      g[i] = G[k + std::min(i, nodes - 1)];
-    }
-    for (int n = 0; n < Count; ++n)
-      for (int i = 0; i < 4; ++i) g[i] += r[i][n];
-    for (int i = 0; i < nodes; ++i) G[k + i] = g[i];
+// The rows of the tile that add anything for the node of responsibilities r, as ActiveRows
+// finds them, while its total goes on adding the tile's responsibilities in row order.
+PARDEL_INLINE int OwnRows(const double* r, int Count, bool Finite, int* Rows, double& Total) {
+  double g = Total;
+  int m = 0;
+  for (int n = 0; n < Count; ++n) {
+    g += r[n];
+    Rows[m] = n;
+    m += !Finite || r[n] != 0.0;
   }
+  Total = g;
+  return m;
 }
 
 // G and B of nodes k0..k1-1, the data rows taken tile by tile. Shared nodes go through the
@@ -440,14 +436,13 @@ PARDEL_INLINE void SumsBody(const TMatrix& R, const TMatrix& Z, int N, int D, co
   for (int nt = 1; nt <= N; nt += SumTile) {
     const int count = std::min(SumTile, N + 1 - nt);
     const bool finite = PackRows(Z, D, stride, nt, count, P);
-    AddNodeTotals(R, nt, count, G, k0, k1);
     for (int k = k0; k < k1; k += Shared) {
       const int nodes = std::min(Shared, k1 - k);
       const double* r[Shared];
       int active[Shared], alone = 0;
       for (int i = 0; i < nodes; ++i) {
         r[i] = R[k + i] + nt;
-        alone += active[i] = ActiveRows<1>(&r[i], count, finite, own[i]);
+        alone += active[i] = OwnRows(r[i], count, finite, own[i], G[k + i]);
       }
       const int together = nodes == Shared ? ActiveRows<Shared>(r, count, finite, any) : 0;
       // A shared row costs each node about 5/8 of what a row of its own costs.

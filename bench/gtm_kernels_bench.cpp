@@ -6,7 +6,7 @@
 // (the sums counted as if no row were skipped: 2NKD).
 //
 //   gtm_kernels_bench --file F --k K --m M [--preprocess P] [--warmup I] [--repeats R]
-//                     [--block B] [--threads T]
+//                     [--block B] [--threads T] [--kernel NAME]
 
 #include "UiGTM.h"
 #include "ugtmkernels.h"
@@ -31,13 +31,13 @@ using namespace pardel;
 namespace {
 
 struct TArgs {
-  std::string file;
+  std::string file, kernel; // kernel: the one kernel to time, all when empty
   int k = 0, m = 0, preprocess = 1, warmup = 2, repeats = 5, block = 500, threads = 1;
 };
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr, "usage: gtm_kernels_bench --file F --k K --m M [--preprocess P] "
-                       "[--warmup I] [--repeats R] [--block B] [--threads T]\n");
+                       "[--warmup I] [--repeats R] [--block B] [--threads T] [--kernel NAME]\n");
   std::exit(2);
 }
 
@@ -56,6 +56,8 @@ TArgs Parse(int argc, char** argv) {
                                          : nullptr;
     if (key == "--file")
       a.file = value;
+    else if (key == "--kernel")
+      a.kernel = value;
     else if (field)
       *field = std::atoi(value.c_str());
     else
@@ -135,6 +137,14 @@ std::vector<TIsaLevel> Levels() {
   return levels;
 }
 
+// The share of responsibilities that are not 0: the weighted sums skip the others.
+double NonzeroShare(const TMatrix& R, int K, int N) {
+  size_t nonzero = 0;
+  for (int k = 1; k <= K; ++k)
+    for (int n = 1; n <= N; ++n) nonzero += R[k][n] != 0.0;
+  return static_cast<double>(nonzero) / (static_cast<double>(K) * N);
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -163,10 +173,11 @@ int main(int argc, char** argv) {
     std::vector<TIsaLevel> levels = Levels();
     if (only && *only) levels = {IsaLevel()}; // PARDEL_ISA named one level
     const std::vector<TKernel> kernels = Kernels(model, args.block);
-    std::printf("N=%d D=%d K=%d M=%d threads=%d\n", model.N, model.D, model.K, model.M,
-                ThreadCount());
+    std::printf("N=%d D=%d K=%d M=%d threads=%d nonzero_responsibilities=%.4f\n", model.N,
+                model.D, model.K, model.M, ThreadCount(), NonzeroShare(model.R, model.K, model.N));
     std::printf("%-22s %-7s %12s %9s\n", "kernel", "isa", "seconds", "GFLOP/s");
     for (const TKernel& kernel : kernels) {
+      if (!args.kernel.empty() && args.kernel != kernel.name) continue;
       std::vector<std::vector<double>> times(levels.size());
       for (int r = 0; r <= args.repeats; ++r)
         for (size_t l = 0; l < levels.size(); ++l) {
