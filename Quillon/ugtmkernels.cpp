@@ -51,7 +51,7 @@ struct TPlainTiles {
                        ImageVectors = 8;
 };
 struct TAvx2Tiles {
-  static constexpr int W = 4, DistRows = 4, Shared = 2, SharedBlock = 6, Single = 12,
+  static constexpr int W = 4, DistRows = 4, Shared = 4, SharedBlock = 2, Single = 12,
                        ImageVectors = 8;
 };
 struct TAvx512Tiles {

@@ -2,7 +2,7 @@
 // instruction-set level the machine runs (or only the one PARDEL_ISA names), on the state of a
 // map trained for a few iterations on an SVM file. Levels take turns within each repeat so
 // that a change of machine load reaches all of them alike. Prints one line per kernel and
-// level: the median seconds per call and, for the distances and the weighted sums, GFLOP/s
+// level: the median and the fastest seconds per call and, for the distances and the weighted sums, GFLOP/s
 // (the sums counted as if no row were skipped: 2NKD).
 //
 //   gtm_kernels_bench --file F --k K --m M [--preprocess P] [--warmup I] [--repeats R]
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     const std::vector<TKernel> kernels = Kernels(model, args.block);
     std::printf("N=%d D=%d K=%d M=%d threads=%d nonzero_responsibilities=%.4f\n", model.N,
                 model.D, model.K, model.M, ThreadCount(), NonzeroShare(model.R, model.K, model.N));
-    std::printf("%-22s %-7s %12s %9s\n", "kernel", "isa", "seconds", "GFLOP/s");
+    std::printf("%-22s %-7s %12s %12s %9s\n", "kernel", "isa", "seconds", "fastest", "GFLOP/s");
     for (const TKernel& kernel : kernels) {
       if (!args.kernel.empty() && args.kernel != kernel.name) continue;
       std::vector<std::vector<double>> times(levels.size());
@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
         }
       for (size_t l = 0; l < levels.size(); ++l) {
         const double t = Median(times[l]);
-        std::printf("%-22s %-7s %12.6f", kernel.name, IsaLevelName(levels[l]), t);
+        std::printf("%-22s %-7s %12.6f %12.6f", kernel.name, IsaLevelName(levels[l]), t,
+                    *std::min_element(times[l].begin(), times[l].end()));
         if (kernel.flops > 0)
           std::printf(" %9.2f\n", kernel.flops / t * 1E-9);
         else
