@@ -461,6 +461,46 @@ PARDEL_LEVEL_BUILDS(Sums,
                      const TVector& G, int k0, int k1),
                     (R, Z, N, D, B, G, k0, k1))
 
+// The incremental M-step's sums of nodes k0..k1-1: G[k] += the change R[k][n] - ROld[k][j] row
+// after row, and B[k][d] += the sum over the increment of change * Z[n][d], each sum in row
+// order, Vectors vectors of descriptors at a time.
+template <class L>
+PARDEL_INLINE void IncrementBody(const TMatrix& R, const TMatrix& ROld, const TMatrix& Z, int First,
+                                 int Last, int D, const TMatrix& B, const TVector& G, int k0,
+                                 int k1) {
+  constexpr int W = L::W, Vectors = L::ImageVectors;
+  const int rows = Last - First + 1;
+  double* change = Scratch(rows);
+  for (int k = k0; k < k1; ++k) {
+    double g = G[k];
+    for (int j = 0; j < rows; ++j) {
+      change[j] = R[k][First + j] - ROld[k][j];
+      g += change[j];
+    }
+    G[k] = g;
+    for (int d = 0; d < D; d += Vectors * W) {
+      TVec<W> acc[Vectors];
+#pragma GCC unroll 16
+      for (int v = 0; v < Vectors; ++v) acc[v] = Splat<W>(0.0);
+      for (int j = 0; j < rows; ++j) {
+        const double* z = Z[First + j] + 1 + d;
+        const double c = change[j];
+#pragma GCC unroll 16
+        for (int v = 0; v < Vectors; ++v)
+          if (d + v * W < D) acc[v] += c * LoadPart<W>(z + v * W, D - d - v * W);
+      }
+      double* b = B[k] + 1 + d;
+      for (int v = 0; v < Vectors && d + v * W < D; ++v)
+        StorePart<W>(b + v * W, LoadPart<W>(b + v * W, D - d - v * W) + acc[v], D - d - v * W);
+    }
+  }
+}
+
+PARDEL_LEVEL_BUILDS(Increment,
+                    (const TMatrix& R, const TMatrix& ROld, const TMatrix& Z, int First, int Last,
+                     int D, const TMatrix& B, const TVector& G, int k0, int k1),
+                    (R, ROld, Z, First, Last, D, B, G, k0, k1))
+
 // A block takes as many row groups as fit in about 1.6 MB of scratch (at most 128 rows), so
 // that each row of R receives many vectors at once.
 template <class L>
@@ -657,6 +697,11 @@ void WeightedSums(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatri
 
 double WeightedDistanceSum(const TMatrix& Dist2, const TMatrix& R, int N, int K) {
   return PARDEL_AT_LEVEL(DistanceSum)(Dist2, R, N, K);
+}
+
+void IncrementSums(const TMatrix& R, const TMatrix& ROld, const TMatrix& Z, int First, int Last,
+                   int D, const TMatrix& B, const TVector& G, int k0, int k1) {
+  PARDEL_AT_LEVEL(Increment)(R, ROld, Z, First, Last, D, B, G, k0, k1);
 }
 
 void NormalRows(const TMatrix& Phi, const TVector& G, int K, int M, const TMatrix& A, int i0,
