@@ -11,6 +11,8 @@
 #include "uisa.h"
 #include "ulog.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -63,7 +65,7 @@ struct TAvx512Tiles {
 // parameters Params, passing Args.
 #define PARDEL_LEVEL_BUILDS(Name, Params, Args)                                                   \
   PARDEL_TARGET("avx512f") auto Name##Avx512 Params { return Name##Body<TAvx512Tiles> Args; }    \
-  PARDEL_TARGET("avx2") auto Name##Avx2 Params { return Name##Body<TAvx2Tiles> Args; }          \
+  PARDEL_TARGET("avx2,fma") auto Name##Avx2 Params { return Name##Body<TAvx2Tiles> Args; }          \
   auto Name##Plain Params { return Name##Body<TPlainTiles> Args; }
 
 // The build of Name for the current level.
@@ -78,7 +80,12 @@ template <int W> PARDEL_INLINE void Store(double* p, TVec<W> v) {
   *reinterpret_cast<typename TVecTypes<W>::VecU*>(p) = v;
 }
 template <int W> PARDEL_INLINE TVec<W> Splat(double x) {
-  return TVec<W>{} + x;
+  if constexpr (W == 2)
+    return TVec<2>{x, x};
+  else if constexpr (W == 4)
+    return TVec<4>{x, x, x, x};
+  else
+    return TVec<8>{x, x, x, x, x, x, x, x};
 }
 
 // The engine's exponential on W lanes; the same operations as GTMExp for arguments whose
@@ -249,6 +256,21 @@ PARDEL_INLINE TVec<W> LikelihoodGroup(const TRowGroup<W>& G, int K, double beta,
   return s;
 }
 
+// y - z as y * 1 - z on the multiplier pipes: a fused multiply-add by 1 rounds once, as the
+// subtraction does, so its bits are the same. Half the subtractions of the distances go there,
+// so that they no longer wait for the adders, which the sums also need.
+template <int W> PARDEL_INLINE TVec<W> SubOnMultiplier(TVec<W> y, double z) {
+  if constexpr (W == 8)
+    return __builtin_ia32_vfmsubpd512_mask(
+        y, Splat<8>(1.0), __builtin_ia32_broadcastsd512(TVec<2>{z, z}, Splat<8>(0.0), -1), -1,
+        _MM_FROUND_CUR_DIRECTION);
+  else if constexpr (W == 4)
+    return __builtin_ia32_vfmsubpd256(y, Splat<4>(1.0),
+                                      __builtin_ia32_vbroadcastsd_pd256(TVec<2>{z, z}));
+  else
+    return y - z;
+}
+
 // Squared distances of rows n0..n1-1 to every node, DistRows data rows against each group of
 // eight nodes (8 / W vectors); the node groups are taken in tiles that stay in the core's cache.
 template <class L>
@@ -278,7 +300,11 @@ PARDEL_INLINE void Dist2Body(const TMatrix& Z, const double* Y, int D, int K, co
             const double zr = z[r][d];
 #pragma GCC unroll 8
             for (int p = 0; p < Parts; ++p) {
-              const TVec<W> t = yv[p] - zr;
+              TVec<W> t;
+              if ((r + p) % 2)
+                t = SubOnMultiplier<W>(yv[p], zr);
+              else
+                t = yv[p] - zr;
               acc[r][p] += t * t;
             }
           }
