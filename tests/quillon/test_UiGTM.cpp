@@ -232,7 +232,7 @@ TEST(IncrementalSteps, ExpectationGivesTheBitsOfTheFormula) {
 
 // The sums move by the change of each row's responsibilities, added in row order; five
 // descriptors leave a part vector at every width.
-TEST(IncrementalSteps, SumsMoveByTheChangeOfTheIncrementsRows) {
+TEST(IncrementalSteps, SumsGiveTheBitsOfTheFormula) {
   const struct {
     int K, First, Last;
   } cases[] = {{9, 1, 60}, {21, 4, 23}, {37, 13, 13}};
