@@ -619,21 +619,26 @@ PARDEL_INLINE double DistanceSumBody(const TMatrix& Dist2, const TMatrix& R, int
 PARDEL_LEVEL_BUILDS(DistanceSum, (const TMatrix& Dist2, const TMatrix& R, int N, int K),
                     (Dist2, R, N, K))
 
+// A[i][j] for Vectors vectors of columns at a time, held in registers over the nodes.
 template <class L>
 PARDEL_INLINE void NormalBody(const TMatrix& Phi, const TVector& G, int K, int M, const TMatrix& A,
                               int i0, int i1) {
-  constexpr int W = L::W;
-  for (int i = i0; i < i1; ++i) {
-    double* a = A[i] + 1;
-    std::fill(a, a + M, 0.0);
-    for (int k = 1; k <= K; ++k) {
-      const double* p = Phi[k] + 1;
-      const double pi = Phi[k][i], g = G[k];
-      int j = 0;
-      for (; j + W <= M; j += W) Store<W>(a + j, Load<W>(a + j) + (Load<W>(p + j) * pi) * g);
-      for (; j < M; ++j) a[j] += (p[j] * pi) * g;
+  constexpr int W = L::W, Vectors = L::ImageVectors;
+  for (int i = i0; i < i1; ++i)
+    for (int j = 0; j < M; j += Vectors * W) {
+      TVec<W> acc[Vectors];
+#pragma GCC unroll 16
+      for (int v = 0; v < Vectors; ++v) acc[v] = Splat<W>(0.0);
+      for (int k = 1; k <= K; ++k) {
+        const double* p = Phi[k] + 1 + j;
+        const double pi = Phi[k][i], g = G[k];
+#pragma GCC unroll 16
+        for (int v = 0; v < Vectors; ++v)
+          if (j + v * W < M) acc[v] += (LoadPart<W>(p + v * W, M - j - v * W) * pi) * g;
+      }
+      for (int v = 0; v < Vectors && j + v * W < M; ++v)
+        StorePart<W>(A[i] + 1 + j + v * W, acc[v], M - j - v * W);
     }
-  }
 }
 
 PARDEL_LEVEL_BUILDS(Normal,
@@ -641,18 +646,25 @@ PARDEL_LEVEL_BUILDS(Normal,
                      int i1),
                     (Phi, G, K, M, A, i0, i1))
 
+// Rhs[m] for Vectors vectors of m at a time, held in registers over the nodes.
 template <class L>
 PARDEL_INLINE void RhsBody(const TMatrix& B, const TMatrix& Phi, int K, int M, int d,
                            const TVector& Rhs) {
-  constexpr int W = L::W;
+  constexpr int W = L::W, Vectors = L::ImageVectors;
   double* s = Rhs.Data() + 1;
-  std::fill(s, s + M, 0.0);
-  for (int k = 1; k <= K; ++k) {
-    const double b = B[k][d];
-    const double* p = Phi[k] + 1;
-    int m = 0;
-    for (; m + W <= M; m += W) Store<W>(s + m, Load<W>(s + m) + b * Load<W>(p + m));
-    for (; m < M; ++m) s[m] += b * p[m];
+  for (int m = 0; m < M; m += Vectors * W) {
+    TVec<W> acc[Vectors];
+#pragma GCC unroll 16
+    for (int v = 0; v < Vectors; ++v) acc[v] = Splat<W>(0.0);
+    for (int k = 1; k <= K; ++k) {
+      const double b = B[k][d];
+      const double* p = Phi[k] + 1 + m;
+#pragma GCC unroll 16
+      for (int v = 0; v < Vectors; ++v)
+        if (m + v * W < M) acc[v] += b * LoadPart<W>(p + v * W, M - m - v * W);
+    }
+    for (int v = 0; v < Vectors && m + v * W < M; ++v)
+      StorePart<W>(s + m + v * W, acc[v], M - m - v * W);
   }
 }
 

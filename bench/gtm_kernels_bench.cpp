@@ -84,6 +84,8 @@ std::vector<TKernel> Kernels(TiGTM& G, int Block) {
   const double nkd = static_cast<double>(G.N) * G.K * G.D;
   auto packed = std::make_shared<gtmk::TAlignedVector>();
   auto weights = std::make_shared<gtmk::TAlignedVector>();
+  auto rhs = std::make_shared<TMatrix>();
+  DimMatrix(*rhs, G.D, G.M);
   gtmk::PackNodeImages(G.MatY, G.K, G.D, *packed);
   gtmk::PackWeights(G.W, G.D, G.M, *weights);
   const double base = 0.5 * (G.D * GTMLog(G.beta / 6.28318530718)) - GTMLog(G.K);
@@ -116,6 +118,12 @@ std::vector<TKernel> Kernels(TiGTM& G, int Block) {
       {"normal_rows", 0,
        [&G] {
          ForBlocks(1, G.M, 1, [&](int i0, int i1) { gtmk::NormalRows(G.Phi, G.G, G.K, G.M, G.A, i0, i1); });
+       }},
+      {"right_hand_sides", 0,
+       [&G, rhs] {
+         ForBlocks(1, G.D, 1, [&](int d0, int d1) {
+           for (int d = d0; d < d1; ++d) gtmk::RightHandSide(G.B, G.Phi, G.K, G.M, d, rhs->Row(d));
+         });
        }},
       {"node_images", 0,
        [&G, weights] {
