@@ -329,20 +329,22 @@ PARDEL_LEVEL_BUILDS(Dist2,
                      int n1),
                     (Z, Y, D, K, Dist2, n0, n1))
 
-// Rows of a tile of weighted sums share one copy of their data values: row n of the tile
-// holds its descriptors padded to whole vectors, at P + n * Stride.
+// Rows of a tile of weighted sums share one copy of their data values, vector by vector:
+// vector v (descriptors v * W + 1.., zero past D) of row n of the tile lies at
+// P + (v * SumTile + n) * W, so that a pass over the rows reads each vector's values in order.
 constexpr int SumTile = 512;
 
 // Packs rows First..First+Count-1; false when one of their values is not finite.
-PARDEL_INLINE bool PackRows(const TMatrix& Z, int D, int Stride, int First, int Count, double* P) {
+template <int W>
+PARDEL_INLINE bool PackRows(const TMatrix& Z, int D, int Vectors, int First, int Count,
+                            double* P) {
   bool finite = true;
   for (int n = 0; n < Count; ++n) {
     const double* z = Z[First + n] + 1;
-    double* p = P + static_cast<size_t>(n) * Stride;
-    for (int d = 0; d < Stride; ++d) {
+    for (int d = 0; d < Vectors * W; ++d) {
       const double v = d < D ? z[d] : 0.0;
       finite = finite && std::isfinite(v);
-      p[d] = v;
+      P[(static_cast<size_t>(d / W) * SumTile + n) * W + d % W] = v;
     }
   }
   return finite;
@@ -381,7 +383,7 @@ template <int W> PARDEL_INLINE void StorePart(double* p, TVec<W> v, int Count) {
 // Where the packed rows of a tile of weighted sums lie, and the nodes summed over them.
 struct TSumTile {
   const double* P; // the packed rows
-  int Stride;      // values per packed row, whole vectors
+  int Vectors;     // vectors per packed row
   int D;
   const int* Rows; // the active rows, Active of them
   int Active;
@@ -398,13 +400,13 @@ PARDEL_INLINE void SumVectors(const TSumTile& T, const double* const* r, int c, 
     for (int v = 0; v < Count; ++v) acc[i][v] = LoadPart<W>(b[i] + (c + v) * W, T.D - (c + v) * W);
   for (int a = 0; a < T.Active; ++a) {
     const int n = T.Rows[a];
-    const double* p = T.P + static_cast<size_t>(n) * T.Stride + c * W;
+    const double* p = T.P + (static_cast<size_t>(c) * SumTile + n) * W;
     double rn[Nodes];
 #pragma GCC unroll 32
     for (int i = 0; i < Nodes; ++i) rn[i] = r[i][n];
 #pragma GCC unroll 32
     for (int v = 0; v < Count; ++v) {
-      const TVec<W> z = Load<W>(p + v * W);
+      const TVec<W> z = Load<W>(p + static_cast<size_t>(v) * SumTile * W);
 #pragma GCC unroll 32
       for (int i = 0; i < Nodes; ++i) acc[i][v] += z * rn[i];
     }
@@ -425,7 +427,7 @@ PARDEL_INLINE void SumNodes(const TMatrix& R, const TSumTile& T, int First, cons
     r[i] = R[k + i] + First;
     b[i] = B[k + i] + 1;
   }
-  const int vectors = T.Stride / W;
+  const int vectors = T.Vectors;
   int c = 0;
   for (; c + Block <= vectors; c += Block) SumVectors<W, Nodes, Block>(T, r, c, b);
   for (; c < vectors; ++c) SumVectors<W, Nodes, 1>(T, r, c, b);
@@ -452,8 +454,8 @@ template <class L>
 PARDEL_INLINE void SumsBody(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B,
                             const TVector& G, int k0, int k1) {
   constexpr int W = L::W, Shared = L::Shared;
-  const int stride = (D + W - 1) / W * W;
-  double* P = Scratch(static_cast<size_t>(stride) * SumTile);
+  const int vectors = (D + W - 1) / W;
+  double* P = Scratch(static_cast<size_t>(vectors) * W * SumTile);
   int any[SumTile], own[Shared][SumTile];
   for (int k = k0; k < k1; ++k) {
     G[k] = 0;
@@ -461,7 +463,7 @@ PARDEL_INLINE void SumsBody(const TMatrix& R, const TMatrix& Z, int N, int D, co
   }
   for (int nt = 1; nt <= N; nt += SumTile) {
     const int count = std::min(SumTile, N + 1 - nt);
-    const bool finite = PackRows(Z, D, stride, nt, count, P);
+    const bool finite = PackRows<W>(Z, D, vectors, nt, count, P);
     for (int k = k0; k < k1; k += Shared) {
       const int nodes = std::min(Shared, k1 - k);
       const double* r[Shared];
@@ -473,11 +475,11 @@ PARDEL_INLINE void SumsBody(const TMatrix& R, const TMatrix& Z, int N, int D, co
       const int together = nodes == Shared ? ActiveRows<Shared>(r, count, finite, any) : 0;
       // A shared row costs each node about 5/8 of what a row of its own costs.
       if (nodes == Shared && together * Shared * 5 < alone * 8) {
-        SumNodes<W, Shared, L::SharedBlock>(R, TSumTile{P, stride, D, any, together}, nt, B, k);
+        SumNodes<W, Shared, L::SharedBlock>(R, TSumTile{P, vectors, D, any, together}, nt, B, k);
         continue;
       }
       for (int i = 0; i < nodes; ++i)
-        SumNodes<W, 1, L::Single>(R, TSumTile{P, stride, D, own[i], active[i]}, nt, B, k + i);
+        SumNodes<W, 1, L::Single>(R, TSumTile{P, vectors, D, own[i], active[i]}, nt, B, k + i);
     }
   }
 }
