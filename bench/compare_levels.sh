@@ -5,14 +5,15 @@
 # gtm_bench gave the same log-likelihood lines. numpy + OpenBLAS are held to each level as
 # levels.sh says.
 #   bash bench/compare_levels.sh [BUILD_DIR] [SVM_FILE]
-# Environment: ITERATIONS (default 5), SHARED_BENCH (the folder of em_numpy.py and levels.sh,
+# The two take turns ROUNDS times (default 3) so that a change of machine load reaches both.
+# Environment: ITERATIONS (default 5), ROUNDS, SHARED_BENCH (the folder of em_numpy.py and levels.sh,
 # default ../shared/bench beside the repository), K, M (1600, 100), PYTHON (/usr/bin/python3).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 file=${2:-$root/../bench-data/synth_N8000_D200.svm}
 shared=${SHARED_BENCH:-$root/../shared/bench}
-iterations=${ITERATIONS:-5} k=${K:-1600} m=${M:-100} python=${PYTHON:-/usr/bin/python3}
+iterations=${ITERATIONS:-5} rounds=${ROUNDS:-3} k=${K:-1600} m=${M:-100} python=${PYTHON:-/usr/bin/python3}
 all=$(nproc)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -40,11 +41,13 @@ printf '%-7s %-8s %12s %12s %7s %14s\n' isa threads project_s numpy_s ratio dgem
 for level in "${levels[@]}"; do
   for threads in 1 "$all"; do
     tag=$level-$threads
-    PARDEL_ISA=$level "$build/bench/gtm_bench" --file "$file" --k "$k" --m "$m" --preprocess 1 \
-      --iterations "$iterations" --threads "$threads" >"$out/p-$tag" 2>/dev/null
-    # shellcheck disable=SC2046
-    env $(numpy_env "$level" "$threads") "$python" "$shared/em_numpy.py" "$file" "$k" "$m" \
-      "$iterations" >"$out/n-$tag" 2>/dev/null
+    for _ in $(seq "$rounds"); do
+      PARDEL_ISA=$level "$build/bench/gtm_bench" --file "$file" --k "$k" --m "$m" --preprocess 1 \
+        --iterations "$iterations" --threads "$threads" >>"$out/p-$tag" 2>/dev/null
+      # shellcheck disable=SC2046
+      env $(numpy_env "$level" "$threads") "$python" "$shared/em_numpy.py" "$file" "$k" "$m" \
+        "$iterations" >>"$out/n-$tag" 2>/dev/null
+    done
     # shellcheck disable=SC2046
     rate=$(env $(numpy_env "$level" "$threads") "$python" "$root/bench/dgemm_rate.py" | cut -d= -f2)
     p=$(median "$out/p-$tag") n=$(median "$out/n-$tag")
