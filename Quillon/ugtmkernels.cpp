@@ -63,10 +63,16 @@ struct TAvx512Tiles {
 
 // Three builds of the template NameBody, NameAvx512, NameAvx2 and NamePlain, with the
 // parameters Params, passing Args.
-#define PARDEL_LEVEL_BUILDS(Name, Params, Args)                                                   \
-  PARDEL_TARGET("avx512f") auto Name##Avx512 Params { return Name##Body<TAvx512Tiles> Args; }    \
-  PARDEL_TARGET("avx2,fma") auto Name##Avx2 Params { return Name##Body<TAvx2Tiles> Args; }          \
-  auto Name##Plain Params { return Name##Body<TPlainTiles> Args; }
+#define PARDEL_LEVEL_BUILDS(Name, Params, Args)                                                    \
+  PARDEL_TARGET("avx512f") auto Name##Avx512 Params {                                              \
+    return Name##Body<TAvx512Tiles> Args;                                                          \
+  }                                                                                                \
+  PARDEL_TARGET("avx2,fma") auto Name##Avx2 Params {                                               \
+    return Name##Body<TAvx2Tiles> Args;                                                            \
+  }                                                                                                \
+  auto Name##Plain Params {                                                                        \
+    return Name##Body<TPlainTiles> Args;                                                           \
+  }
 
 // The build of Name for the current level.
 #define PARDEL_AT_LEVEL(Name) IsaChoice(Name##Avx512, Name##Avx2, Name##Plain)
@@ -336,8 +342,7 @@ constexpr int SumTile = 512;
 
 // Packs rows First..First+Count-1; false when one of their values is not finite.
 template <int W>
-PARDEL_INLINE bool PackRows(const TMatrix& Z, int D, int Vectors, int First, int Count,
-                            double* P) {
+PARDEL_INLINE bool PackRows(const TMatrix& Z, int D, int Vectors, int First, int Count, double* P) {
   bool finite = true;
   for (int n = 0; n < Count; ++n) {
     const double* z = Z[First + n] + 1;
@@ -561,8 +566,8 @@ PARDEL_INLINE void ResponsibilityBody(const TMatrix& Dist2, double beta, double 
 }
 
 PARDEL_LEVEL_BUILDS(Responsibility,
-                    (const TMatrix& Dist2, double beta, double Cut, int K, const TMatrix& R,
-                     int n0, int n1),
+                    (const TMatrix& Dist2, double beta, double Cut, int K, const TMatrix& R, int n0,
+                     int n1),
                     (Dist2, beta, Cut, K, R, n0, n1))
 
 template <class L>

@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <exception>
+#include <iostream>
 #include <string>
 
 using namespace pardel;

@@ -2,8 +2,8 @@
 // instruction-set level the machine runs (or only the one PARDEL_ISA names), on the state of a
 // map trained for a few iterations on an SVM file. Levels take turns within each repeat so
 // that a change of machine load reaches all of them alike. Prints one line per kernel and
-// level: the median and the fastest seconds per call and, for the distances and the weighted sums, GFLOP/s
-// (the sums counted as if no row were skipped: 2NKD).
+// level: the median and the fastest seconds per call and, for the distances and the weighted sums,
+// GFLOP/s (the sums counted as if no row were skipped: 2NKD).
 //
 //   gtm_kernels_bench --file F --k K --m M [--preprocess P] [--warmup I] [--repeats R]
 //                     [--block B] [--threads T] [--kernel NAME]
@@ -21,8 +21,8 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,13 +93,15 @@ std::vector<TKernel> Kernels(TiGTM& G, int Block) {
   return {
       {"distances", 3 * nkd,
        [&G, packed] {
-         ForBlocks(1, G.N, 16,
-                   [&](int n0, int n1) { gtmk::Dist2Rows(G.Z, *packed, G.D, G.K, G.Dist2, n0, n1); });
+         ForBlocks(1, G.N, 16, [&](int n0, int n1) {
+           gtmk::Dist2Rows(G.Z, *packed, G.D, G.K, G.Dist2, n0, n1);
+         });
        }},
       {"weighted_sums", 2 * nkd,
        [&G] {
-         ForBlocks(1, G.K, 4,
-                   [&](int k0, int k1) { gtmk::WeightedSums(G.R, G.Z, G.N, G.D, G.B, G.G, k0, k1); });
+         ForBlocks(1, G.K, 4, [&](int k0, int k1) {
+           gtmk::WeightedSums(G.R, G.Z, G.N, G.D, G.B, G.G, k0, k1);
+         });
        }},
       {"responsibility_rows", 0,
        [&G] {
@@ -114,10 +116,14 @@ std::vector<TKernel> Kernels(TiGTM& G, int Block) {
          });
        }},
       {"weighted_distance_sum", 0,
-       [&G] { volatile double s = gtmk::WeightedDistanceSum(G.Dist2, G.R, G.N, G.K); (void)s; }},
+       [&G] {
+         volatile double s = gtmk::WeightedDistanceSum(G.Dist2, G.R, G.N, G.K);
+         (void)s;
+       }},
       {"normal_rows", 0,
        [&G] {
-         ForBlocks(1, G.M, 1, [&](int i0, int i1) { gtmk::NormalRows(G.Phi, G.G, G.K, G.M, G.A, i0, i1); });
+         ForBlocks(1, G.M, 1,
+                   [&](int i0, int i1) { gtmk::NormalRows(G.Phi, G.G, G.K, G.M, G.A, i0, i1); });
        }},
       {"right_hand_sides", 0,
        [&G, rhs] {
@@ -127,8 +133,9 @@ std::vector<TKernel> Kernels(TiGTM& G, int Block) {
        }},
       {"node_images", 0,
        [&G, weights] {
-         ForBlocks(1, G.K, 16,
-                   [&](int k0, int k1) { gtmk::NodeImages(G.Phi, *weights, G.M, G.D, G.MatY, k0, k1); });
+         ForBlocks(1, G.K, 16, [&](int k0, int k1) {
+           gtmk::NodeImages(G.Phi, *weights, G.M, G.D, G.MatY, k0, k1);
+         });
        }},
       {"incremental_step", 0,
        [&G, last] {
@@ -181,8 +188,8 @@ int main(int argc, char** argv) {
     std::vector<TIsaLevel> levels = Levels();
     if (only && *only) levels = {IsaLevel()}; // PARDEL_ISA named one level
     const std::vector<TKernel> kernels = Kernels(model, args.block);
-    std::printf("N=%d D=%d K=%d M=%d threads=%d nonzero_responsibilities=%.4f\n", model.N,
-                model.D, model.K, model.M, ThreadCount(), NonzeroShare(model.R, model.K, model.N));
+    std::printf("N=%d D=%d K=%d M=%d threads=%d nonzero_responsibilities=%.4f\n", model.N, model.D,
+                model.K, model.M, ThreadCount(), NonzeroShare(model.R, model.K, model.N));
     std::printf("%-22s %-7s %12s %12s %9s\n", "kernel", "isa", "seconds", "fastest", "GFLOP/s");
     for (const TKernel& kernel : kernels) {
       if (!args.kernel.empty() && args.kernel != kernel.name) continue;

@@ -233,9 +233,7 @@ TEST(IncrementalSteps, ExpectationGivesTheBitsOfTheFormula) {
 // The sums move by the change of each row's responsibilities, added in row order; five
 // descriptors leave a part vector at every width.
 TEST(IncrementalSteps, SumsGiveTheBitsOfTheFormula) {
-  const struct {
-    int K, First, Last;
-  } cases[] = {{9, 1, 60}, {21, 4, 23}, {37, 13, 13}};
+  const struct { int K, First, Last; } cases[] = {{9, 1, 60}, {21, 4, 23}, {37, 13, 13}};
   for (const auto& c : cases) {
     TiGTM model;
     TrainedFullStep(model, c.K, 4, 60);

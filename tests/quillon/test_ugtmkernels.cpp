@@ -34,8 +34,7 @@ std::vector<double> Bits(const TVector& V) {
 }
 
 void Record(const TiGTM& m, TState& S) {
-  for (const TMatrix* a : {&m.MatY, &m.Dist2, &m.R, &m.B, &m.W, &m.A})
-    S.arrays.push_back(Bits(*a));
+  for (const TMatrix* a : {&m.MatY, &m.Dist2, &m.R, &m.B, &m.W, &m.A}) S.arrays.push_back(Bits(*a));
   for (const TVector* v : {&m.LLn, &m.G}) S.arrays.push_back(Bits(*v));
   S.values.push_back(m.beta);
 }
