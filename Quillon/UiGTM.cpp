@@ -65,22 +65,9 @@ void TiGTM::Expectation(int First, int Last) {
   ExpectationRows(First, Last, IncrementCutoff);
 }
 
-// G[k] += R[k][n] - ROld[k][j] row after row; B[k][d] += the sum over the increment of
-// (R[k][n] - ROld[k][j]) * Z[n][d].
 void TiGTM::UpdateSums(int First, int Last) {
   ParallelFor(K, [&](int k0, int k1) {
-    thread_local std::vector<double> sum;
-    sum.resize(static_cast<size_t>(D) + 1);
-    for (int k = k0 + 1; k <= k1; ++k) {
-      std::fill(sum.begin(), sum.end(), 0.0);
-      for (int n = First; n <= Last; ++n) {
-        const double change = R[k][n] - ROld[k][n - First];
-        G[k] += change;
-        const double* z = Z[n];
-        for (int d = 1; d <= D; ++d) sum[d] += change * z[d];
-      }
-      for (int d = 1; d <= D; ++d) B[k][d] += sum[d];
-    }
+    gtmk::IncrementSums(R, ROld, Z, First, Last, D, B, G, k0 + 1, k1 + 1);
   });
 }
 

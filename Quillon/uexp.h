@@ -1,6 +1,6 @@
 // The engine's exponential. It uses only additions, multiplications and exact power-of-two
 // scaling, so the scalar form and every vector width give the same bits on every machine,
-// and the hot loops can evaluate it eight lanes at a time. Error below one unit in the last
+// and the hot loops can evaluate it on vectors of any width. Error below one unit in the last
 // place: a Taylor polynomial of degree 13 on |r| <= ln2/2 after x = k*ln2 + r.
 #pragma once
 

@@ -1,10 +1,17 @@
-// The vector helpers here and in uexp.h take and return 64-byte vectors; they are always
-// inlined, so no call ever passes one, and the ABI note for such parameters (silenced in the
-// build) does not apply.
+// Each kernel is written once as a template on its level's tiles (vector width and tile sizes)
+// and built three times, for AVX-512 (8 lanes), AVX2 (4 lanes) and plain x86-64 (SSE2, 2
+// lanes); the level setting chooses the build at each call. The tiles keep their accumulators
+// and loads within the level's registers (32 zmm, 16 ymm, 16 xmm). Every lane computes its own
+// output in the same order whatever the width, so all builds give the same bits. The vector
+// helpers take and return vectors up to 64 bytes; they are always inlined, so no call ever
+// passes one, and the ABI note for such parameters (silenced in the build) does not apply.
 #include "ugtmkernels.h"
 
 #include "uexp.h"
+#include "uisa.h"
 #include "ulog.h"
+
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,60 +22,104 @@ namespace pardel::gtmk {
 
 namespace {
 
-typedef double v8d __attribute__((vector_size(64)));
-typedef double v8du __attribute__((vector_size(64), aligned(8)));
-typedef int64_t v8l __attribute__((vector_size(64)));
-
-#define PARDEL_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #define PARDEL_INLINE inline __attribute__((always_inline))
+#define PARDEL_TARGET(isa) __attribute__((target(isa)))
+
+template <int W> struct TVecTypes;
+template <> struct TVecTypes<2> {
+  typedef double Vec __attribute__((vector_size(16)));
+  typedef double VecU __attribute__((vector_size(16), aligned(8)));
+  typedef int64_t Mask __attribute__((vector_size(16)));
+};
+template <> struct TVecTypes<4> {
+  typedef double Vec __attribute__((vector_size(32)));
+  typedef double VecU __attribute__((vector_size(32), aligned(8)));
+  typedef int64_t Mask __attribute__((vector_size(32)));
+};
+template <> struct TVecTypes<8> {
+  typedef double Vec __attribute__((vector_size(64)));
+  typedef double VecU __attribute__((vector_size(64), aligned(8)));
+  typedef int64_t Mask __attribute__((vector_size(64)));
+};
+template <int W> using TVec = typename TVecTypes<W>::Vec;
+template <int W> using TMask = typename TVecTypes<W>::Mask;
+
+// The tiles of each level. W: lanes of a vector. DistRows: data rows against one group of
+// eight nodes (DistRows * 8 / W accumulators). Shared, SharedBlock: nodes summed together and
+// the vectors of descriptors each of them accumulates at once; Single: the vectors of one node
+// alone. ImageVectors: the vectors of descriptors of one node image summed at once.
+struct TPlainTiles {
+  static constexpr int W = 2, DistRows = 2, Shared = 2, SharedBlock = 5, Single = 12,
+                       ImageVectors = 8;
+};
+struct TAvx2Tiles {
+  static constexpr int W = 4, DistRows = 4, Shared = 4, SharedBlock = 2, Single = 12,
+                       ImageVectors = 8;
+};
+struct TAvx512Tiles {
+  static constexpr int W = 8, DistRows = 8, Shared = 4, SharedBlock = 6, Single = 24,
+                       ImageVectors = 8;
+};
+
+// Three builds of the template NameBody, NameAvx512, NameAvx2 and NamePlain, with the
+// parameters Params, passing Args.
+#define PARDEL_LEVEL_BUILDS(Name, Params, Args)                                                    \
+  PARDEL_TARGET("avx512f") auto Name##Avx512 Params {                                              \
+    return Name##Body<TAvx512Tiles> Args;                                                          \
+  }                                                                                                \
+  PARDEL_TARGET("avx2,fma") auto Name##Avx2 Params {                                               \
+    return Name##Body<TAvx2Tiles> Args;                                                            \
+  }                                                                                                \
+  auto Name##Plain Params {                                                                        \
+    return Name##Body<TPlainTiles> Args;                                                           \
+  }
+
+// The build of Name for the current level.
+#define PARDEL_AT_LEVEL(Name) IsaChoice(Name##Avx512, Name##Avx2, Name##Plain)
 
 constexpr double Huge = 1.7E308;
 
-PARDEL_INLINE v8d Load(const double* p) {
-  return *reinterpret_cast<const v8du*>(p);
+template <int W> PARDEL_INLINE TVec<W> Load(const double* p) {
+  return *reinterpret_cast<const typename TVecTypes<W>::VecU*>(p);
 }
-PARDEL_INLINE void Store(double* p, v8d v) {
-  *reinterpret_cast<v8du*>(p) = v;
+template <int W> PARDEL_INLINE void Store(double* p, TVec<W> v) {
+  *reinterpret_cast<typename TVecTypes<W>::VecU*>(p) = v;
 }
-PARDEL_INLINE v8d Splat(double x) {
-  return v8d{x, x, x, x, x, x, x, x};
+template <int W> PARDEL_INLINE TVec<W> Splat(double x) {
+  if constexpr (W == 2)
+    return TVec<2>{x, x};
+  else if constexpr (W == 4)
+    return TVec<4>{x, x, x, x};
+  else
+    return TVec<8>{x, x, x, x, x, x, x, x};
 }
 
-// The engine's exponential on eight lanes; the same operations as GTMExp for arguments whose
+// The engine's exponential on W lanes; the same operations as GTMExp for arguments whose
 // result is a normal number, so vector lanes and scalar tails agree bit for bit.
-PARDEL_INLINE v8d ExpV(v8d x) {
-  v8d shifted;
-  const v8d y = expdetail::Reduced(x, shifted);
-  return y * (v8d)(((v8l)shifted + 1023) << 52);
+template <int W> PARDEL_INLINE TVec<W> ExpV(TVec<W> x) {
+  TVec<W> shifted;
+  const TVec<W> y = expdetail::Reduced(x, shifted);
+  return y * (TVec<W>)(((TMask<W>)shifted + 1023) << 52);
 }
 
-PARDEL_INLINE bool AllLanes(v8l Mask) {
+template <int W> PARDEL_INLINE bool AllLanes(TMask<W> Mask) {
   bool all = true;
-  for (int l = 0; l < Lanes; ++l) all = all && Mask[l];
+  for (int l = 0; l < W; ++l) all = all && Mask[l];
   return all;
 }
 
-PARDEL_INLINE bool AllZero(v8d v) {
-  return AllLanes(v == 0.0);
+template <int W> PARDEL_INLINE bool AllZero(TVec<W> v) {
+  return AllLanes<W>(v == 0.0);
 }
 
 // Terms below the cut-off are 0; a vector whose lanes are all cut needs no exponential.
-PARDEL_INLINE v8d CutExpV(v8d t, double Cut) {
-  const v8l cut = t < Cut;
-  if (AllLanes(cut)) return Splat(0.0);
-  return cut ? Splat(0.0) : ExpV(t);
+template <int W> PARDEL_INLINE TVec<W> CutExpV(TVec<W> t, double Cut) {
+  const TMask<W> cut = t < Cut;
+  if (AllLanes<W>(cut)) return Splat<W>(0.0);
+  return cut ? Splat<W>(0.0) : ExpV<W>(t);
 }
 PARDEL_INLINE double CutExp(double t, double Cut) {
   return t < Cut ? 0.0 : GTMExp(t);
-}
-
-#define PARDEL_TARGET(isa) __attribute__((target(isa)))
-
-// The widest of three builds of a loop that this machine runs.
-template <class F> F Dispatch(F Avx512, F Avx2, F Plain) {
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return Avx512;
-  return __builtin_cpu_supports("avx2") ? Avx2 : Plain;
 }
 
 // Scratch of one thread, allocated once and reused by every later call.
@@ -79,15 +130,15 @@ double* Scratch(size_t Size) {
 }
 
 // Smallest h = (beta * d2) * 0.5 over the row, replaced by every value not above it.
-PARDEL_INLINE double MinScaled(const double* d2, int K, double beta) {
-  v8d mv = Splat(Huge);
+template <int W> PARDEL_INLINE double MinScaled(const double* d2, int K, double beta) {
+  TVec<W> mv = Splat<W>(Huge);
   int k = 0;
-  for (; k + Lanes <= K; k += Lanes) {
-    const v8d h = (beta * Load(d2 + k)) * 0.5;
+  for (; k + W <= K; k += W) {
+    const TVec<W> h = (beta * Load<W>(d2 + k)) * 0.5;
     mv = h <= mv ? h : mv;
   }
   double m = Huge;
-  for (int l = 0; l < Lanes; ++l)
+  for (int l = 0; l < W; ++l)
     if (mv[l] <= m) m = mv[l];
   for (; k < K; ++k) {
     const double h = (beta * d2[k]) * 0.5;
@@ -97,29 +148,44 @@ PARDEL_INLINE double MinScaled(const double* d2, int K, double beta) {
 }
 
 // Smallest distance of the row, replaced only by a strictly smaller value.
-PARDEL_INLINE double MinDistance(const double* d2, int K) {
-  v8d mv = Splat(Huge);
+template <int W> PARDEL_INLINE double MinDistance(const double* d2, int K) {
+  TVec<W> mv = Splat<W>(Huge);
   int k = 0;
-  for (; k + Lanes <= K; k += Lanes) {
-    const v8d d = Load(d2 + k);
+  for (; k + W <= K; k += W) {
+    const TVec<W> d = Load<W>(d2 + k);
     mv = d < mv ? d : mv;
   }
   double m = Huge;
-  for (int l = 0; l < Lanes; ++l)
+  for (int l = 0; l < W; ++l)
     if (mv[l] < m) m = mv[l];
   for (; k < K; ++k)
     if (d2[k] < m) m = d2[k];
   return m;
 }
 
-// Transposes eight rows of eight values: afterwards c[j][i] holds what c[i][j] held.
-PARDEL_INLINE void Transpose(v8d* c) {
-  v8d t[Lanes], u[Lanes];
-  for (int i = 0; i < Lanes; i += 2) {
+// Transposes W rows of W values: afterwards c[j][i] holds what c[i][j] held.
+PARDEL_INLINE void Transpose(TVec<2>* c) {
+  const TVec<2> a = c[0];
+  c[0] = __builtin_shufflevector(a, c[1], 0, 2);
+  c[1] = __builtin_shufflevector(a, c[1], 1, 3);
+}
+PARDEL_INLINE void Transpose(TVec<4>* c) {
+  const TVec<4> t0 = __builtin_shufflevector(c[0], c[1], 0, 4, 2, 6);
+  const TVec<4> t1 = __builtin_shufflevector(c[0], c[1], 1, 5, 3, 7);
+  const TVec<4> t2 = __builtin_shufflevector(c[2], c[3], 0, 4, 2, 6);
+  const TVec<4> t3 = __builtin_shufflevector(c[2], c[3], 1, 5, 3, 7);
+  c[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  c[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  c[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  c[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+PARDEL_INLINE void Transpose(TVec<8>* c) {
+  TVec<8> t[8], u[8];
+  for (int i = 0; i < 8; i += 2) {
     t[i] = __builtin_shufflevector(c[i], c[i + 1], 0, 8, 2, 10, 4, 12, 6, 14);
     t[i + 1] = __builtin_shufflevector(c[i], c[i + 1], 1, 9, 3, 11, 5, 13, 7, 15);
   }
-  for (int i = 0; i < Lanes; i += 4)
+  for (int i = 0; i < 8; i += 4)
     for (int h = 0; h < 2; ++h) {
       u[i + h] = __builtin_shufflevector(t[i + h], t[i + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
       u[i + h + 2] = __builtin_shufflevector(t[i + h], t[i + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
@@ -130,76 +196,93 @@ PARDEL_INLINE void Transpose(v8d* c) {
   }
 }
 
-// Eight rows at a time, lane j being row First + j (the last row repeated past Count): the
-// distances of eight nodes are loaded row by row and transposed, so that every lane sums its
-// own row in ascending node order.
-struct TRowGroup {
-  const double* d2[Lanes];
+// W rows at a time, lane j being row First + j (the last row repeated past Count): the
+// distances of W nodes are loaded row by row and transposed, so that every lane sums its own
+// row in ascending node order.
+template <int W> struct TRowGroup {
+  const double* d2[W];
   TRowGroup(const TMatrix& Dist2, int First, int Count) {
-    for (int j = 0; j < Lanes; ++j) d2[j] = Dist2[First + std::min(j, Count - 1)] + 1;
+    for (int j = 0; j < W; ++j) d2[j] = Dist2[First + std::min(j, Count - 1)] + 1;
   }
-  // c[i] = the distances of node k + i for the eight rows.
-  PARDEL_INLINE void Nodes(int k, v8d* c) const {
-    for (int i = 0; i < Lanes; ++i) c[i] = Load(d2[i] + k);
+  // c[i] = the distances of node k + i for the W rows.
+  PARDEL_INLINE void Nodes(int k, TVec<W>* c) const {
+    for (int i = 0; i < W; ++i) c[i] = Load<W>(d2[i] + k);
     Transpose(c);
   }
-  PARDEL_INLINE v8d Node(int k) const {
-    v8d c;
-    for (int j = 0; j < Lanes; ++j) c[j] = d2[j][k];
+  PARDEL_INLINE TVec<W> Node(int k) const {
+    TVec<W> c;
+    for (int j = 0; j < W; ++j) c[j] = d2[j][k];
     return c;
   }
 };
 
-// The E-step terms of a row group, exp(m - h) above the cut-off, into buf[k * 8 + j]; returns
+// The E-step terms of a row group, exp(m - h) above the cut-off, into buf[k * W + j]; returns
 // their sums.
-PARDEL_INLINE v8d ResponsibilityGroup(const TRowGroup& G, int K, double beta, double Cut,
-                                      double* buf) {
-  v8d m;
-  for (int j = 0; j < Lanes; ++j) m[j] = MinScaled(G.d2[j], K, beta);
-  v8d s = Splat(0.0);
+template <int W>
+PARDEL_INLINE TVec<W> ResponsibilityGroup(const TRowGroup<W>& G, int K, double beta, double Cut,
+                                          double* buf) {
+  TVec<W> m;
+  for (int j = 0; j < W; ++j) m[j] = MinScaled<W>(G.d2[j], K, beta);
+  TVec<W> s = Splat<W>(0.0);
   int k = 0;
-  for (; k + Lanes <= K; k += Lanes) {
-    v8d c[Lanes];
+  for (; k + W <= K; k += W) {
+    TVec<W> c[W];
     G.Nodes(k, c);
-    for (int i = 0; i < Lanes; ++i) {
-      const v8d e = CutExpV(m - (beta * c[i]) * 0.5, Cut);
-      Store(buf + (k + i) * Lanes, e);
+    for (int i = 0; i < W; ++i) {
+      const TVec<W> e = CutExpV<W>(m - (beta * c[i]) * 0.5, Cut);
+      Store<W>(buf + (k + i) * W, e);
       s += e;
     }
   }
   for (; k < K; ++k) {
-    const v8d t = m - (beta * G.Node(k)) * 0.5;
-    v8d e;
-    for (int j = 0; j < Lanes; ++j) e[j] = CutExp(t[j], Cut);
-    Store(buf + k * Lanes, e);
+    const TVec<W> t = m - (beta * G.Node(k)) * 0.5;
+    TVec<W> e;
+    for (int j = 0; j < W; ++j) e[j] = CutExp(t[j], Cut);
+    Store<W>(buf + k * W, e);
     s += e;
   }
   return s;
 }
 
 // The sums of the log-likelihood terms exp(-beta * (d - dmin) * 0.5) of a row group.
-PARDEL_INLINE v8d LikelihoodGroup(const TRowGroup& G, int K, double beta, v8d& dmin) {
-  for (int j = 0; j < Lanes; ++j) dmin[j] = MinDistance(G.d2[j], K);
-  v8d s = Splat(0.0);
+template <int W>
+PARDEL_INLINE TVec<W> LikelihoodGroup(const TRowGroup<W>& G, int K, double beta, TVec<W>& dmin) {
+  for (int j = 0; j < W; ++j) dmin[j] = MinDistance<W>(G.d2[j], K);
+  TVec<W> s = Splat<W>(0.0);
   int k = 0;
-  for (; k + Lanes <= K; k += Lanes) {
-    v8d c[Lanes];
+  for (; k + W <= K; k += W) {
+    TVec<W> c[W];
     G.Nodes(k, c);
-    for (int i = 0; i < Lanes; ++i) s += CutExpV((-beta * (c[i] - dmin)) * 0.5, Cutoff);
+    for (int i = 0; i < W; ++i) s += CutExpV<W>((-beta * (c[i] - dmin)) * 0.5, Cutoff);
   }
   for (; k < K; ++k) {
-    const v8d t = (-beta * (G.Node(k) - dmin)) * 0.5;
-    for (int j = 0; j < Lanes; ++j) s[j] += CutExp(t[j], Cutoff);
+    const TVec<W> t = (-beta * (G.Node(k) - dmin)) * 0.5;
+    for (int j = 0; j < W; ++j) s[j] += CutExp(t[j], Cutoff);
   }
   return s;
 }
 
-// Squared distances of rows n0..n1-1 to every node, Rows data rows against each group of
-// eight nodes; the node groups are taken in tiles that stay in the core's cache.
-template <int Rows>
-PARDEL_INLINE void Dist2Tiles(const TMatrix& Z, const double* Y, int D, int K, const TMatrix& Dist2,
-                              int n0, int n1) {
-  constexpr int TileGroups = 32;
+// y - z as y * 1 - z on the multiplier pipes: a fused multiply-add by 1 rounds once, as the
+// subtraction does, so its bits are the same. Half the subtractions of the distances go there,
+// so that they no longer wait for the adders, which the sums also need.
+template <int W> PARDEL_INLINE TVec<W> SubOnMultiplier(TVec<W> y, double z) {
+  if constexpr (W == 8)
+    return __builtin_ia32_vfmsubpd512_mask(
+        y, Splat<8>(1.0), __builtin_ia32_broadcastsd512(TVec<2>{z, z}, Splat<8>(0.0), -1), -1,
+        _MM_FROUND_CUR_DIRECTION);
+  else if constexpr (W == 4)
+    return __builtin_ia32_vfmsubpd256(y, Splat<4>(1.0),
+                                      __builtin_ia32_vbroadcastsd_pd256(TVec<2>{z, z}));
+  else
+    return y - z;
+}
+
+// Squared distances of rows n0..n1-1 to every node, DistRows data rows against each group of
+// eight nodes (8 / W vectors); the node groups are taken in tiles that stay in the core's cache.
+template <class L>
+PARDEL_INLINE void Dist2Body(const TMatrix& Z, const double* Y, int D, int K, const TMatrix& Dist2,
+                             int n0, int n1) {
+  constexpr int W = L::W, Rows = L::DistRows, Parts = Lanes / W, TileGroups = 32;
   const int groups = (K + Lanes - 1) / Lanes;
   for (int gt = 0; gt < groups; gt += TileGroups) {
     const int ge = std::min(groups, gt + TileGroups);
@@ -209,61 +292,64 @@ PARDEL_INLINE void Dist2Tiles(const TMatrix& Z, const double* Y, int D, int K, c
       for (int r = 0; r < Rows; ++r) z[r] = Z[n + std::min(r, nr - 1)] + 1;
       for (int g = gt; g < ge; ++g) {
         const double* y = Y + static_cast<size_t>(g) * D * Lanes;
-        v8d acc[Rows];
+        TVec<W> acc[Rows][Parts];
+#pragma GCC unroll 16
+        for (int r = 0; r < Rows; ++r)
 #pragma GCC unroll 8
-        for (int r = 0; r < Rows; ++r) acc[r] = Splat(0.0);
+          for (int p = 0; p < Parts; ++p) acc[r][p] = Splat<W>(0.0);
         for (int d = 0; d < D; ++d) {
-          const v8d yv = Load(y + d * Lanes);
+          TVec<W> yv[Parts];
 #pragma GCC unroll 8
+          for (int p = 0; p < Parts; ++p) yv[p] = Load<W>(y + d * Lanes + p * W);
+#pragma GCC unroll 16
           for (int r = 0; r < Rows; ++r) {
-            const v8d t = yv - z[r][d];
-            acc[r] += t * t;
+            const double zr = z[r][d];
+#pragma GCC unroll 8
+            for (int p = 0; p < Parts; ++p) {
+              TVec<W> t;
+              if ((r + p) % 2)
+                t = SubOnMultiplier<W>(yv[p], zr);
+              else
+                t = yv[p] - zr;
+              acc[r][p] += t * t;
+            }
           }
         }
         const int kn = std::min(Lanes, K - g * Lanes);
         for (int r = 0; r < nr; ++r) {
           double* out = Dist2[n + r] + 1 + g * Lanes;
-          if (kn == Lanes)
-            Store(out, acc[r]);
-          else
-            for (int l = 0; l < kn; ++l) out[l] = acc[r][l];
+          for (int p = 0; p < Parts; ++p) {
+            if (kn == Lanes)
+              Store<W>(out + p * W, acc[r][p]);
+            else
+              for (int l = 0; l < W && p * W + l < kn; ++l) out[p * W + l] = acc[r][p][l];
+          }
         }
       }
     }
   }
 }
 
-using TDist2Fn = void (*)(const TMatrix&, const double*, int, int, const TMatrix&, int, int);
+PARDEL_LEVEL_BUILDS(Dist2,
+                    (const TMatrix& Z, const double* Y, int D, int K, const TMatrix& Dist2, int n0,
+                     int n1),
+                    (Z, Y, D, K, Dist2, n0, n1))
 
-PARDEL_TARGET("avx512f")
-void Dist2Avx512(const TMatrix& Z, const double* Y, int D, int K, const TMatrix& Dist2, int n0,
-                 int n1) {
-  Dist2Tiles<8>(Z, Y, D, K, Dist2, n0, n1);
-}
-PARDEL_TARGET("avx2")
-void Dist2Avx2(const TMatrix& Z, const double* Y, int D, int K, const TMatrix& Dist2, int n0,
-               int n1) {
-  Dist2Tiles<4>(Z, Y, D, K, Dist2, n0, n1);
-}
-void Dist2Plain(const TMatrix& Z, const double* Y, int D, int K, const TMatrix& Dist2, int n0,
-                int n1) {
-  Dist2Tiles<2>(Z, Y, D, K, Dist2, n0, n1);
-}
-
-// Rows of a tile of weighted sums share one copy of their data values: row n of the tile
-// holds its descriptors padded to whole vectors, at P + n * Chunks * 8.
+// Rows of a tile of weighted sums share one copy of their data values, vector by vector:
+// vector v (descriptors v * W + 1.., zero past D) of row n of the tile lies at
+// P + (v * SumTile + n) * W, so that a pass over the rows reads each vector's values in order.
 constexpr int SumTile = 512;
 
 // Packs rows First..First+Count-1; false when one of their values is not finite.
-PARDEL_INLINE bool PackRows(const TMatrix& Z, int D, int Chunks, int First, int Count, double* P) {
+template <int W>
+PARDEL_INLINE bool PackRows(const TMatrix& Z, int D, int Vectors, int First, int Count, double* P) {
   bool finite = true;
   for (int n = 0; n < Count; ++n) {
     const double* z = Z[First + n] + 1;
-    double* p = P + static_cast<size_t>(n) * Chunks * Lanes;
-    for (int d = 0; d < Chunks * Lanes; ++d) {
+    for (int d = 0; d < Vectors * W; ++d) {
       const double v = d < D ? z[d] : 0.0;
       finite = finite && std::isfinite(v);
-      p[d] = v;
+      P[(static_cast<size_t>(d / W) * SumTile + n) * W + d % W] = v;
     }
   }
   return finite;
@@ -285,72 +371,96 @@ PARDEL_INLINE int ActiveRows(const double* const* r, int Count, bool Finite, int
 }
 
 // Loads and stores of the first Count lanes, whole vectors when Count covers them all.
-PARDEL_INLINE v8d LoadPart(const double* p, int Count) {
-  if (Count >= Lanes) return Load(p);
-  v8d v = Splat(0.0);
-  for (int l = 0; l < Lanes; ++l)
+template <int W> PARDEL_INLINE TVec<W> LoadPart(const double* p, int Count) {
+  if (Count >= W) return Load<W>(p);
+  TVec<W> v = Splat<W>(0.0);
+  for (int l = 0; l < W; ++l)
     if (l < Count) v[l] = p[l];
   return v;
 }
 
-PARDEL_INLINE void StorePart(double* p, v8d v, int Count) {
-  if (Count >= Lanes) return Store(p, v);
-  for (int l = 0; l < Lanes; ++l)
+template <int W> PARDEL_INLINE void StorePart(double* p, TVec<W> v, int Count) {
+  if (Count >= W) return Store<W>(p, v);
+  for (int l = 0; l < W; ++l)
     if (l < Count) p[l] = v[l];
 }
 
-// Adds the tile's terms of the active rows to B[k][chunks c..c+Count-1] for the nodes k of
+// Where the packed rows of a tile of weighted sums lie, and the nodes summed over them.
+struct TSumTile {
+  const double* P; // the packed rows
+  int Vectors;     // vectors per packed row
+  int D;
+  const int* Rows; // the active rows, Active of them
+  int Active;
+};
+
+// Adds the tile's terms of the active rows to B[k][vectors c..c+Count-1] for the nodes k of
 // b[0..Nodes-1] (responsibilities r[i]), in row order; each value loaded serves every node.
-template <int Nodes, int Count>
-PARDEL_INLINE void SumChunks(const double* P, int Chunks, const double* const* r, const int* Rows,
-                             int Active, int D, int c, double* const* b) {
-  v8d acc[Nodes][Count];
+template <int W, int Nodes, int Count>
+PARDEL_INLINE void SumVectors(const TSumTile& T, const double* const* r, int c, double* const* b) {
+  TVec<W> acc[Nodes][Count];
 #pragma GCC unroll 32
   for (int i = 0; i < Nodes; ++i)
 #pragma GCC unroll 32
-    for (int v = 0; v < Count; ++v)
-      acc[i][v] = LoadPart(b[i] + (c + v) * Lanes, D - (c + v) * Lanes);
-  for (int a = 0; a < Active; ++a) {
-    const int n = Rows[a];
-    const double* p = P + (static_cast<size_t>(n) * Chunks + c) * Lanes;
+    for (int v = 0; v < Count; ++v) acc[i][v] = LoadPart<W>(b[i] + (c + v) * W, T.D - (c + v) * W);
+  for (int a = 0; a < T.Active; ++a) {
+    const int n = T.Rows[a];
+    const double* p = T.P + (static_cast<size_t>(c) * SumTile + n) * W;
+    double rn[Nodes];
+#pragma GCC unroll 32
+    for (int i = 0; i < Nodes; ++i) rn[i] = r[i][n];
 #pragma GCC unroll 32
     for (int v = 0; v < Count; ++v) {
-      const v8d z = Load(p + v * Lanes);
+      const TVec<W> z = Load<W>(p + static_cast<size_t>(v) * SumTile * W);
 #pragma GCC unroll 32
-      for (int i = 0; i < Nodes; ++i) acc[i][v] += z * r[i][n];
+      for (int i = 0; i < Nodes; ++i) acc[i][v] += z * rn[i];
     }
   }
 #pragma GCC unroll 32
   for (int i = 0; i < Nodes; ++i)
 #pragma GCC unroll 32
-    for (int v = 0; v < Count; ++v)
-      StorePart(b[i] + (c + v) * Lanes, acc[i][v], D - (c + v) * Lanes);
+    for (int v = 0; v < Count; ++v) StorePart<W>(b[i] + (c + v) * W, acc[i][v], T.D - (c + v) * W);
 }
 
-// The tile's terms for nodes k..k+Nodes-1 over the given active rows.
-template <int Nodes, int Block>
-PARDEL_INLINE void SumNodes(const TMatrix& R, const double* P, int Chunks, int First, int D,
-                            const TMatrix& B, int k, const int* Rows, int Active) {
+// The tile's terms for nodes k..k+Nodes-1 over its active rows, Block vectors at a time.
+template <int W, int Nodes, int Block>
+PARDEL_INLINE void SumNodes(const TMatrix& R, const TSumTile& T, int First, const TMatrix& B,
+                            int k) {
   const double* r[Nodes];
   double* b[Nodes];
   for (int i = 0; i < Nodes; ++i) {
     r[i] = R[k + i] + First;
     b[i] = B[k + i] + 1;
   }
+  const int vectors = T.Vectors;
   int c = 0;
-  for (; c + Block <= Chunks; c += Block)
-    SumChunks<Nodes, Block>(P, Chunks, r, Rows, Active, D, c, b);
-  for (; c < Chunks; ++c) SumChunks<Nodes, 1>(P, Chunks, r, Rows, Active, D, c, b);
+  for (; c + Block <= vectors; c += Block) SumVectors<W, Nodes, Block>(T, r, c, b);
+  for (; c < vectors; ++c) SumVectors<W, Nodes, 1>(T, r, c, b);
+}
+
+// The rows of the tile that add anything for the node of responsibilities r, as ActiveRows
+// finds them, while its total goes on adding the tile's responsibilities in row order.
+PARDEL_INLINE int OwnRows(const double* r, int Count, bool Finite, int* Rows, double& Total) {
+  double g = Total;
+  int m = 0;
+  for (int n = 0; n < Count; ++n) {
+    g += r[n];
+    Rows[m] = n;
+    m += !Finite || r[n] != 0.0;
+  }
+  Total = g;
+  return m;
 }
 
 // G and B of nodes k0..k1-1, the data rows taken tile by tile. Shared nodes go through the
 // tile together, each value loaded serving all of them, when they share most of their active
-// rows; otherwise each node goes alone over its own rows (Single chunks summed at once).
-template <int Shared, int SharedBlock, int Single>
-PARDEL_INLINE void WeightedSumTiles(const TMatrix& R, const TMatrix& Z, int N, int D,
-                                    const TMatrix& B, const TVector& G, int k0, int k1) {
-  const int chunks = (D + Lanes - 1) / Lanes;
-  double* P = Scratch(static_cast<size_t>(chunks) * SumTile * Lanes);
+// rows; otherwise each node goes alone over its own rows.
+template <class L>
+PARDEL_INLINE void SumsBody(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B,
+                            const TVector& G, int k0, int k1) {
+  constexpr int W = L::W, Shared = L::Shared;
+  const int vectors = (D + W - 1) / W;
+  double* P = Scratch(static_cast<size_t>(vectors) * W * SumTile);
   int any[SumTile], own[Shared][SumTile];
   for (int k = k0; k < k1; ++k) {
     G[k] = 0;
@@ -358,56 +468,246 @@ PARDEL_INLINE void WeightedSumTiles(const TMatrix& R, const TMatrix& Z, int N, i
   }
   for (int nt = 1; nt <= N; nt += SumTile) {
     const int count = std::min(SumTile, N + 1 - nt);
-    const bool finite = PackRows(Z, D, chunks, nt, count, P);
-    for (int k = k0; k < k1; k += 4) { // four node totals side by side, each in row order
-      const int nodes = std::min(4, k1 - k);
-      double g[4] = {};
-      const double* r[4];
-      for (int i = 0; i < 4; ++i) {
-        r[i] = R[k + std::min(i, nodes - 1)] + nt;
-        g[i] = G[k + std::min(i, nodes - 1)];
-      }
-      for (int n = 0; n < count; ++n)
-        for (int i = 0; i < 4; ++i) g[i] += r[i][n];
-      for (int i = 0; i < nodes; ++i) G[k + i] = g[i];
-    }
+    const bool finite = PackRows<W>(Z, D, vectors, nt, count, P);
     for (int k = k0; k < k1; k += Shared) {
       const int nodes = std::min(Shared, k1 - k);
       const double* r[Shared];
       int active[Shared], alone = 0;
       for (int i = 0; i < nodes; ++i) {
         r[i] = R[k + i] + nt;
-        alone += active[i] = ActiveRows<1>(&r[i], count, finite, own[i]);
+        alone += active[i] = OwnRows(r[i], count, finite, own[i], G[k + i]);
       }
       const int together = nodes == Shared ? ActiveRows<Shared>(r, count, finite, any) : 0;
       // A shared row costs each node about 5/8 of what a row of its own costs.
       if (nodes == Shared && together * Shared * 5 < alone * 8) {
-        SumNodes<Shared, SharedBlock>(R, P, chunks, nt, D, B, k, any, together);
+        SumNodes<W, Shared, L::SharedBlock>(R, TSumTile{P, vectors, D, any, together}, nt, B, k);
         continue;
       }
       for (int i = 0; i < nodes; ++i)
-        SumNodes<1, Single>(R, P, chunks, nt, D, B, k + i, own[i], active[i]);
+        SumNodes<W, 1, L::Single>(R, TSumTile{P, vectors, D, own[i], active[i]}, nt, B, k + i);
     }
   }
 }
 
-using TSumsFn = void (*)(const TMatrix&, const TMatrix&, int, int, const TMatrix&, const TVector&,
-                         int, int);
+PARDEL_LEVEL_BUILDS(Sums,
+                    (const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B,
+                     const TVector& G, int k0, int k1),
+                    (R, Z, N, D, B, G, k0, k1))
 
-PARDEL_TARGET("avx512f")
-void SumsAvx512(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B,
-                const TVector& G, int k0, int k1) {
-  WeightedSumTiles<4, 6, 24>(R, Z, N, D, B, G, k0, k1);
+// The incremental M-step's sums of nodes k0..k1-1: G[k] += the change R[k][n] - ROld[k][j] row
+// after row, and B[k][d] += the sum over the increment of change * Z[n][d], each sum in row
+// order, Vectors vectors of descriptors at a time.
+template <class L>
+PARDEL_INLINE void IncrementBody(const TMatrix& R, const TMatrix& ROld, const TMatrix& Z, int First,
+                                 int Last, int D, const TMatrix& B, const TVector& G, int k0,
+                                 int k1) {
+  constexpr int W = L::W, Vectors = L::ImageVectors;
+  const int rows = Last - First + 1;
+  double* change = Scratch(rows);
+  for (int k = k0; k < k1; ++k) {
+    double g = G[k];
+    for (int j = 0; j < rows; ++j) {
+      change[j] = R[k][First + j] - ROld[k][j];
+      g += change[j];
+    }
+    G[k] = g;
+    for (int d = 0; d < D; d += Vectors * W) {
+      TVec<W> acc[Vectors];
+#pragma GCC unroll 16
+      for (int v = 0; v < Vectors; ++v) acc[v] = Splat<W>(0.0);
+      for (int j = 0; j < rows; ++j) {
+        const double* z = Z[First + j] + 1 + d;
+        const double c = change[j];
+#pragma GCC unroll 16
+        for (int v = 0; v < Vectors; ++v)
+          if (d + v * W < D) acc[v] += c * LoadPart<W>(z + v * W, D - d - v * W);
+      }
+      double* b = B[k] + 1 + d;
+      for (int v = 0; v < Vectors && d + v * W < D; ++v)
+        StorePart<W>(b + v * W, LoadPart<W>(b + v * W, D - d - v * W) + acc[v], D - d - v * W);
+    }
+  }
 }
-PARDEL_TARGET("avx2")
-void SumsAvx2(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B, const TVector& G,
-              int k0, int k1) {
-  WeightedSumTiles<2, 2, 6>(R, Z, N, D, B, G, k0, k1);
+
+PARDEL_LEVEL_BUILDS(Increment,
+                    (const TMatrix& R, const TMatrix& ROld, const TMatrix& Z, int First, int Last,
+                     int D, const TMatrix& B, const TVector& G, int k0, int k1),
+                    (R, ROld, Z, First, Last, D, B, G, k0, k1))
+
+// A block takes as many row groups as fit in about 1.6 MB of scratch (at most 128 rows), so
+// that each row of R receives many vectors at once.
+template <class L>
+PARDEL_INLINE void ResponsibilityBody(const TMatrix& Dist2, double beta, double Cut, int K,
+                                      const TMatrix& R, int n0, int n1) {
+  constexpr int W = L::W, MaxGroups = 128 / W;
+  const size_t stride = static_cast<size_t>(K) * W;
+  const int most =
+      std::clamp(static_cast<int>((size_t{1600} << 10) / (stride * sizeof(double))), 1, MaxGroups);
+  double* buf = Scratch(stride * most);
+  for (int n = n0; n < n1; n += most * W) {
+    const int nr = std::min(most * W, n1 - n);
+    const int groups = (nr + W - 1) / W;
+    TVec<W> s[MaxGroups];
+    bool ordered[MaxGroups]; // no NaN sum: a vector of zeros then stays zeros (0 / s is 0)
+    for (int g = 0; g < groups; ++g) {
+      const TRowGroup<W> rows(Dist2, n + g * W, std::min(W, nr - g * W));
+      s[g] = ResponsibilityGroup<W>(rows, K, beta, Cut, buf + g * stride);
+      ordered[g] = AllLanes<W>(s[g] == s[g]);
+    }
+    for (int k = 0; k < K; ++k) {
+      double* out = R[k + 1] + n;
+      for (int g = 0; g < groups; ++g) {
+        TVec<W> v = Load<W>(buf + g * stride + k * W);
+        if (!(AllZero<W>(v) && ordered[g])) v = s[g] == 0.0 ? Splat<W>(0.0) : v / s[g];
+        StorePart<W>(out + g * W, v, nr - g * W);
+      }
+    }
+  }
 }
-void SumsPlain(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B, const TVector& G,
-               int k0, int k1) {
-  WeightedSumTiles<2, 1, 3>(R, Z, N, D, B, G, k0, k1);
+
+PARDEL_LEVEL_BUILDS(Responsibility,
+                    (const TMatrix& Dist2, double beta, double Cut, int K, const TMatrix& R, int n0,
+                     int n1),
+                    (Dist2, beta, Cut, K, R, n0, n1))
+
+template <class L>
+PARDEL_INLINE void LogLikelihoodBody(const TMatrix& Dist2, double beta, int K, double Base,
+                                     const TVector& LLn, int n0, int n1) {
+  constexpr int W = L::W;
+  for (int n = n0; n < n1; n += W) {
+    const int nr = std::min(W, n1 - n);
+    TVec<W> dmin;
+    const TVec<W> s = LikelihoodGroup<W>(TRowGroup<W>(Dist2, n, nr), K, beta, dmin);
+    for (int j = 0; j < nr; ++j) LLn[n + j] = (Base - (dmin[j] * beta) * 0.5) + GTMLog(s[j]);
+  }
 }
+
+PARDEL_LEVEL_BUILDS(LogLikelihood,
+                    (const TMatrix& Dist2, double beta, int K, double Base, const TVector& LLn,
+                     int n0, int n1),
+                    (Dist2, beta, K, Base, LLn, n0, n1))
+
+// Products Dist2[n][k] * R[k][n] of 64 rows at a time, R read through W x W transposes so
+// that each of its rows gives 64 values at once; then the one sum in row-major order.
+template <class L>
+PARDEL_INLINE double DistanceSumBody(const TMatrix& Dist2, const TMatrix& R, int N, int K) {
+  constexpr int W = L::W, Block = 64;
+  const int Kp = Padded(K);
+  double* prod = Scratch(static_cast<size_t>(Kp) * Block);
+  double s = 0;
+  for (int nb = 1; nb <= N; nb += Block) {
+    const int nr = std::min(Block, N + 1 - nb);
+    const int full = nr / W; // groups of W rows
+    int k = 0;
+    for (; k + W <= K; k += W)
+      for (int g = 0; g < full; ++g) {
+        TVec<W> c[W];
+        for (int i = 0; i < W; ++i) c[i] = Load<W>(R[k + 1 + i] + nb + g * W);
+        Transpose(c);
+        for (int j = 0; j < W; ++j) {
+          const int row = g * W + j;
+          Store<W>(prod + static_cast<size_t>(row) * Kp + k,
+                   Load<W>(Dist2[nb + row] + 1 + k) * c[j]);
+        }
+      }
+    for (int row = 0; row < nr; ++row) {
+      const int from = row < full * W ? k : 0; // rows past the groups and the last nodes
+      for (int kk = from; kk < K; ++kk)
+        prod[static_cast<size_t>(row) * Kp + kk] = Dist2[nb + row][kk + 1] * R[kk + 1][nb + row];
+    }
+    for (int row = 0; row < nr; ++row) {
+      const double* p = prod + static_cast<size_t>(row) * Kp;
+      for (int kk = 0; kk < K; ++kk) s += p[kk];
+    }
+  }
+  return s;
+}
+
+PARDEL_LEVEL_BUILDS(DistanceSum, (const TMatrix& Dist2, const TMatrix& R, int N, int K),
+                    (Dist2, R, N, K))
+
+// A[i][j] for Vectors vectors of columns at a time, held in registers over the nodes.
+template <class L>
+PARDEL_INLINE void NormalBody(const TMatrix& Phi, const TVector& G, int K, int M, const TMatrix& A,
+                              int i0, int i1) {
+  constexpr int W = L::W, Vectors = L::ImageVectors;
+  for (int i = i0; i < i1; ++i)
+    for (int j = 0; j < M; j += Vectors * W) {
+      TVec<W> acc[Vectors];
+#pragma GCC unroll 16
+      for (int v = 0; v < Vectors; ++v) acc[v] = Splat<W>(0.0);
+      for (int k = 1; k <= K; ++k) {
+        const double* p = Phi[k] + 1 + j;
+        const double pi = Phi[k][i], g = G[k];
+#pragma GCC unroll 16
+        for (int v = 0; v < Vectors; ++v)
+          if (j + v * W < M) acc[v] += (LoadPart<W>(p + v * W, M - j - v * W) * pi) * g;
+      }
+      for (int v = 0; v < Vectors && j + v * W < M; ++v)
+        StorePart<W>(A[i] + 1 + j + v * W, acc[v], M - j - v * W);
+    }
+}
+
+PARDEL_LEVEL_BUILDS(Normal,
+                    (const TMatrix& Phi, const TVector& G, int K, int M, const TMatrix& A, int i0,
+                     int i1),
+                    (Phi, G, K, M, A, i0, i1))
+
+// Rhs[m] for Vectors vectors of m at a time, held in registers over the nodes.
+template <class L>
+PARDEL_INLINE void RhsBody(const TMatrix& B, const TMatrix& Phi, int K, int M, int d,
+                           const TVector& Rhs) {
+  constexpr int W = L::W, Vectors = L::ImageVectors;
+  double* s = Rhs.Data() + 1;
+  for (int m = 0; m < M; m += Vectors * W) {
+    TVec<W> acc[Vectors];
+#pragma GCC unroll 16
+    for (int v = 0; v < Vectors; ++v) acc[v] = Splat<W>(0.0);
+    for (int k = 1; k <= K; ++k) {
+      const double b = B[k][d];
+      const double* p = Phi[k] + 1 + m;
+#pragma GCC unroll 16
+      for (int v = 0; v < Vectors; ++v)
+        if (m + v * W < M) acc[v] += b * LoadPart<W>(p + v * W, M - m - v * W);
+    }
+    for (int v = 0; v < Vectors && m + v * W < M; ++v)
+      StorePart<W>(s + m + v * W, acc[v], M - m - v * W);
+  }
+}
+
+PARDEL_LEVEL_BUILDS(Rhs,
+                    (const TMatrix& B, const TMatrix& Phi, int K, int M, int d, const TVector& Rhs),
+                    (B, Phi, K, M, d, Rhs))
+
+// ImageVectors vectors of descriptors of one node summed at once, over m in order.
+template <class L>
+PARDEL_INLINE void ImagesBody(const TMatrix& Phi, const TAlignedVector& WT, int M, int D,
+                              const TMatrix& Y, int k0, int k1) {
+  constexpr int W = L::W, Chunk = L::ImageVectors;
+  const int Dp = Padded(D);
+  for (int k = k0; k < k1; ++k) {
+    const double* p = Phi[k] + 1;
+    double* y = Y[k] + 1;
+    for (int d = 0; d < D; d += Chunk * W) {
+      TVec<W> acc[Chunk];
+#pragma GCC unroll 16
+      for (int v = 0; v < Chunk; ++v) acc[v] = Splat<W>(0.0);
+      const double* w = WT.data() + d;
+      for (int m = 0; m < M; ++m, w += Dp) {
+#pragma GCC unroll 16
+        for (int v = 0; v < Chunk; ++v)
+          if (d + v * W < Dp) acc[v] += p[m] * Load<W>(w + v * W);
+      }
+      const int dn = std::min(Chunk * W, D - d);
+      for (int l = 0; l < dn; ++l) y[d + l] = acc[l / W][l % W];
+    }
+  }
+}
+
+PARDEL_LEVEL_BUILDS(Images,
+                    (const TMatrix& Phi, const TAlignedVector& WT, int M, int D, const TMatrix& Y,
+                     int k0, int k1),
+                    (Phi, WT, M, D, Y, k0, k1))
 
 } // namespace
 
@@ -422,116 +722,40 @@ void PackNodeImages(const TMatrix& MatY, int K, int D, TAlignedVector& Packed) {
 
 void Dist2Rows(const TMatrix& Z, const TAlignedVector& Packed, int D, int K, const TMatrix& Dist2,
                int n0, int n1) {
-  static const TDist2Fn impl = Dispatch<TDist2Fn>(Dist2Avx512, Dist2Avx2, Dist2Plain);
-  impl(Z, Packed.data(), D, K, Dist2, n0, n1);
+  PARDEL_AT_LEVEL(Dist2)(Z, Packed.data(), D, K, Dist2, n0, n1);
 }
 
-// A block takes as many row groups as fit in about 1.6 MB of scratch (at most 16), so that
-// each row of R receives many vectors at once.
-PARDEL_CLONES void ResponsibilityRows(const TMatrix& Dist2, double beta, double Cut, int K,
-                                      const TMatrix& R, int n0, int n1) {
-  constexpr int MaxGroups = 16;
-  const size_t stride = static_cast<size_t>(K) * Lanes;
-  const int most =
-      std::clamp(static_cast<int>((size_t{1600} << 10) / (stride * sizeof(double))), 1, MaxGroups);
-  double* buf = Scratch(stride * most);
-  for (int n = n0; n < n1; n += most * Lanes) {
-    const int nr = std::min(most * Lanes, n1 - n);
-    const int groups = (nr + Lanes - 1) / Lanes;
-    v8d s[MaxGroups];
-    bool ordered[MaxGroups]; // no NaN sum: a vector of zeros then stays zeros (0 / s is 0)
-    for (int g = 0; g < groups; ++g) {
-      const TRowGroup rows(Dist2, n + g * Lanes, std::min(Lanes, nr - g * Lanes));
-      s[g] = ResponsibilityGroup(rows, K, beta, Cut, buf + g * stride);
-      ordered[g] = AllLanes(s[g] == s[g]);
-    }
-    for (int k = 0; k < K; ++k) {
-      double* out = R[k + 1] + n;
-      for (int g = 0; g < groups; ++g) {
-        v8d v = Load(buf + g * stride + k * Lanes);
-        if (!(AllZero(v) && ordered[g])) v = s[g] == 0.0 ? Splat(0.0) : v / s[g];
-        StorePart(out + g * Lanes, v, nr - g * Lanes);
-      }
-    }
-  }
+void ResponsibilityRows(const TMatrix& Dist2, double beta, double Cut, int K, const TMatrix& R,
+                        int n0, int n1) {
+  PARDEL_AT_LEVEL(Responsibility)(Dist2, beta, Cut, K, R, n0, n1);
 }
 
-PARDEL_CLONES void LogLikelihoodRows(const TMatrix& Dist2, double beta, int K, double Base,
-                                     const TVector& LLn, int n0, int n1) {
-  for (int n = n0; n < n1; n += Lanes) {
-    const int nr = std::min(Lanes, n1 - n);
-    v8d dmin;
-    const v8d s = LikelihoodGroup(TRowGroup(Dist2, n, nr), K, beta, dmin);
-    for (int j = 0; j < nr; ++j) LLn[n + j] = (Base - (dmin[j] * beta) * 0.5) + GTMLog(s[j]);
-  }
+void LogLikelihoodRows(const TMatrix& Dist2, double beta, int K, double Base, const TVector& LLn,
+                       int n0, int n1) {
+  PARDEL_AT_LEVEL(LogLikelihood)(Dist2, beta, K, Base, LLn, n0, n1);
 }
 
 void WeightedSums(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B,
                   const TVector& G, int k0, int k1) {
-  static const TSumsFn impl = Dispatch<TSumsFn>(SumsAvx512, SumsAvx2, SumsPlain);
-  impl(R, Z, N, D, B, G, k0, k1);
+  PARDEL_AT_LEVEL(Sums)(R, Z, N, D, B, G, k0, k1);
 }
 
-// Products Dist2[n][k] * R[k][n] of 64 rows at a time, R read through 8 x 8 transposes so
-// that each of its rows gives 64 values at once; then the one sum in row-major order.
-PARDEL_CLONES double WeightedDistanceSum(const TMatrix& Dist2, const TMatrix& R, int N, int K) {
-  constexpr int Groups = 8;
-  const int Kp = Padded(K);
-  double* prod = Scratch(static_cast<size_t>(Kp) * Lanes * Groups);
-  double s = 0;
-  for (int nb = 1; nb <= N; nb += Groups * Lanes) {
-    const int nr = std::min(Groups * Lanes, N + 1 - nb);
-    const int full = nr / Lanes; // groups of eight rows
-    int k = 0;
-    for (; k + Lanes <= K; k += Lanes)
-      for (int g = 0; g < full; ++g) {
-        v8d c[Lanes];
-        for (int i = 0; i < Lanes; ++i) c[i] = Load(R[k + 1 + i] + nb + g * Lanes);
-        Transpose(c);
-        for (int j = 0; j < Lanes; ++j) {
-          const int row = g * Lanes + j;
-          Store(prod + static_cast<size_t>(row) * Kp + k, Load(Dist2[nb + row] + 1 + k) * c[j]);
-        }
-      }
-    for (int row = 0; row < nr; ++row) {
-      const int from = row < full * Lanes ? k : 0; // rows past the groups and the last nodes
-      for (int kk = from; kk < K; ++kk)
-        prod[static_cast<size_t>(row) * Kp + kk] = Dist2[nb + row][kk + 1] * R[kk + 1][nb + row];
-    }
-    for (int row = 0; row < nr; ++row) {
-      const double* p = prod + static_cast<size_t>(row) * Kp;
-      for (int kk = 0; kk < K; ++kk) s += p[kk];
-    }
-  }
-  return s;
+double WeightedDistanceSum(const TMatrix& Dist2, const TMatrix& R, int N, int K) {
+  return PARDEL_AT_LEVEL(DistanceSum)(Dist2, R, N, K);
 }
 
-PARDEL_CLONES void NormalRows(const TMatrix& Phi, const TVector& G, int K, int M, const TMatrix& A,
-                              int i0, int i1) {
-  for (int i = i0; i < i1; ++i) {
-    double* a = A[i] + 1;
-    std::fill(a, a + M, 0.0);
-    for (int k = 1; k <= K; ++k) {
-      const double* p = Phi[k] + 1;
-      const double pi = Phi[k][i], g = G[k];
-      int j = 0;
-      for (; j + Lanes <= M; j += Lanes) Store(a + j, Load(a + j) + (Load(p + j) * pi) * g);
-      for (; j < M; ++j) a[j] += (p[j] * pi) * g;
-    }
-  }
+void IncrementSums(const TMatrix& R, const TMatrix& ROld, const TMatrix& Z, int First, int Last,
+                   int D, const TMatrix& B, const TVector& G, int k0, int k1) {
+  PARDEL_AT_LEVEL(Increment)(R, ROld, Z, First, Last, D, B, G, k0, k1);
 }
 
-PARDEL_CLONES void RightHandSide(const TMatrix& B, const TMatrix& Phi, int K, int M, int d,
-                                 const TVector& Rhs) {
-  double* s = Rhs.Data() + 1;
-  std::fill(s, s + M, 0.0);
-  for (int k = 1; k <= K; ++k) {
-    const double b = B[k][d];
-    const double* p = Phi[k] + 1;
-    int m = 0;
-    for (; m + Lanes <= M; m += Lanes) Store(s + m, Load(s + m) + b * Load(p + m));
-    for (; m < M; ++m) s[m] += b * p[m];
-  }
+void NormalRows(const TMatrix& Phi, const TVector& G, int K, int M, const TMatrix& A, int i0,
+                int i1) {
+  PARDEL_AT_LEVEL(Normal)(Phi, G, K, M, A, i0, i1);
+}
+
+void RightHandSide(const TMatrix& B, const TMatrix& Phi, int K, int M, int d, const TVector& Rhs) {
+  PARDEL_AT_LEVEL(Rhs)(B, Phi, K, M, d, Rhs);
 }
 
 void PackWeights(const TMatrix& W, int D, int M, TAlignedVector& WT) {
@@ -541,27 +765,9 @@ void PackWeights(const TMatrix& W, int D, int M, TAlignedVector& WT) {
     for (int m = 1; m <= M; ++m) WT[(m - 1) * Dp + d - 1] = W[d][m];
 }
 
-PARDEL_CLONES void NodeImages(const TMatrix& Phi, const TAlignedVector& WT, int M, int D,
-                              const TMatrix& Y, int k0, int k1) {
-  constexpr int Chunk = 4; // vectors of descriptors summed at once
-  const int Dp = Padded(D);
-  for (int k = k0; k < k1; ++k) {
-    const double* p = Phi[k] + 1;
-    double* y = Y[k] + 1;
-    for (int d = 0; d < D; d += Chunk * Lanes) {
-      v8d a0 = Splat(0.0), a1 = a0, a2 = a0, a3 = a0;
-      const double* w = WT.data() + d;
-      for (int m = 0; m < M; ++m, w += Dp) {
-        a0 += p[m] * Load(w);
-        if (d + Lanes < Dp) a1 += p[m] * Load(w + Lanes);
-        if (d + 2 * Lanes < Dp) a2 += p[m] * Load(w + 2 * Lanes);
-        if (d + 3 * Lanes < Dp) a3 += p[m] * Load(w + 3 * Lanes);
-      }
-      const v8d acc[Chunk] = {a0, a1, a2, a3};
-      const int dn = std::min(Chunk * Lanes, D - d);
-      for (int l = 0; l < dn; ++l) y[d + l] = acc[l / Lanes][l % Lanes];
-    }
-  }
+void NodeImages(const TMatrix& Phi, const TAlignedVector& WT, int M, int D, const TMatrix& Y,
+                int k0, int k1) {
+  PARDEL_AT_LEVEL(Images)(Phi, WT, M, D, Y, k0, k1);
 }
 
 } // namespace pardel::gtmk

@@ -58,6 +58,12 @@ void LogLikelihoodRows(const TMatrix& Dist2, double beta, int K, double Base, co
 void WeightedSums(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B,
                   const TVector& G, int k0, int k1);
 
+// The incremental M-step's sums for nodes k0 <= k < k1 over rows First..Last, ROld[k][n - First]
+// holding the responsibilities before the increment's E-step: G[k] += R[k][n] - ROld[k][n - First]
+// row after row, and B[k][d] += the sum over the rows, in order, of that change times Z[n][d].
+void IncrementSums(const TMatrix& R, const TMatrix& ROld, const TMatrix& Z, int First, int Last,
+                   int D, const TMatrix& B, const TVector& G, int k0, int k1);
+
 // The sum over n = 1..N and k = 1..K (n outer) of Dist2[n][k] * R[k][n], one accumulator.
 double WeightedDistanceSum(const TMatrix& Dist2, const TMatrix& R, int N, int K);
 

@@ -1,10 +1,13 @@
 // Trains a classic GTM map from an SVM file the way the classic run driver does (reader,
 // Init1, E-step and log-likelihood, then per iteration M-step, E-step, log-likelihood), with
-// no convergence stop, and prints the time and mean log-likelihood of every iteration.
+// no convergence stop, and prints the time and mean log-likelihood of every iteration. The
+// kernels run at the level PARDEL_ISA names (plain, avx2, avx512; the widest the processor has
+// by default), printed as isa=<level> before the first iteration.
 //
 //   gtm_bench --file F --k K --m M --preprocess P --iterations I [--threads T]
 
 #include "UcGTM.h"
+#include "uisa.h"
 #include "unumtext.h"
 #include "uparallel.h"
 
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <string>
 
 using namespace pardel;
@@ -64,6 +68,7 @@ double Seconds(std::chrono::steady_clock::time_point From) {
 
 int main(int argc, char** argv) {
   const TArgs args = Parse(argc, argv);
+  CapIsaLevelFrom(std::getenv("PARDEL_ISA"), std::cerr);
   SetThreadCount(args.threads);
   try {
     TcGTM model;
@@ -80,6 +85,7 @@ int main(int argc, char** argv) {
     double ll = model.LogLikelyhood();
     std::fprintf(stderr, "init seconds=%.3f LL=%s\n", Seconds(start),
                  FloatToGeneral(ll, 10).c_str());
+    std::printf("isa=%s\n", IsaLevelName(IsaLevel()));
     for (int i = 1; i <= args.iterations; ++i) {
       start = std::chrono::steady_clock::now();
       model.Maximization();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the suite (Release) and runs every test, then builds and runs
-# the same tests unoptimised (Debug) under AddressSanitizer + UndefinedBehaviorSanitizer, so that
-# code which only works when inlined fails too, and at last fuzzes every file reader for about 30
+# Installs what is missing, builds the suite (Release) and runs every test, and the tests that
+# compare exact results once more at the narrower instruction-set levels (PARDEL_ISA=plain, and
+# avx2 where the machine has it); then builds and runs the same tests unoptimised (Debug) under
+# AddressSanitizer + UndefinedBehaviorSanitizer, so that code which only works when inlined
+# fails too, and at last fuzzes every file reader for about 30
 # seconds each (scripts/fuzz.sh). Exits non-zero on any failure.
 # PARDEL_JOBS sets the number of build and test jobs (default: all cores).
 set -euo pipefail
@@ -21,6 +23,15 @@ run_suite() { # build-dir build-type extra-cmake-args...
 
 echo "== Release build and tests"
 run_suite build-release Release
+# Thread tests, reference-loop trajectories and model bytes: every level must give the same bits.
+exact='SameBits|ThreadCount|BitForBit|BitsOfTheFormula|ReferenceLoop|LoopsBits|Bytes|RoundTrip\.'
+exact+='|ClassicTraining|SameFiles|KernelLevels'
+levels=(plain)
+grep -qw avx2 /proc/cpuinfo && levels+=(avx2)
+for level in "${levels[@]}"; do
+  echo "== Exact-result tests at PARDEL_ISA=$level"
+  PARDEL_ISA=$level ctest --test-dir build-release -R "$exact" --no-tests=error --output-on-failure -j "$jobs"
+done
 echo "== Unoptimised AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan Debug -DPARDEL_SANITIZE=ON -DPARDEL_BENCH=OFF

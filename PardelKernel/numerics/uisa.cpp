@@ -10,7 +10,8 @@ namespace {
 TIsaLevel DetectLevel() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f")) return TIsaLevel::Avx512;
-  return __builtin_cpu_supports("avx2") ? TIsaLevel::Avx2 : TIsaLevel::Plain;
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return avx2 ? TIsaLevel::Avx2 : TIsaLevel::Plain;
 }
 
 // No cap until one is set: the widest level runs.

@@ -8,6 +8,7 @@
 
 namespace pardel {
 
+// Plain: x86-64 (SSE2); Avx2: AVX2 with FMA; Avx512: AVX-512F.
 enum class TIsaLevel { Plain, Avx2, Avx512 };
 
 // The widest level this processor (and its operating system) runs.

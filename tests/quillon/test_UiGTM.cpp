@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 using namespace pardel;
 
@@ -225,6 +227,34 @@ TEST(IncrementalSteps, ExpectationGivesTheBitsOfTheFormula) {
     model.Expectation(c.First, c.Last);
     EXPECT_TRUE(SameBits(model.R, expected, model.K, model.N)) << c.K << " " << c.First;
     EXPECT_TRUE(std::isnan(model.R[1][c.First]));
+  }
+}
+
+// The sums move by the change of each row's responsibilities, added in row order; five
+// descriptors leave a part vector at every width.
+TEST(IncrementalSteps, SumsGiveTheBitsOfTheFormula) {
+  const struct { int K, First, Last; } cases[] = {{9, 1, 60}, {21, 4, 23}, {37, 13, 13}};
+  for (const auto& c : cases) {
+    TiGTM model;
+    TrainedFullStep(model, c.K, 4, 60);
+    model.Expectation(c.First, c.Last);
+    TMatrix B;
+    TVector G;
+    DimMatrix(B, model.K, model.D);
+    DimVector(G, model.K);
+    for (int k = 1; k <= model.K; ++k) {
+      G[k] = model.G[k];
+      std::vector<double> sum(model.D + 1, 0.0);
+      for (int n = c.First; n <= c.Last; ++n) {
+        const double change = model.R[k][n] - model.ROld[k][n - c.First];
+        G[k] += change;
+        for (int d = 1; d <= model.D; ++d) sum[d] += change * model.Z[n][d];
+      }
+      for (int d = 1; d <= model.D; ++d) B[k][d] = model.B[k][d] + sum[d];
+    }
+    model.Maximization(c.First, c.Last);
+    EXPECT_TRUE(SameBits(model.B, B, model.K, model.D)) << c.K << " " << c.First;
+    EXPECT_EQ(std::memcmp(model.G.Data() + 1, G.Data() + 1, sizeof(double) * model.K), 0) << c.K;
   }
 }
 
