@@ -1,14 +1,10 @@
 // 3-component NIPALS of the dense model's initialisation, per call, at the level PARDEL_ISA
 // names (printed as isa=<level>). Usage: [PARDEL_ISA=plain|avx2|avx512] bench_nipals
-#include "uisa.h"
 #include "upca.h"
 #include "urandom.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
 #include <random>
 #include <thread>
 
@@ -60,14 +56,3 @@ BENCHMARK(BM_NIPALS3)
     ->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv) {
-  CapIsaLevelFrom(std::getenv("PARDEL_ISA"), std::cerr);
-  std::printf("isa=%s\n", IsaLevelName(IsaLevel()));
-  std::fflush(stdout);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

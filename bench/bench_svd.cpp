@@ -1,15 +1,11 @@
 // SV_Decomp and InvSVD on random matrices of the sizes of the engine's basis matrix
 // (nodes x basis functions), at the level PARDEL_ISA names (printed as isa=<level>).
 // Usage: [PARDEL_ISA=plain|avx2|avx512] bench_svd [--benchmark_filter=...]
-#include "uisa.h"
 #include "usvd.h"
 #include "utypes.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
 #include <random>
 
 using namespace pardel;
@@ -60,14 +56,3 @@ void BM_InvSVD(benchmark::State& state) {
 
 BENCHMARK(BM_SV_Decomp)->Args({1600, 101})->Args({1600, 400})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvSVD)->Args({1600, 101})->Args({1600, 400})->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-  CapIsaLevelFrom(std::getenv("PARDEL_ISA"), std::cerr);
-  std::printf("isa=%s\n", IsaLevelName(IsaLevel()));
-  std::fflush(stdout);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
