@@ -1,7 +1,8 @@
 // The loops of one classic EM iteration, vectorised across independent outputs (nodes, data
 // rows, descriptors) and built for AVX-512, AVX2 and plain x86-64. Each routine fills a range
 // of outputs, so callers split ranges over threads; every sum keeps the order of its formula
-// (no reassociation, no fused multiply-add), so any split and any machine give the same bits.
+// (no reassociation, no fused multiply-add but a subtraction written as one by 1, which rounds
+// as the subtraction does), so any split and any machine give the same bits.
 // Rows and nodes are numbered from 1 as in the model's matrices.
 #pragma once
 
