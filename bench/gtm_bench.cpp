@@ -7,6 +7,7 @@
 //   gtm_bench --file F --k K --m M --preprocess P --iterations I [--threads T]
 
 #include "UcGTM.h"
+#include "bench_options.h"
 #include "uisa.h"
 #include "unumtext.h"
 #include "uparallel.h"
@@ -38,25 +39,13 @@ struct TArgs {
 
 TArgs Parse(int argc, char** argv) {
   TArgs a;
-  for (int i = 1; i < argc; ++i) {
-    if (i + 1 >= argc) Usage();
-    const std::string key = argv[i], value = argv[++i];
-    if (key == "--file")
-      a.file = value;
-    else if (key == "--k")
-      a.k = std::atoi(value.c_str());
-    else if (key == "--m")
-      a.m = std::atoi(value.c_str());
-    else if (key == "--preprocess")
-      a.preprocess = std::atoi(value.c_str());
-    else if (key == "--iterations")
-      a.iterations = std::atoi(value.c_str());
-    else if (key == "--threads")
-      a.threads = std::atoi(value.c_str());
-    else
-      Usage();
-  }
-  if (a.file.empty() || a.k < 1 || a.m < 1) Usage();
+  using bench::Number;
+  const bool ok =
+      bench::ParseOptions(argc, argv,
+                          {bench::Text("--file", a.file), Number("--k", a.k), Number("--m", a.m),
+                           Number("--preprocess", a.preprocess),
+                           Number("--iterations", a.iterations), Number("--threads", a.threads)});
+  if (!ok || a.file.empty() || a.k < 1 || a.m < 1) Usage();
   return a;
 }
 

@@ -9,6 +9,7 @@
 //                     [--block B] [--threads T] [--kernel NAME]
 
 #include "UiGTM.h"
+#include "bench_options.h"
 #include "ugtmkernels.h"
 #include "uisa.h"
 #include "ulog.h"
@@ -43,27 +44,13 @@ struct TArgs {
 
 TArgs Parse(int argc, char** argv) {
   TArgs a;
-  for (int i = 1; i < argc; ++i) {
-    if (i + 1 >= argc) Usage();
-    const std::string key = argv[i], value = argv[++i];
-    int* field = key == "--k"            ? &a.k
-                 : key == "--m"          ? &a.m
-                 : key == "--preprocess" ? &a.preprocess
-                 : key == "--warmup"     ? &a.warmup
-                 : key == "--repeats"    ? &a.repeats
-                 : key == "--block"      ? &a.block
-                 : key == "--threads"    ? &a.threads
-                                         : nullptr;
-    if (key == "--file")
-      a.file = value;
-    else if (key == "--kernel")
-      a.kernel = value;
-    else if (field)
-      *field = std::atoi(value.c_str());
-    else
-      Usage();
-  }
-  if (a.file.empty() || a.k < 1 || a.m < 1 || a.repeats < 1 || a.block < 1) Usage();
+  using bench::Number;
+  const bool ok = bench::ParseOptions(
+      argc, argv,
+      {bench::Text("--file", a.file), bench::Text("--kernel", a.kernel), Number("--k", a.k),
+       Number("--m", a.m), Number("--preprocess", a.preprocess), Number("--warmup", a.warmup),
+       Number("--repeats", a.repeats), Number("--block", a.block), Number("--threads", a.threads)});
+  if (!ok || a.file.empty() || a.k < 1 || a.m < 1 || a.repeats < 1 || a.block < 1) Usage();
   return a;
 }
 

@@ -6,6 +6,7 @@
 //   run_bench --file F --out BASE --k K --m M --iterations I [--repeats R] [--threads T]
 
 #include "UGTMXML.h"
+#include "bench_options.h"
 #include "unitproc.h"
 #include "uparallel.h"
 
@@ -34,25 +35,13 @@ struct TArgs {
 
 TArgs Parse(int argc, char** argv) {
   TArgs a;
-  for (int i = 1; i < argc; ++i) {
-    if (i + 1 >= argc) Usage();
-    const std::string key = argv[i], value = argv[++i];
-    int* number = key == "--k"            ? &a.k
-                  : key == "--m"          ? &a.m
-                  : key == "--iterations" ? &a.iterations
-                  : key == "--repeats"    ? &a.repeats
-                  : key == "--threads"    ? &a.threads
-                                          : nullptr;
-    if (number)
-      *number = std::atoi(value.c_str());
-    else if (key == "--file")
-      a.file = value;
-    else if (key == "--out")
-      a.out = value;
-    else
-      Usage();
-  }
-  if (a.file.empty() || a.out.empty() || a.k < 1 || a.m < 1 || a.repeats < 1) Usage();
+  using bench::Number;
+  const bool ok = bench::ParseOptions(
+      argc, argv,
+      {bench::Text("--file", a.file), bench::Text("--out", a.out), Number("--k", a.k),
+       Number("--m", a.m), Number("--iterations", a.iterations), Number("--repeats", a.repeats),
+       Number("--threads", a.threads)});
+  if (!ok || a.file.empty() || a.out.empty() || a.k < 1 || a.m < 1 || a.repeats < 1) Usage();
   return a;
 }
 
