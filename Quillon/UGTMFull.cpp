@@ -1,6 +1,7 @@
 #include "UGTMFull.h"
 
 #include "ioSVM.h"
+#include "unipals.h"
 #include "upca.h"
 #include "usvd.h"
 

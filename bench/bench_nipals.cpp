@@ -1,6 +1,6 @@
 // 3-component NIPALS of the dense model's initialisation, per call, at the level PARDEL_ISA
 // names (printed as isa=<level>). Usage: [PARDEL_ISA=plain|avx2|avx512] bench_nipals
-#include "upca.h"
+#include "unipals.h"
 #include "urandom.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,11 @@
 
 #include "utypes.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <random>
 
@@ -66,6 +69,30 @@ inline double RebuildError(const TMatrix& a, const TMatrix& u, const TVector& s,
       den += a[i][j] * a[i][j];
     }
   return den == 0 ? std::sqrt(num) : std::sqrt(num / den);
+}
+
+// Equal bit for bit, NaNs and signed zeros included.
+inline bool SameBits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+inline ::testing::AssertionResult SameBits(const TMatrix& a, const TMatrix& b) {
+  if (a.Length() != b.Length() || a.RowLength() != b.RowLength())
+    return ::testing::AssertionFailure() << "shapes differ";
+  for (int i = 0; i < a.Length(); ++i)
+    for (int j = 0; j < a.RowLength(); ++j)
+      if (!SameBits(a[i][j], b[i][j]))
+        return ::testing::AssertionFailure()
+               << "[" << i << "][" << j << "]: " << a[i][j] << " vs " << b[i][j];
+  return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult SameBits(const TVector& a, const TVector& b) {
+  if (a.Length() != b.Length()) return ::testing::AssertionFailure() << "lengths differ";
+  for (int i = 0; i < a.Length(); ++i)
+    if (!SameBits(a[i], b[i]))
+      return ::testing::AssertionFailure() << "[" << i << "]: " << a[i] << " vs " << b[i];
+  return ::testing::AssertionSuccess();
 }
 
 } // namespace pardel::testing

@@ -161,12 +161,6 @@ TSvd Decompose(const TMatrix& a, int m, int n) {
   return r;
 }
 
-bool SameBits(const TMatrix& x, const TMatrix& y) {
-  for (int i = 0; i <= x.High(); ++i)
-    if (std::memcmp(x[i], y[i], sizeof(double) * x.RowLength()) != 0) return false;
-  return true;
-}
-
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "uparallel.h"
 
-#include "upca.h"
+#include "unipals.h"
 
 #include <gtest/gtest.h>
 
