@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -95,10 +96,14 @@ struct TVCircle {
 enum class TVTextAnchor {
   taTopLeft,    // the top-left corner of the text's line box
   taCentre,     // the centre of the text's box
-  taSuperscript // the text's box starts just right of the box of the text painted before it
-                // (the page origin when none was), its middle level with that box's top, and
-                // (X, Y) moves it from there
+  taSuperscript // the text's box starts just right of the box of the text it follows (the
+                // page origin when Follows names no earlier text), its middle level with that
+                // box's top, and (X, Y) moves it from there
 };
+
+// What of a text is painted: its backdrop, then its letters; or only one of the two, so that a
+// drawing can lay the backdrops of all its texts under the letters of any of them.
+enum class TVTextPart { tpWhole, tpBackdrop, tpLetters };
 
 // FontSize is in points, drawn at 96 dots per inch (10 points are 13.3 pixels). A Backdrop
 // other than clear fills the text's box and ink, with a small margin, before the text is
@@ -113,6 +118,9 @@ struct TVText {
   TFPColor FontColor = colBlack;
   TVTextAnchor Anchor = TVTextAnchor::taTopLeft;
   TVBrush Backdrop;
+  TVTextPart Part = TVTextPart::tpWhole;
+  // The page index of the text that a superscript follows.
+  size_t Follows = std::numeric_limits<size_t>::max();
 };
 
 using TVEntity = std::variant<TVPath, TVCircle, TVText>;

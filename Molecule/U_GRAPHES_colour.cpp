@@ -116,16 +116,25 @@ void T_GRAPHE_LISTE::SLOrder(TNodeInfo& Order, TNodeInfo& Deg) const {
     for (ArcNum K = LIRE_HEAD(X); K < LIRE_HEAD(X + 1); ++K) Tails[LIRE_SUCC(K)].push_back(X);
   }
   std::vector<bool> Removed(N + 1, false);
+  // Built apart and checked whole, so that a degree beyond a Node leaves Order and Deg as
+  // they were.
+  std::vector<Node> Chosen(N + 1, 0);
+  std::vector<ArcNum> Count(N + 1, 0);
   for (Node K = N; K >= 1; --K) {
     // Without a cap on the running minimum, loops and repeated arcs cannot leave a step
     // without a choice.
-    Node Chosen = 0;
-    for (Node X = 1; X <= N; ++X)
-      if (!Removed[X] && (Chosen == 0 || Left[X] < Left[Chosen])) Chosen = X;
-    Order[K] = Chosen;
-    Deg[Chosen] = DegreeAsNode(Left[Chosen], Chosen, "SLOrder");
-    Removed[Chosen] = true;
-    for (Node U : Tails[Chosen]) --Left[U];
+    Node X = 0;
+    for (Node Y = 1; Y <= N; ++Y)
+      if (!Removed[Y] && (X == 0 || Left[Y] < Left[X])) X = Y;
+    Chosen[K] = X;
+    Count[X] = Left[X];
+    Removed[X] = true;
+    for (Node U : Tails[X]) --Left[U];
+  }
+  for (Node K = N; K >= 1; --K) DegreeAsNode(Count[Chosen[K]], Chosen[K], "SLOrder");
+  for (Node K = 1; K <= N; ++K) {
+    Order[K] = Chosen[K];
+    Deg[Chosen[K]] = static_cast<Node>(Count[Chosen[K]]);
   }
 }
 

@@ -42,6 +42,14 @@ std::string ChargeLabel(uint8_t Code) {
   return {};
 }
 
+// What an atom shows: its symbol and charge label at its place on the page.
+struct RAtomLabel {
+  std::string Symbol, Charge;
+  double X = 0.0, Y = 0.0;
+  TFPColor Color;
+  uint8_t Size = 0;
+};
+
 TFPColor MarkColor(int Code) {
   if (Code == 14) return colGreen;
   if (Code == 18) return colRed;
@@ -106,6 +114,39 @@ double Span(const std::vector<double>& U, const std::vector<double>& Low,
     Max = std::max(Max, K * U[I] + High[I]);
   }
   return Max - Min;
+}
+
+const TVBrush LabelBackdrop{colWhite, TFPBrushStyle::bsSolid};
+
+TVText SymbolText(const RAtomLabel& Label, TVTextPart Part) {
+  TVText Text{Label.X,      Label.Y,    0.0,         Label.Symbol,
+              "Sans",       Label.Size, Label.Color, TVTextAnchor::taCentre,
+              LabelBackdrop};
+  Text.Part = Part;
+  return Text;
+}
+
+// The charge as a superscript of the symbol text at page index Symbol.
+TVText ChargeText(const RAtomLabel& Label, TVTextPart Part, size_t Symbol) {
+  TVText Text{0.0,          0.0,
+              0.0,          Label.Charge,
+              "Sans",       (2 * Label.Size) / 3,
+              Label.Color,  TVTextAnchor::taSuperscript,
+              LabelBackdrop};
+  Text.Part = Part;
+  Text.Follows = Symbol;
+  return Text;
+}
+
+// The disc masks the bond ends under the symbol. Only the renderer knows the text's drawn size:
+// it centres the symbol on the atom, sets the charge beside it, and clears each one's whole
+// box, which the disc alone cannot do for a symbol of two letters.
+void AddMasks(TVPage& Page, const RAtomLabel& Label, double Radius) {
+  TVCircle Disc{Label.X, Label.Y, Radius, {}, {colWhite, TFPBrushStyle::bsSolid}};
+  Disc.Pen.Style = TFPPenStyle::psClear;
+  Page.Add(Disc);
+  const size_t Symbol = Page.Add(SymbolText(Label, TVTextPart::tpBackdrop));
+  if (!Label.Charge.empty()) Page.Add(ChargeText(Label, TVTextPart::tpBackdrop, Symbol));
 }
 
 } // namespace
@@ -238,32 +279,32 @@ void TMol2DVec::DrawMol() {
     if (Bond->I[0] == 6) DrawBondWedge(*Bond, colWhite);
     if (Bond->I[0] == 4) DrawBondWedge(*Bond, colGrey);
   }
-  for (int I = 1; I <= Mol.ReadPNX(); ++I) DrawAtom(I);
+  DrawAtoms();
 }
 
-void TMol2DVec::DrawAtom(int I) {
-  const RAtom& Atom = *Mol.GetAtom(I);
-  const std::string Label = ChargeLabel(Atom.I[0]);
-  const double X = Mol.GetX(I), Y = Mol.GetY(I);
-  if (static_cast<size_t>(I) < FCircles.size()) {
-    FPage.MoveCircle(FCircles[I].Disc, X, Y);
-    FPage.MoveCircle(FCircles[I].Halo, X, Y);
+// Every mask comes first, then every symbol, then every charge: an atom added after its
+// neighbour hides only the bond ends under its own label, never the neighbour's letters.
+void TMol2DVec::DrawAtoms() {
+  std::vector<RAtomLabel> Labels;
+  for (int I = 1; I <= Mol.ReadPNX(); ++I) {
+    const double X = Mol.GetX(I), Y = Mol.GetY(I);
+    if (static_cast<size_t>(I) < FCircles.size()) {
+      FPage.MoveCircle(FCircles[I].Disc, X, Y);
+      FPage.MoveCircle(FCircles[I].Halo, X, Y);
+    }
+    const RAtom& Atom = *Mol.GetAtom(I);
+    RAtomLabel Label{Atom.S, ChargeLabel(Atom.I[0]), X, Y, colBlack, 0};
+    if (Label.Symbol == "C" && Label.Charge.empty()) continue;
+    Mol.GetAtomFont(Atom, Label.Color, Label.Size);
+    Labels.push_back(std::move(Label));
   }
-  if (Atom.S == "C" && Label.empty()) return;
-  TFPColor Color;
-  uint8_t Size = 0;
-  Mol.GetAtomFont(Atom, Color, Size);
-  TVCircle Disc{X, Y, AtomRadius, {}, {colWhite, TFPBrushStyle::bsSolid}};
-  Disc.Pen.Style = TFPPenStyle::psClear;
-  FPage.Add(Disc);
-  // Only the renderer knows the text's drawn size: it centres the symbol on the atom, sets
-  // the charge beside it, and clears each one's whole box, which the disc alone cannot do
-  // for a symbol of two letters.
-  const TVBrush Backdrop{colWhite, TFPBrushStyle::bsSolid};
-  FPage.Add(TVText{X, Y, 0.0, Atom.S, "Sans", Size, Color, TVTextAnchor::taCentre, Backdrop});
-  if (Label.empty()) return;
-  FPage.Add(TVText{0.0, 0.0, 0.0, Label, "Sans", (2 * Size) / 3, Color, TVTextAnchor::taSuperscript,
-                   Backdrop});
+  for (const RAtomLabel& L : Labels) AddMasks(FPage, L, AtomRadius);
+  std::vector<size_t> Symbols;
+  for (const RAtomLabel& L : Labels)
+    Symbols.push_back(FPage.Add(SymbolText(L, TVTextPart::tpLetters)));
+  for (size_t K = 0; K < Labels.size(); ++K)
+    if (!Labels[K].Charge.empty())
+      FPage.Add(ChargeText(Labels[K], TVTextPart::tpLetters, Symbols[K]));
 }
 
 void TMol2DVec::AddLine(double X1, double Y1, double X2, double Y2, const TVPen& Pen) {

@@ -115,7 +115,8 @@ private:
   void AddDotted(double X1, double Y1, double X2, double Y2, TFPColor Color);
   // The side on which an aromatic bond's dotted line goes; false when the atoms coincide.
   bool AromaticSide(const RBond& Bond, double& NX, double& NY) const;
-  void DrawAtom(int I);
+  // The atoms' labels over the bonds: every mask, then every symbol, then every charge.
+  void DrawAtoms();
 };
 
 } // namespace pardel

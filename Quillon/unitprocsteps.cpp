@@ -72,7 +72,8 @@ std::vector<std::string> WrittenFiles(const TRGtmOptions& Options) {
 }
 
 // The one warning of the entries whose index is below 1 or repeated in their line, saying
-// which rule the reader applied to a repeated index.
+// which rule the reader applied to a repeated index. A repeated entry counts as the fault, and
+// by KeepLast its value is the one kept, so the warning does not call the faults ignored.
 std::string IndexFaultsLine(const std::string& FileName, const TLineTally& Faults,
                             ERepeatedIndex Rule) {
   const bool one = Faults.Count == 1;
@@ -81,11 +82,10 @@ std::string IndexFaultsLine(const std::string& FileName, const TLineTally& Fault
                            (one ? " has an index below 1 or repeated in its line"
                                 : " have an index below 1 or repeated in their line");
   const std::string first = " (first at line " + std::to_string(Faults.FirstLine) + ")";
-  if (Rule == ERepeatedIndex::KeepLast)
-    return what + (one ? " and was" : " and were") + " ignored" + first +
-           "; a repeated index keeps its last value";
-  return what + first + "; an index below 1 is ignored, a repeated index counts each of its " +
-         "values";
+  const char* repeated = Rule == ERepeatedIndex::KeepLast
+                             ? "a repeated index keeps the value of its last entry"
+                             : "a repeated index counts each of its values";
+  return what + first + "; an index below 1 is ignored, " + repeated;
 }
 
 } // namespace

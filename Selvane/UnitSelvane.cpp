@@ -119,11 +119,13 @@ std::array<QWidget*, 6> TFormSelvane::Navigation() const {
 }
 
 void TFormSelvane::ShowNavigation(bool Show) {
-  for (QWidget* w : Navigation()) {
-    w->setVisible(Show);
-    w->setEnabled(Show);
-  }
+  for (QWidget* w : Navigation()) w->setVisible(Show);
+  EnableNavigation(Show);
   ui->LblMolRec->setVisible(Show);
+}
+
+void TFormSelvane::EnableNavigation(bool Enable) {
+  for (QWidget* w : Navigation()) w->setEnabled(Enable);
 }
 
 void TFormSelvane::KeepNavigationRoom() {
@@ -324,23 +326,40 @@ void TFormSelvane::BtOKClick() {
   } catch (const std::exception& e) {
     FitAxes(); // the chart shows what was loaded before the error
     Replot();
-    ClearRecordOfEarlierSet();
+    DropEarlierSet();
     if (missing.empty()) throw;
     throw std::runtime_error(ErrorText(e) + "\n" + missing);
   }
   FitAxes();
   Replot();
   if (missing.empty()) return;
-  ClearRecordOfEarlierSet();
+  DropEarlierSet();
   throw EFOpenError(missing);
 }
 
-void TFormSelvane::ClearRecordOfEarlierSet() {
+void TFormSelvane::DropEarlierSet() {
   if (RecordShownByLoad) return;
+  ForgetRecords();
+  ShownSDFFile.clear();
+  CurRecord = -1;
+  ui->CBProp->blockSignals(true);
+  ui->CBProp->clear();
+  ui->CBProp->blockSignals(false);
+  ShowNoField();
   CurMolLines.Clear(); // a resize would draw it again
   ShowBlankMolecule();
   ui->LblMolRec->clear();
   ui->MaskEditGoto->clear();
+  EnableNavigation(false);
+}
+
+void TFormSelvane::ForgetRecords() {
+  SDFLines.Clear();
+  RecordStarts.clear();
+  SDFFieldNames.clear();
+  PropValues.clear();
+  PropColors.clear();
+  RecordPropValue.clear();
 }
 
 void TFormSelvane::LoadFiles() {
@@ -413,12 +432,7 @@ void TFormSelvane::LoadProjections() {
 }
 
 int TFormSelvane::LoadSDF() {
-  SDFLines.Clear();
-  RecordStarts.clear();
-  SDFFieldNames.clear();
-  PropValues.clear();
-  PropColors.clear();
-  RecordPropValue.clear();
+  ForgetRecords();
   SDFLines.LoadFromFile(SDFFileName);
   ShownSDFFile = SDFFileName;
   RecordStarts = FindRecordStarts(SDFLines);
@@ -622,8 +636,11 @@ void TFormSelvane::CGPlotsItemClick() {
 void TFormSelvane::Navigate(TNavigation Move) {
   const std::optional<int> target =
       pardel::Navigate(Move, CurRecord, static_cast<int>(RecordStarts.size()) - 1);
-  if (!target) return;
-  CurRecord = *target;
+  if (target) ChangeRecord(*target);
+}
+
+void TFormSelvane::ChangeRecord(int Rec) {
+  CurRecord = Rec;
   ui->MaskEditGoto->setText(QString::number(CurRecord + 1));
   MolChange();
 }
@@ -681,10 +698,7 @@ void TFormSelvane::ChartMousePress(QMouseEvent* Event) {
   int index = -1;
   if (!NearestPoint(Event->position(), source, index)) return;
   if (!PlotItems[2]->isChecked() || source != &LCSMols) return;
-  if (index < 0 || index >= static_cast<int>(RecordStarts.size()) - 1) return;
-  CurRecord = index;
-  ui->MaskEditGoto->setText(QString::number(CurRecord + 1));
-  MolChange();
+  if (index >= 0 && index < static_cast<int>(RecordStarts.size()) - 1) ChangeRecord(index);
 }
 
 void TFormSelvane::ChartMouseMove(QMouseEvent* Event) {

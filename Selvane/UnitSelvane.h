@@ -50,6 +50,7 @@ private:
   // The record navigation and its label, hidden until an SDF file is loaded.
   std::array<QWidget*, 6> Navigation() const;
   void ShowNavigation(bool Show);
+  void EnableNavigation(bool Enable);
   // The hidden navigation keeps its room, so that the window's smallest size does not change.
   void KeepNavigationRoom();
   // Widens the field box's list to its longest field name.
@@ -69,6 +70,9 @@ private:
   void MolChange();
   void CGPlotsItemClick();
   void Navigate(pardel::TNavigation Move);
+  // The change of record of the record buttons and of a click on a point: the record box shows
+  // its number, and MolChange shows it.
+  void ChangeRecord(int Rec);
   void BitBtnGoToClick();
   void ChartMousePress(QMouseEvent* Event);
   void ChartMouseMove(QMouseEvent* Event);
@@ -98,9 +102,12 @@ private:
   // raises the error of a record the file does not hold.
   std::exception_ptr DrawCurrentRecord();
   void ShowBlankMolecule();
-  // After a refused load that showed no record of its own, nothing of the record shown before
-  // stays: not its drawing, its label or its number.
-  void ClearRecordOfEarlierSet();
+  // After a refused load that showed no record of its own, nothing of the set shown before stays
+  // to browse: not its records or fields, nor the drawing, label and number of its record. The
+  // record buttons stay in view, disabled, until a load shows records of its own.
+  void DropEarlierSet();
+  // Empties the SDF file's lines, records and fields, and the values of the field chosen.
+  void ForgetRecords();
   void ShowRecordLabel();
   // The error of record Rec (from 0) without a point on the map, naming its cause.
   [[noreturn]] void ThrowNoPoint(int Rec) const;

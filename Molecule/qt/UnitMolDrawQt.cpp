@@ -8,6 +8,7 @@
 #include <QSvgGenerator>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 #include "ustrlist.h"
 
@@ -111,8 +112,8 @@ QPointF Origin(const TVText& Text, const QFontMetricsF& Metrics, const QRectF& B
   }
 }
 
-// Paints the text (over its backdrop) and returns its box on the page, which places a
-// superscript that follows it.
+// Paints the text's part (its backdrop, its letters or both) and returns its box on the page,
+// which places a superscript that follows it.
 QRectF Paint(QPainter& Painter, const TVText& Text, const QRectF& Before) {
   const QString S = QString::fromStdString(Text.Text);
   const QFont Font = PageFont(Text, Painter);
@@ -120,15 +121,17 @@ QRectF Paint(QPainter& Painter, const TVText& Text, const QRectF& Before) {
   const QRectF Ink = Metrics.tightBoundingRect(S);
   const QRectF Box(Ink.left(), -Metrics.capHeight(), Ink.width(), Metrics.capHeight());
   const QPointF At = Origin(Text, Metrics, Box, Before);
-  if (Text.Backdrop.Style != TFPBrushStyle::bsClear) {
+  if (Text.Part != TVTextPart::tpLetters && Text.Backdrop.Style != TFPBrushStyle::bsClear) {
     Painter.setPen(Qt::NoPen);
     Painter.setBrush(QBrush(ToQColor(Text.Backdrop.Color), ToQt(Text.Backdrop.Style)));
     const double M = BackdropMargin;
     Painter.drawRect(Box.united(Ink).translated(At).adjusted(-M, -M, M, M));
   }
-  Painter.setFont(Font);
-  Painter.setPen(ToQColor(Text.FontColor));
-  Painter.drawText(At, S);
+  if (Text.Part != TVTextPart::tpBackdrop) {
+    Painter.setFont(Font);
+    Painter.setPen(ToQColor(Text.FontColor));
+    Painter.drawText(At, S);
+  }
   return Box.translated(At);
 }
 
@@ -139,16 +142,17 @@ void RenderPage(const TVPage& Page, QPainter& Painter, double OffsetX, double Of
   Painter.save();
   Painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   Painter.setTransform(QTransform(ScaleX, 0.0, 0.0, ScaleY, OffsetX, OffsetY), true);
-  QRectF LastText;
-  for (const TVEntity& Entity : Page.Entities())
+  // The box of every text painted so far, by page index; an empty box elsewhere.
+  std::vector<QRectF> Boxes(Page.Count());
+  for (size_t I = 0; I < Page.Count(); ++I)
     std::visit(
         [&](const auto& E) {
           if constexpr (std::is_same_v<std::decay_t<decltype(E)>, TVText>)
-            LastText = Paint(Painter, E, LastText);
+            Boxes[I] = Paint(Painter, E, E.Follows < I ? Boxes[E.Follows] : QRectF());
           else
             Paint(Painter, E);
         },
-        Entity);
+        Page.Entities()[I]);
   Painter.restore();
 }
 

@@ -97,7 +97,8 @@ int ChromaticNumber(const T_GRAPHE_LISTE& G) {
 } // namespace
 
 // Repeated arcs and loops give a node more arcs than a Node counts: the bounds and the order's
-// degrees that are Nodes are refused, naming the node, instead of wrapping to a small value.
+// degrees that are Nodes are refused, naming the node, instead of wrapping to a small value,
+// and the order's outputs are left as they were.
 TEST(GraphColour, ADegreeBeyondANodeIsRefusedByTheBoundsThatHoldIt) {
   const auto Star = [](ArcNum Arcs, Node To) {
     auto G = std::make_unique<T_GRAPHE_LISTE>();
@@ -110,8 +111,14 @@ TEST(GraphColour, ADegreeBeyondANodeIsRefusedByTheBoundsThatHoldIt) {
   Star(65535, 1)->SLOrder(Order, Deg); // node 2 goes first, node 1 keeps its 65 535 loops
   EXPECT_EQ(Deg[1], 65535);
   EXPECT_EQ(Raised([&] { Star(65535, 1)->BS3(); }), GraphError("BS3: trop d'arcs au sommet 1"));
+  // The refusal comes before anything is written, as in GetInDegrees: node 2, removed first,
+  // does not get its place or its degree.
+  Order = {}, Deg = {};
+  Order[1] = Order[2] = Deg[1] = Deg[2] = 77;
   EXPECT_EQ(Raised([&] { Star(65536, 1)->SLOrder(Order, Deg); }),
             GraphError("SLOrder: trop d'arcs au sommet 1"));
+  EXPECT_EQ(Entries(Order, 2), (std::vector<Node>{77, 77}));
+  EXPECT_EQ(Entries(Deg, 2), (std::vector<Node>{77, 77}));
 }
 
 TEST(GraphColour, OrdersBoundsAndColouringsOfAPath) {

@@ -203,7 +203,7 @@ TEST(MolDraw, DegenerateMoleculesAreCentredAtScaleOne) {
   D->DrawMol(Record("", {{5, 7, "O"}}, {}));
   EXPECT_EQ(D->Mol.GetX(1), 211.0);
   EXPECT_EQ(D->Mol.GetY(1), 200.0);
-  EXPECT_EQ(Only<TVText>(D->GetPage()).size(), 1u);
+  EXPECT_EQ(Only<TVText>(D->GetPage()).size(), 2u); // the symbol's backdrop and its letters
 
   D->ClearPage();
   D->DrawMol(
@@ -222,46 +222,75 @@ TEST(MolDraw, DegenerateMoleculesAreCentredAtScaleOne) {
   EXPECT_EQ(Only<TVPath>(D->GetPage()).size(), 2u); // the dotted line, the axis
 }
 
+// Each labelled atom adds a disc and the backdrops of its symbol and charge, all before any
+// letters; then every symbol's letters, then every charge's, each charge following its own
+// symbol.
 TEST(MolDraw, AtomLabelsAndCharges) {
   const std::vector<std::pair<int, std::string>> Cases = {{1, "3+"}, {2, "2+"}, {3, "+"}, {5, "1-"},
                                                           {6, "2-"}, {7, "3-"}, {4, ""},  {0, ""}};
   for (const auto& [Code, Label] : Cases) {
+    SCOPED_TRACE(Code);
     auto D = Drawer();
     D->DrawMol(Record("", {{0, 0, "Cl", Code}, {1, 0, "C", Code}}, {}));
+    const std::vector<TVEntity>& Page = D->GetPage().Entities();
     const std::vector<TVText> Texts = Only<TVText>(D->GetPage());
     const std::vector<TVCircle> Discs = Only<TVCircle>(D->GetPage());
-    const size_t PerAtom = Label.empty() ? 1 : 2;
-    ASSERT_EQ(Texts.size(), Label.empty() ? 1u : 4u) << Code; // no carbon without label
-    ASSERT_EQ(Discs.size(), Texts.size() / PerAtom);
+    const bool Charged = !Label.empty();
+    ASSERT_EQ(Texts.size(), Charged ? 8u : 2u); // no carbon without a label
+    ASSERT_EQ(Discs.size(), Charged ? 2u : 1u);
     const double X = D->Mol.GetX(1), Y = D->Mol.GetY(1);
     EXPECT_EQ(Discs[0].CX, X);
     EXPECT_EQ(Discs[0].Radius, 7.0);
     EXPECT_EQ(Discs[0].Brush.Color, colWhite);
     EXPECT_EQ(Discs[0].Pen.Style, TFPPenStyle::psClear);
+    // The masks of each atom in turn: disc, symbol's backdrop, charge's backdrop.
+    const size_t PerAtom = Charged ? 3 : 2, Atoms = Discs.size();
+    for (size_t A = 0; A < Atoms; ++A) {
+      EXPECT_TRUE(std::holds_alternative<TVCircle>(Page[A * PerAtom]));
+      EXPECT_EQ(std::get<TVText>(Page[A * PerAtom + 1]).Part, TVTextPart::tpBackdrop);
+      if (Charged) {
+        const TVText& Charge = std::get<TVText>(Page[A * PerAtom + 2]);
+        EXPECT_EQ(Charge.Part, TVTextPart::tpBackdrop);
+        EXPECT_EQ(Charge.Follows, A * PerAtom + 1);
+      }
+    }
+    // Then the letters: symbols first, charges after them.
+    const size_t Letters = Atoms * PerAtom;
+    ASSERT_EQ(Page.size(), Letters + (Charged ? 2 * Atoms : Atoms));
+    for (size_t A = 0; A < Atoms; ++A) {
+      const TVText& Symbol = std::get<TVText>(Page[Letters + A]);
+      EXPECT_EQ(Symbol.Part, TVTextPart::tpLetters);
+      EXPECT_EQ(Symbol.Text, std::get<TVText>(Page[A * PerAtom + 1]).Text);
+      if (!Charged) continue;
+      const TVText& Charge = std::get<TVText>(Page[Letters + Atoms + A]);
+      EXPECT_EQ(Charge.Part, TVTextPart::tpLetters);
+      EXPECT_EQ(Charge.Follows, Letters + A);
+    }
     // The symbol is centred on its atom and hides what lies under its whole box.
-    EXPECT_EQ(Texts[0].Text, "Cl");
-    EXPECT_EQ(Texts[0].X, X);
-    EXPECT_EQ(Texts[0].Y, Y);
-    EXPECT_EQ(Texts[0].Anchor, TVTextAnchor::taCentre);
-    EXPECT_EQ(Texts[0].Backdrop.Color, colWhite);
-    EXPECT_EQ(Texts[0].Backdrop.Style, TFPBrushStyle::bsSolid);
-    EXPECT_EQ(Texts[0].FontName, "Sans");
-    EXPECT_EQ(Texts[0].FontSize, 10);
-    EXPECT_EQ(Texts[0].FontColor, (TFPColor{0, 32639, 0, 65535}));
-    if (Label.empty()) continue;
-    // The charge follows its symbol as a superscript, with a backdrop of its own.
-    for (const TVText& Charge : {Texts[1], Texts[3]}) {
+    const TVText& Cl = std::get<TVText>(Page[Letters]);
+    EXPECT_EQ(Cl.Text, "Cl");
+    EXPECT_EQ(Cl.X, X);
+    EXPECT_EQ(Cl.Y, Y);
+    EXPECT_EQ(Cl.Anchor, TVTextAnchor::taCentre);
+    EXPECT_EQ(Cl.Backdrop.Color, colWhite);
+    EXPECT_EQ(Cl.Backdrop.Style, TFPBrushStyle::bsSolid);
+    EXPECT_EQ(Cl.FontName, "Sans");
+    EXPECT_EQ(Cl.FontSize, 10);
+    EXPECT_EQ(Cl.FontColor, (TFPColor{0, 32639, 0, 65535}));
+    if (!Charged) continue;
+    EXPECT_EQ(std::get<TVText>(Page[Letters + 1]).Text, "C");
+    EXPECT_EQ(std::get<TVText>(Page[Letters + 1]).X, D->Mol.GetX(2));
+    // The charge is a superscript with a backdrop of its own, in the colour of its symbol.
+    for (const TVText& Charge : Texts) {
+      if (Charge.Anchor != TVTextAnchor::taSuperscript) continue;
       EXPECT_EQ(Charge.Text, Label);
       EXPECT_EQ(Charge.X, 0.0);
       EXPECT_EQ(Charge.Y, 0.0);
-      EXPECT_EQ(Charge.Anchor, TVTextAnchor::taSuperscript);
       EXPECT_EQ(Charge.Backdrop.Color, colWhite);
       EXPECT_EQ(Charge.Backdrop.Style, TFPBrushStyle::bsSolid);
       EXPECT_EQ(Charge.FontSize, 6);
     }
-    EXPECT_EQ(Texts[1].FontColor, Texts[0].FontColor);
-    EXPECT_EQ(Texts[2].Text, "C");
-    EXPECT_EQ(Texts[2].X, D->Mol.GetX(2));
+    EXPECT_EQ(std::get<TVText>(Page[Letters + Atoms]).FontColor, Cl.FontColor);
   }
 }
 
@@ -316,7 +345,7 @@ TEST(MolDraw, DrawingsAddUpUntilThePageIsCleared) {
   const TStringList L = Record("", {{0, 0, "O"}, {1, 0, "C"}}, {{1, 2, 2}});
   D->DrawMol(L);
   const size_t Once = D->GetPage().Count();
-  EXPECT_EQ(Once, 6u); // two arcs of two lines, the disc and the symbol of O
+  EXPECT_EQ(Once, 7u); // two arcs of two lines; the disc, the backdrop and the letters of O
   D->DrawMol(L);
   EXPECT_EQ(D->GetPage().Count(), 2 * Once);
   D->ClearPage();

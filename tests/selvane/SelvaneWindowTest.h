@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QString>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pardel::test {
 
@@ -44,6 +46,17 @@ inline int InkPixels(const QImage& Image) {
     for (int x = 0; x < Image.width(); ++x)
       if (Image.pixel(x, y) != qRgb(255, 255, 255)) ++ink;
   return ink;
+}
+
+// Arms an answer to the next error box and keeps its text.
+inline void AnswerError(QString& Text, int TimeoutMs = 5000) {
+  WhenModal(
+      [&Text](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        Text = box ? box->text() : QString("not a message box");
+        if (box) box->button(QMessageBox::Ok)->click();
+      },
+      TimeoutMs);
 }
 
 // A window shown offscreen, and the user's actions on its controls.
@@ -73,6 +86,14 @@ protected:
     ClickOK();
   }
   QString Label() { return Get<QLabel>("LblMolRec")->text(); }
+  // The record buttons and the record box.
+  std::vector<QWidget*> Navigation() {
+    std::vector<QWidget*> controls;
+    for (const char* name :
+         {"BitBtnFirst", "BitBtnLeft", "MaskEditGoto", "BitBtnGoTo", "BitBtnRight", "BitBtnLast"})
+      controls.push_back(Get<QWidget>(name));
+    return controls;
+  }
   QCPAbstractPlottable* Series(const QString& Title) {
     QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");
     for (int i = 0; i < chart->plottableCount(); ++i)

@@ -126,6 +126,76 @@ private slots:
     QCOMPARE(form->CurrentRecord(), 2);
   }
 
+  // After a load is refused before it shows a record of its own, nothing of the set browsed
+  // before can be drawn again: the record buttons stay in view, disabled, the field box holds
+  // no field of the earlier file, and a click where its points were selects nothing. Nothing
+  // says anything after the refusal, until a load shows records again.
+  void aRefusedLoadLeavesNothingToBrowse_data() {
+    QTest::addColumn<QString>("r");   // "good", or "cut": cut short inside its last pair
+    QTest::addColumn<QString>("sdf"); // "other" (a copy of the SDF), "mistyped" or none
+    QTest::newRow("responsibilities cut short") << "cut"
+                                                << "other";
+    QTest::newRow("a mistyped SDF file") << "good"
+                                         << "mistyped";
+    QTest::newRow("responsibilities cut short, no SDF file named") << "cut"
+                                                                   << "";
+  }
+
+  void aRefusedLoadLeavesNothingToBrowse() {
+    QFETCH(QString, r);
+    QFETCH(QString, sdf);
+    QTemporaryDir dir;
+    const QString cutR = dir.filePath("cutR.svm"), other = dir.filePath("other.sdf");
+    WriteFile(cutR, "-1 1:1 9:0\n? 2:0.5 9:");
+    WriteFile(other, ReadFile(ThreeRecords));
+    const QString named = sdf == "other"      ? other
+                          : sdf == "mistyped" ? dir.filePath("mistyped.sdf")
+                                              : QString();
+    LoadMap();
+    Check("CGPlotsProjections");
+    Check("CGPlotsResponsibilities");
+    QTest::mouseClick(Get<QPushButton>("BitBtnLast"), Qt::LeftButton);
+    ChooseField("ID");
+    QCOMPARE(Label(), QString("Looking at Record: 3 -|- C"));
+
+    SetFiles(Map + ".xml", Map + "Prj.mat", r == "cut" ? cutR : Map + "R.svm", named);
+    QString refusal;
+    AnswerError(refusal);
+    ClickOK();
+    QVERIFY(refusal.contains(r == "cut" ? cutR : named));
+
+    QString later;
+    AnswerError(later, 1500);
+    for (QWidget* w : Navigation()) {
+      QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+      QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    }
+    for (const char* button :
+         {"BitBtnFirst", "BitBtnLeft", "BitBtnGoTo", "BitBtnRight", "BitBtnLast"})
+      QTest::mouseClick(Get<QPushButton>(button), Qt::LeftButton);
+    auto* field = Get<QComboBox>("CBProp");
+    QCOMPARE(field->count(), 0);
+    field->lineEdit()->clear();
+    QTest::keyClicks(field->lineEdit(), "ID");
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    for (const QPointF& point : {QPointF(-0.6, -0.8), QPointF(0.0, -0.5), QPointF(1.0, 1.0)})
+      ClickPoint(point.x(), point.y());
+    QTest::qWait(1600);
+    QVERIFY2(later.isEmpty(), qPrintable(later));
+    QVERIFY(Get<QPlainTextEdit>("MmLog")->toPlainText().endsWith(refusal));
+    QCOMPARE(form->CurrentRecord(), -1);
+    QCOMPARE(InkPixels(form->MoleculeImage()), 0);
+    QCOMPARE(Label(), QString());
+    QCOMPARE(Get<QLineEdit>("MaskEditGoto")->text(), QString());
+    QVERIFY(form->Source("Current molecule").empty());
+    QVERIFY(form->Source("Nodes").empty());
+
+    LoadMap(); // a load that shows its records gives the buttons back
+    for (QWidget* w : Navigation()) QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+    QTest::mouseClick(Get<QPushButton>("BitBtnRight"), Qt::LeftButton);
+    QCOMPARE(Label(), QString("Looking at Record: 2 -|- "));
+  }
+
   void crosshairFollowsTheMouseOverShownProjections() {
     LoadMap();
     QCustomPlot* chart = Get<QCustomPlot>("ChGTMLatent");

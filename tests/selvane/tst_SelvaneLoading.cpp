@@ -51,17 +51,6 @@ void MakeSampleMap(const std::string& Base) {
   pardel::RunDriver(project, log);
 }
 
-// Arms an answer to the next error box and keeps its text.
-void AnswerError(QString& Text, int TimeoutMs = 5000) {
-  WhenModal(
-      [&Text](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        Text = box ? box->text() : QString("not a message box");
-        if (box) box->button(QMessageBox::Ok)->click();
-      },
-      TimeoutMs);
-}
-
 // The warning of the map fixture's 3 responsibility lines (%3) beside another count.
 QString RespWarning(const char* Other) {
   return QString("WARNING: the responsibility file %3 holds 3 lines but the ") + Other +

@@ -410,8 +410,9 @@ TEST_F(DamagedInputs, IndexFaultsAreWarnedOncePerFileInEveryDriver) {
   WriteLines(Path("countfaults.svm"), counts);
   const auto warning = [this](const std::string& File, int Entries, int Line) {
     return "WARNING: " + std::to_string(Entries) + " entries of " + Path(File) +
-           " have an index below 1 or repeated in their line and were ignored (first at line " +
-           std::to_string(Line) + "); a repeated index keeps its last value";
+           " have an index below 1 or repeated in their line (first at line " +
+           std::to_string(Line) +
+           "); an index below 1 is ignored, a repeated index keeps the value of its last entry";
   };
   const auto countWarning = [this](const std::string& File, int Entries, int Line) {
     return "WARNING: " + std::to_string(Entries) + " entries of " + Path(File) +

@@ -104,9 +104,15 @@ template <class F> QRect BoxOf(const QImage& Image, F Test) {
   return Box;
 }
 
-// The box of the pixels of any colour clearly off white.
+// A pixel of any colour clearly off white; the strokes of a small unhinted charge are never
+// fully dark.
+bool IsDark(QRgb P) {
+  return qRed(P) + qGreen(P) + qBlue(P) < 3 * 160;
+}
+
+// The box of the dark pixels.
 QRect InkBox(const QImage& Image) {
-  return BoxOf(Image, [](QRgb P) { return qRed(P) + qGreen(P) + qBlue(P) < 3 * 160; });
+  return BoxOf(Image, IsDark);
 }
 
 int Spread(QRgb P) {
@@ -392,4 +398,134 @@ TEST_F(Rendering, LabelsStayInsideTheImage) {
              std::abs(Plain.Mol.GetY(A) - Drawer.Mol.GetY(A)) < 1e-9;
     EXPECT_EQ(Same, C.PlainFit);
   }
+}
+
+namespace {
+
+const std::string Examples = PARDEL_EXAMPLES;
+
+// The records of an SDF file, each with its "$$$$" line.
+std::vector<TStringList> Records(const std::string& Path) {
+  TStringList Lines;
+  Lines.LoadFromFile(Path);
+  std::vector<TStringList> All(1);
+  for (int I = 0; I < Lines.Count(); ++I) {
+    All.back().Add(Lines[I]);
+    if (Lines[I] == "$$$$") All.emplace_back();
+  }
+  All.pop_back();
+  return All;
+}
+
+// The drawer's page with each atom's disc, symbol and charge added in turn, as a drawing made
+// atom by atom would be: the masks keep their order, and each atom's letters follow its masks.
+TVPage AtomByAtom(const TVPage& Page) {
+  const std::vector<TVEntity>& E = Page.Entities();
+  size_t Letters = E.size(); // where the letters start
+  std::vector<size_t> Symbols, Charges;
+  for (size_t I = 0; I < E.size(); ++I)
+    if (const TVText* T = std::get_if<TVText>(&E[I]); T && T->Part == TVTextPart::tpLetters) {
+      Letters = std::min(Letters, I);
+      (T->Anchor == TVTextAnchor::taSuperscript ? Charges : Symbols).push_back(I);
+    }
+  TVPage Turn;
+  Turn.Width = Page.Width;
+  Turn.Height = Page.Height;
+  size_t Atom = 0, Charge = 0;
+  for (size_t I = 0; I < Letters; ++I) {
+    const TVText* T = std::get_if<TVText>(&E[I]);
+    if (T == nullptr || T->Part != TVTextPart::tpBackdrop) {
+      Turn.Add(E[I]);
+      continue;
+    }
+    TVText Whole = std::get<TVText>(
+        E[T->Anchor == TVTextAnchor::taSuperscript ? Charges[Charge++] : Symbols[Atom++]]);
+    Whole.Part = TVTextPart::tpWhole;
+    Whole.Follows = Turn.Count() - 1; // a charge's symbol is the text just before it
+    Turn.Add(Whole);
+  }
+  return Turn;
+}
+
+// The page that holds only the letters of the text at Index, placed as on Page.
+TVPage Alone(const TVPage& Page, size_t Index) {
+  TVPage One;
+  One.Width = Page.Width;
+  One.Height = Page.Height;
+  TVText Text = std::get<TVText>(Page.Entities()[Index]);
+  if (Text.Anchor == TVTextAnchor::taSuperscript) {
+    TVText Symbol = std::get<TVText>(Page.Entities()[Text.Follows]);
+    Symbol.Part = TVTextPart::tpBackdrop;
+    Symbol.Backdrop.Style = TFPBrushStyle::bsClear; // places the charge, paints nothing
+    Text.Follows = One.Add(Symbol);
+  }
+  Text.Part = TVTextPart::tpLetters;
+  One.Add(Text);
+  return One;
+}
+
+// The dark pixels of Part that are not dark in Whole.
+int HiddenInk(const QImage& Part, const QImage& Whole) {
+  int Hidden = 0;
+  for (int J = 0; J < Part.height(); ++J)
+    for (int I = 0; I < Part.width(); ++I)
+      if (IsDark(Part.pixel(I, J)) && !IsDark(Whole.pixel(I, J))) ++Hidden;
+  return Hidden;
+}
+
+// The sizes of the map viewer's image in windows of 800 x 600 and 1366 x 768.
+const QSize ImageSizes[] = {{383, 258}, {422, 400}};
+
+std::unique_ptr<TMol2DVec> Drawn(const TStringList& Record, QSize Size) {
+  auto Drawer = std::make_unique<TMol2DVec>();
+  Drawer->SetWidth(Size.width());
+  Drawer->SetHeight(Size.height());
+  Drawer->DrawMol(Record);
+  return Drawer;
+}
+
+} // namespace
+
+// Explicit hydrogens drawn from the x and y of a 3D conformer overlap their neighbours: an N+
+// (and its charge), two Br and an O each lie under a hydrogen added after them. Every symbol
+// and charge, rendered alone, keeps its dark pixels dark in the whole drawing, where a drawing
+// made atom by atom loses some of them under the hydrogen's disc and backdrop.
+TEST_F(Rendering, NoAtomHidesTheLabelOfAnother) {
+  const std::vector<TStringList> All = Records(PARDEL_FIXTURES "/explicit_h.sdf");
+  ASSERT_EQ(All.size(), 3u);
+  for (size_t R = 0; R < All.size(); ++R)
+    for (const QSize Size : ImageSizes) {
+      SCOPED_TRACE(All[R][0] + " at " + std::to_string(Size.width()));
+      const auto Drawer = Drawn(All[R], Size);
+      const TVPage& Page = Drawer->GetPage();
+      const QImage Whole = PageImage(Page, Size.width(), Size.height());
+      const QImage Turn = PageImage(AtomByAtom(Page), Size.width(), Size.height());
+      int Labels = 0, LostAtomByAtom = 0;
+      for (size_t I = 0; I < Page.Count(); ++I) {
+        const TVText* Text = std::get_if<TVText>(&Page.Entities()[I]);
+        if (Text == nullptr || Text->Part != TVTextPart::tpLetters) continue;
+        const QImage Part = PageImage(Alone(Page, I), Size.width(), Size.height());
+        ++Labels;
+        EXPECT_EQ(HiddenInk(Part, Whole), 0) << Text->Text << " at page index " << I;
+        LostAtomByAtom += HiddenInk(Part, Turn);
+      }
+      EXPECT_GE(Labels, 6);
+      EXPECT_GT(LostAtomByAtom, 0);
+    }
+}
+
+// Where no atom's label touches another's, laying every mask first changes no pixel: real
+// records, charged ones among them, draw exactly as atom by atom.
+TEST_F(Rendering, LabelsApartDrawAsAtomByAtom) {
+  const std::vector<TStringList> All = Records(Examples + "/nci200.sdf");
+  ASSERT_EQ(All.size(), 200u);
+  // Records 3, 4, 8 and 192 hold a charge; 1 and 122 none.
+  for (size_t Record : {1, 3, 4, 8, 122, 192})
+    for (const QSize Size : ImageSizes) {
+      SCOPED_TRACE("record " + std::to_string(Record) + " at " + std::to_string(Size.width()));
+      const auto Drawer = Drawn(All[Record - 1], Size);
+      const QImage Image = DirectImage(*Drawer);
+      EXPECT_GT(InkBox(Image).width(), 100);
+      EXPECT_TRUE(Image == PageImage(AtomByAtom(Drawer->GetPage()), Size.width(), Size.height()));
+    }
 }
