@@ -22,7 +22,7 @@ int TextbookSvd(const TMatrix& a, int m, int n, const TVector& w, const TMatrix&
   TVector rv1;
   DimVector(rv1, n);
   double g = 0, scale = 0, anorm = 0, s, f, h, c, x, y, z;
-  int l = 0, nm;
+  int l = 0, nm = 0;
   for (int i = 1; i <= n; ++i) {
     l = i + 1;
     rv1[i] = scale * g;
