@@ -174,7 +174,7 @@ template <int W> PARDEL_INLINE TVec<W> SubOnMultiplier(TVec<W> y, double z) {
   if constexpr (W == 8)
     return __builtin_ia32_vfmsubpd512_mask(
         y, Splat<8>(1.0), __builtin_ia32_broadcastsd512(TVec<2>{z, z}, Splat<8>(0.0), -1), -1,
-        4 /* current rounding */);
+        _MM_FROUND_CUR_DIRECTION);
   else if constexpr (W == 4)
     return __builtin_ia32_vfmsubpd256(y, Splat<4>(1.0),
                                       __builtin_ia32_vbroadcastsd_pd256(TVec<2>{z, z}));

@@ -94,7 +94,7 @@ template <int W> using TMask = typename TMaskOf<W>::Type;
 
 template <int P, int W> PARDEL_INLINE TMask<W> Compare(TVec<W> a, TVec<W> b) {
   if constexpr (W == 8)
-    return __builtin_ia32_cmppd512_mask(a, b, P, 0xff, 4 /* current rounding */);
+    return __builtin_ia32_cmppd512_mask(a, b, P, 0xff, _MM_FROUND_CUR_DIRECTION);
   else if constexpr (W == 4)
     return (TInt<4>)__builtin_ia32_cmppd256(a, b, P);
   else if constexpr (P == CmpEq)
