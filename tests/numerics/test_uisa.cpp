@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -21,28 +19,6 @@ class IsaLevelTest : public ::testing::Test {
 protected:
   test::TIsaLevels levels_;
 };
-
-// The feature flags of the first processor, as the operating system lists them.
-std::set<std::string> CpuInfoFlags() {
-  std::ifstream in("/proc/cpuinfo");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("flags", 0) == 0) {
-      std::istringstream words(line.substr(line.find(':') + 1));
-      std::set<std::string> flags;
-      for (std::string w; words >> w;) flags.insert(w);
-      return flags;
-    }
-  return {};
-}
-
-// The level's target features, from its comma-separated list.
-std::set<std::string> Features(TIsaLevel Level) {
-  std::set<std::string> features;
-  std::istringstream list(simd::LevelFeatures(Level));
-  for (std::string f; std::getline(list, f, ',');) features.insert(f);
-  return features;
-}
 
 // A small matrix with distinct values, for kernel calls that only need to run.
 TMatrix Filled(int Rows, int Cols) {
@@ -91,16 +67,11 @@ TEST_F(IsaLevelTest, TheEnvironmentsTextCapsOrIsSaidAndIgnored) {
 // The detection answers the widest level whose every target feature the operating system
 // lists for the processor.
 TEST_F(IsaLevelTest, TheDetectionAgreesWithTheProcessorsFlags) {
-  const std::set<std::string> flags = CpuInfoFlags();
-  ASSERT_FALSE(flags.empty()) << "no flags line in /proc/cpuinfo";
-  ASSERT_TRUE(flags.count("sse2"));
+  ASSERT_TRUE(test::TIsaLevels::ProcessorFlags().count("sse2")) << "no flags in /proc/cpuinfo";
   TIsaLevel widest = TIsaLevel::Plain;
   for (TIsaLevel level : {TIsaLevel::Avx2, TIsaLevel::Avx512}) {
-    const std::set<std::string> needed = Features(level);
-    ASSERT_FALSE(needed.empty()) << IsaLevelName(level);
-    bool all = true;
-    for (const std::string& f : needed) all = all && flags.count(f);
-    if (all) widest = level;
+    ASSERT_STRNE(simd::LevelFeatures(level), "") << IsaLevelName(level);
+    if (test::TIsaLevels::ProcessorRuns(level)) widest = level;
   }
   EXPECT_EQ(MachineIsaLevel(), widest) << "widest level by the flags: " << IsaLevelName(widest);
 }
@@ -131,7 +102,7 @@ TEST_F(IsaLevelTest, EachCapRunsItsLevelsBuildOfTheKernels) {
     for (TIsaLevel cap : {TIsaLevel::Avx512, TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Plain}) {
       SetIsaLevelCap(cap);
       kernel.Call();
-      EXPECT_EQ(simd::LastBuildForTests(), IsaLevel())
+      EXPECT_EQ(simd::LastBuildForTests(), test::TIsaLevels::Capped(cap))
           << kernel.Name << " capped at " << IsaLevelName(cap);
     }
   SetNIPALSThreads(0);

@@ -294,7 +294,7 @@ TEST(Multinomial, EachCapRunsItsLevelsBuild) {
     for (TIsaLevel cap : {TIsaLevel::Avx512, TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Plain}) {
       SetIsaLevelCap(cap);
       step.Call(m);
-      EXPECT_EQ(simd::LastBuildForTests(), IsaLevel())
+      EXPECT_EQ(simd::LastBuildForTests(), test::TIsaLevels::Capped(cap))
           << step.Name << " capped at " << IsaLevelName(cap);
     }
   SetThreadCount(0);

@@ -92,7 +92,10 @@ protected:
 // every responsibility, beta 400 leaves most at exactly 0, which the weighted sums skip.
 TEST_F(KernelLevelsTest, EveryLevelGivesThePlainBuildsBits) {
   const std::vector<TIsaLevel> levels = levels_.WiderLevels();
-  if (levels.empty()) GTEST_SKIP() << "this processor runs the plain build only";
+  if (levels.empty()) {
+    ASSERT_FALSE(test::TIsaLevels::ProcessorRuns(TIsaLevel::Avx2)) << "avx2 is not detected";
+    GTEST_SKIP() << "this processor runs the plain build only";
+  }
   const TSize sizes[] = {{600, 203, 45, 10, 100}, {37, 13, 21, 6, 11}, {9, 3, 5, 2, 4}};
   for (const TSize& s : sizes)
     for (double beta : {3.0, 400.0}) {
@@ -141,7 +144,7 @@ TEST_F(KernelLevelsTest, EachCapRunsItsLevelsBuild) {
     for (TIsaLevel cap : {TIsaLevel::Avx512, TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Plain}) {
       SetIsaLevelCap(cap);
       step.Call();
-      EXPECT_EQ(simd::LastBuildForTests(), IsaLevel())
+      EXPECT_EQ(simd::LastBuildForTests(), test::TIsaLevels::Capped(cap))
           << step.Name << " capped at " << IsaLevelName(cap);
     }
   SetThreadCount(0);

@@ -4,7 +4,13 @@
 #pragma once
 
 #include "uisa.h"
+#include "usimd.h"
 
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace pardel::test {
@@ -29,6 +35,33 @@ public:
     std::vector<TIsaLevel> levels = Levels();
     levels.erase(levels.begin());
     return levels;
+  }
+
+  // The level the kernels should run at under Cap on this machine.
+  static TIsaLevel Capped(TIsaLevel Cap) { return std::min(Cap, MachineIsaLevel()); }
+
+  // The feature flags of the first processor, as the operating system lists them: read apart
+  // from the detection, to check it.
+  static std::set<std::string> ProcessorFlags() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("flags", 0) == 0) {
+        std::istringstream words(line.substr(line.find(':') + 1));
+        std::set<std::string> flags;
+        for (std::string w; words >> w;) flags.insert(w);
+        return flags;
+      }
+    return {};
+  }
+
+  // Whether the processor's flags hold every target feature of Level.
+  static bool ProcessorRuns(TIsaLevel Level) {
+    const std::set<std::string> flags = ProcessorFlags();
+    std::istringstream list(simd::LevelFeatures(Level));
+    for (std::string f; std::getline(list, f, ',');)
+      if (!flags.count(f)) return false;
+    return true;
   }
 
   // The level the program started at.
