@@ -76,8 +76,7 @@ TEST_F(IsaLevelTest, TheDetectionAgreesWithTheProcessorsFlags) {
   EXPECT_EQ(MachineIsaLevel(), widest) << "widest level by the flags: " << IsaLevelName(widest);
 }
 
-// At each cap the kernels of this library run the build of the level it allows. The caps
-// alternate, so that a build left from the call before cannot pass for the one asked.
+// At each cap the kernels of this library run the build of the level it allows.
 TEST_F(IsaLevelTest, EachCapRunsItsLevelsBuildOfTheKernels) {
   const TMatrix x = Filled(40, 6);
   const struct {
@@ -99,11 +98,6 @@ TEST_F(IsaLevelTest, EachCapRunsItsLevelsBuildOfTheKernels) {
                   }}};
   SetNIPALSThreads(1); // the blocks run on this thread
   for (const auto& kernel : kernels)
-    for (TIsaLevel cap : {TIsaLevel::Avx512, TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Plain}) {
-      SetIsaLevelCap(cap);
-      kernel.Call();
-      EXPECT_EQ(simd::LastBuildForTests(), test::TIsaLevels::Capped(cap))
-          << kernel.Name << " capped at " << IsaLevelName(cap);
-    }
+    test::TIsaLevels::ExpectEachCapRunsItsBuild(kernel.Name, kernel.Call);
   SetNIPALSThreads(0);
 }

@@ -8,7 +8,6 @@
 #include "ulog.h"
 #include "unumtext.h"
 #include "uparallel.h"
-#include "usimd.h"
 
 #include <gtest/gtest.h>
 
@@ -277,8 +276,7 @@ TEST(Multinomial, EveryLevelAndThreadCountFollowsTheFormulasBitForBit) {
   SetThreadCount(0);
 }
 
-// At each cap every step runs the build of the level it allows. The caps alternate, so that a
-// build left from the call before cannot pass for the one asked.
+// At each cap every step runs the build of the level it allows.
 TEST(Multinomial, EachCapRunsItsLevelsBuild) {
   const test::TIsaLevels levels;
   TuGTMMN m;
@@ -291,12 +289,7 @@ TEST(Multinomial, EachCapRunsItsLevelsBuild) {
                {"log-likelihood", [](TuGTMMN& g) { g.LogLikelyhood(); }}};
   SetThreadCount(1); // the kernels run on this thread
   for (const auto& step : steps)
-    for (TIsaLevel cap : {TIsaLevel::Avx512, TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Plain}) {
-      SetIsaLevelCap(cap);
-      step.Call(m);
-      EXPECT_EQ(simd::LastBuildForTests(), test::TIsaLevels::Capped(cap))
-          << step.Name << " capped at " << IsaLevelName(cap);
-    }
+    test::TIsaLevels::ExpectEachCapRunsItsBuild(step.Name, [&] { step.Call(m); });
   SetThreadCount(0);
 }
 

@@ -5,7 +5,6 @@
 #include "UiGTM.h"
 #include "uisa.h"
 #include "uparallel.h"
-#include "usimd.h"
 
 #include <gtest/gtest.h>
 
@@ -114,8 +113,7 @@ TEST_F(KernelLevelsTest, EveryLevelGivesThePlainBuildsBits) {
     }
 }
 
-// At each cap every step runs the build of the level it allows. The caps alternate, so that a
-// build left from the call before cannot pass for the one asked.
+// At each cap every step runs the build of the level it allows.
 TEST_F(KernelLevelsTest, EachCapRunsItsLevelsBuild) {
   const TSize s{40, 7, 12, 4, 16};
   TiGTM m;
@@ -140,12 +138,6 @@ TEST_F(KernelLevelsTest, EachCapRunsItsLevelsBuild) {
                   m.Maximization(1, s.Block);
                 }}};
   SetThreadCount(1); // the kernels run on this thread
-  for (const auto& step : steps)
-    for (TIsaLevel cap : {TIsaLevel::Avx512, TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Plain}) {
-      SetIsaLevelCap(cap);
-      step.Call();
-      EXPECT_EQ(simd::LastBuildForTests(), test::TIsaLevels::Capped(cap))
-          << step.Name << " capped at " << IsaLevelName(cap);
-    }
+  for (const auto& step : steps) test::TIsaLevels::ExpectEachCapRunsItsBuild(step.Name, step.Call);
   SetThreadCount(0);
 }

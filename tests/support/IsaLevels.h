@@ -6,8 +6,11 @@
 #include "uisa.h"
 #include "usimd.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -39,6 +42,19 @@ public:
 
   // The level the kernels should run at under Cap on this machine.
   static TIsaLevel Capped(TIsaLevel Cap) { return std::min(Cap, MachineIsaLevel()); }
+
+  // Calls Kernel under caps that alternate between the levels, so that a build left from the
+  // call before cannot pass for the one asked, and expects each call to run, on this thread,
+  // the build of the level its cap allows.
+  static void ExpectEachCapRunsItsBuild(const std::string& Name,
+                                        const std::function<void()>& Kernel) {
+    for (TIsaLevel cap : {TIsaLevel::Avx512, TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Plain}) {
+      SetIsaLevelCap(cap);
+      Kernel();
+      EXPECT_EQ(simd::LastBuildForTests(), Capped(cap))
+          << Name << " capped at " << IsaLevelName(cap);
+    }
+  }
 
   // The feature flags of the first processor, as the operating system lists them: read apart
   // from the detection, to check it.
