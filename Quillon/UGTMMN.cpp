@@ -1,8 +1,7 @@
 #include "UGTMMN.h"
 
-#include "uexp.h"
 #include "ugtmkernels.h"
-#include "uisa.h"
+#include "ugtmmnkernels.h"
 #include "ulinalg.h"
 #include "ulog.h"
 #include "unumtext.h"
@@ -11,341 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <limits>
 #include <string>
-
-// The kernels here are written once on the vector width L and built per level: 8 lanes for
-// AVX-512, 4 for AVX2, 2 for SSE2. They vectorise across independent outputs (nodes, traits)
-// and keep the order of every sum, so neither the level nor the thread count changes a bit.
-// Their vector helpers are always inlined, so no vector crosses a call (hence -Wno-psabi).
-#define PARDEL_MN_INLINE inline __attribute__((always_inline))
-#define PARDEL_MN_TARGET(isa) __attribute__((target(isa)))
 
 namespace pardel {
 
 namespace {
-
-// The vector types of L lanes (GCC takes no vector size that depends on a template argument).
-template <int L> struct TVecTypes;
-#define PARDEL_MN_LANES(L)                                                                         \
-  template <> struct TVecTypes<L> {                                                                \
-    typedef double V __attribute__((vector_size(8 * L)));                                          \
-    typedef double VU __attribute__((vector_size(8 * L), aligned(8)));                             \
-    typedef int64_t I __attribute__((vector_size(8 * L)));                                         \
-    typedef uint64_t B __attribute__((vector_size(8 * L)));                                        \
-  };
-PARDEL_MN_LANES(2)
-PARDEL_MN_LANES(4)
-PARDEL_MN_LANES(8)
-#undef PARDEL_MN_LANES
-
-template <int L> struct TVec {
-  using V = typename TVecTypes<L>::V;
-  using VU = typename TVecTypes<L>::VU;
-  using I = typename TVecTypes<L>::I;
-  using B = typename TVecTypes<L>::B;
-
-  static PARDEL_MN_INLINE V Load(const double* p) { return *reinterpret_cast<const VU*>(p); }
-  static PARDEL_MN_INLINE void Store(double* p, V v) { *reinterpret_cast<VU*>(p) = v; }
-  static PARDEL_MN_INLINE bool All(I Mask) {
-    bool all = true;
-    for (int l = 0; l < L; ++l) all = all && Mask[l];
-    return all;
-  }
-};
-
-// GTMExp of L values in place. Where no lane is NaN or in (693, 709.8] (where GTMExp scales
-// up in two steps), the vector form of GTMExp's own steps gives the same bits: 0 below -746,
-// +Inf above 709.8, and a result scaled down in two steps where it is subnormal. Any other
-// vector goes through GTMExp itself.
-template <int L> PARDEL_MN_INLINE void ExpInPlace(double* t) {
-  using X = TVec<L>;
-  using V = typename X::V;
-  using I = typename X::I;
-  const V x = X::Load(t);
-  const I zero = (x < -746.0), inf = (x > 709.8);
-  if (!X::All(zero | inf | ((x >= -746.0) & (x <= 693.0)))) {
-    for (int l = 0; l < L; ++l) t[l] = GTMExp(t[l]);
-    return;
-  }
-  V shifted;
-  const V y = expdetail::Reduced(x, shifted);
-  const I small = (shifted - expdetail::Shifter) < -1000.0; // 2^(k + 100), then 2^-100
-  V e = y * (V)(((I)shifted + 1023 + (small & 100)) << 52);
-  e = small ? e * 0x1p-100 : e;
-  X::Store(t, zero ? V{} : inf ? V{} + std::numeric_limits<double>::infinity() : e);
-}
-
-// Out = (X == 0 ? 0 : GTMLog(X)) for L values. Where every lane is 0 or a positive normal
-// number, the vector form of GTMLog's own steps gives the same bits; any other vector goes
-// through GTMLog itself.
-template <int L> PARDEL_MN_INLINE void LogOrZero(const double* X, double* Out) {
-  using T = TVec<L>;
-  using V = typename T::V;
-  using I = typename T::I;
-  using B = typename T::B;
-  const V x = T::Load(X);
-  const I zero = x == 0.0;
-  const I normal =
-      (x >= std::numeric_limits<double>::min()) & (x <= std::numeric_limits<double>::max());
-  if (!T::All(zero | normal)) {
-    for (int l = 0; l < L; ++l) Out[l] = X[l] == 0 ? 0.0 : GTMLog(X[l]);
-    return;
-  }
-  const B bits = (B)(zero ? V{} + 1.0 : x); // a zero lane takes ln 1, then 0
-  I e = (I)(bits >> 52) - 1023;
-  V m = (V)((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1023} << 52));
-  const I big = m > logdetail::Sqrt2;
-  m = big ? m * 0.5 : m;
-  e -= big; // -1 where true
-  // e as a double, exactly: the integer sits in the low bits of 1.5 * 2^52.
-  const V ed = (V)(e + (I)(V{} + expdetail::Shifter)) - expdetail::Shifter;
-  const V r = logdetail::FromReduced(m - 1.0, ed);
-  T::Store(Out, zero ? V{} : r);
-}
-
-// The cells of S grouped by row: row n owns positions Start[n]..Start[n + 1] - 1.
-struct TRowCells {
-  const int* Start;
-  const int32_t* Col;
-  const double* Val;
-};
-
-// T[k..k + U*L - 1] = the sums over the cells (n, d, x) of the row, in list order, of
-// x * LogP[d][k + 1..], kept in U registers.
-template <int L, int U>
-PARDEL_MN_INLINE void RowSumTile(const TRowCells& C, int n, const TMatrix& LogP, int k, double* T) {
-  using X = TVec<L>;
-  typename X::V acc[U] = {};
-  for (int c = C.Start[n]; c < C.Start[n + 1]; ++c) {
-    const double x = C.Val[c];
-    const double* lp = LogP[C.Col[c]] + 1 + k;
-    for (int u = 0; u < U; ++u) acc[u] += x * X::Load(lp + u * L);
-  }
-  for (int u = 0; u < U; ++u) X::Store(T + k + u * L, acc[u]);
-}
-
-// T[k - 1] = sum over the cells (n, d, x) of the row, in list order, of x * LogP[d][k].
-template <int L>
-PARDEL_MN_INLINE void RowSums(const TRowCells& C, int n, const TMatrix& LogP, int K, double* T) {
-  constexpr int U = 4;
-  int k = 0;
-  for (; k + U * L <= K; k += U * L) RowSumTile<L, U>(C, n, LogP, k, T);
-  for (; k + L <= K; k += L) RowSumTile<L, 1>(C, n, LogP, k, T);
-  for (; k < K; ++k) {
-    double acc = 0;
-    for (int c = C.Start[n]; c < C.Start[n + 1]; ++c) acc += C.Val[c] * LogP[C.Col[c]][k + 1];
-    T[k] = acc;
-  }
-}
-
-// GTMExp of T[0..K - 1] in place.
-template <int L> PARDEL_MN_INLINE void ExpRow(double* T, int K) {
-  int k = 0;
-  for (; k + L <= K; k += L) ExpInPlace<L>(T + k);
-  for (; k < K; ++k) T[k] = GTMExp(T[k]);
-}
-
-// One row's responsibilities from its sums: exp(T - max T) over the nodes, scaled to sum 1.
-template <int L> PARDEL_MN_INLINE void Responsibilities(double* t, int K) {
-  using X = TVec<L>;
-  double mx = t[0];
-  for (int k = 0; k < K; ++k)
-    if (t[k] > mx) mx = t[k];
-  int k = 0;
-  for (; k + L <= K; k += L) X::Store(t + k, X::Load(t + k) - mx);
-  for (; k < K; ++k) t[k] -= mx;
-  ExpRow<L>(t, K);
-  double s = 0;
-  for (k = 0; k < K; ++k) s += t[k];
-  if (s == 0) {
-    std::fill(t, t + K, 0.0);
-    return;
-  }
-  for (k = 0; k + L <= K; k += L) X::Store(t + k, X::Load(t + k) / s);
-  for (; k < K; ++k) t[k] /= s;
-}
-
-// Responsibilities of rows n0 <= n < n1, eight rows at a time so that R is written along
-// its rows.
-template <int L>
-PARDEL_MN_INLINE void ResponsibilityBlockL(const TRowCells& C, const TMatrix& LogP, int K,
-                                           const TMatrix& R, int n0, int n1) {
-  constexpr int Rows = 8;
-  thread_local std::vector<double> buf;
-  buf.resize(static_cast<size_t>(K) * Rows);
-  for (int n = n0; n < n1; n += Rows) {
-    const int nr = std::min(Rows, n1 - n);
-    for (int j = 0; j < nr; ++j) {
-      double* t = buf.data() + static_cast<size_t>(j) * K;
-      RowSums<L>(C, n + j, LogP, K, t);
-      Responsibilities<L>(t, K);
-    }
-    for (int k = 0; k < K; ++k) {
-      double* r = R[k + 1] + n;
-      for (int j = 0; j < nr; ++j) r[j] = buf[static_cast<size_t>(j) * K + k];
-    }
-  }
-}
-
-// exp(T[n][k]) for rows n0 <= n < n1 into Out, row after row.
-template <int L>
-PARDEL_MN_INLINE void LikelihoodTermsL(const TRowCells& C, const TMatrix& LogP, int K, int n0,
-                                       int n1, double* Out) {
-  for (int n = n0; n < n1; ++n) {
-    double* t = Out + static_cast<size_t>(n - n0) * K;
-    RowSums<L>(C, n, LogP, K, t);
-    ExpRow<L>(t, K);
-  }
-}
-
-// LogP[d] = ln P[d] (0 where P is exactly 0) for the descriptors d0 <= d < d1.
-template <int L>
-PARDEL_MN_INLINE void LogRowsL(const TMatrix& P, const TMatrix& LogP, int K, int d0, int d1) {
-  for (int d = d0; d < d1; ++d) {
-    const double* p = P[d] + 1;
-    double* lp = LogP[d] + 1;
-    int k = 0;
-    for (; k + L <= K; k += L) LogOrZero<L>(p + k, lp + k);
-    for (; k < K; ++k) lp[k] = p[k] == 0 ? 0.0 : GTMLog(p[k]);
-  }
-}
-
-// What the M-step sweep over the cells reads and writes, for the traits m0 <= m < m1.
-struct TSweep {
-  const TSMatrix& S;
-  const TMatrix &Phi, &R, &P, &W, &Wn;
-  int K, m0, m1;
-  bool SkipZeros; // a node with responsibility exactly 0 adds exactly 0: leave it out
-};
-
-// The nodes of row n that take part, and for the a-th of them Q[a][i] = Phi[k][m0 + i] *
-// R[k][n], stored tile after tile: the tile of columns o..o + t - 1 (t = Tile, or what is
-// left of Padded) holds its na x t block at Q + na * o, and columns past the traits hold 0.
-inline int RowProductTiles(const TSweep& s, int n, int Tile, int Padded, double* __restrict Q,
-                           int* Active) {
-  int na = 0;
-  for (int k = 1; k <= s.K; ++k)
-    if (!(s.SkipZeros && s.R[k][n] == 0)) Active[na++] = k;
-  const int w = s.m1 - s.m0;
-  for (int o = 0; o < Padded; o += Tile) {
-    const int t = std::min(Tile, Padded - o), used = std::min(t, w - o);
-    for (int a = 0; a < na; ++a) {
-      const double r = s.R[Active[a]][n];
-      const double* phi = s.Phi[Active[a]] + s.m0 + o;
-      double* q = Q + static_cast<size_t>(na) * o + static_cast<size_t>(a) * t;
-      for (int j = 0; j < used; ++j) q[j] = phi[j] * r;
-      std::fill(q + used, q + t, 0.0);
-    }
-  }
-  return na;
-}
-
-// The cells' sums on the traits o..o + U*L - 1 (those below the range's end), from the tile
-// at Q: for every cell (n, d, x) in list order, Wn[d][m] += (s_m * x) * W[d][m], with s_m the
-// sum over the nodes k with P[d][k] <> 0 of Phi[k][m] * R[k][n] / P[d][k], in node order.
-template <int L, int U>
-PARDEL_MN_INLINE void SweepTile(const TSweep& s, const TRecMatrix* Cells, int Count,
-                                const double* Q, const int* Active, int na, int o) {
-  using X = TVec<L>;
-  const int used = std::min(U * L, s.m1 - s.m0 - o);
-  for (int c = 0; c < Count; ++c) {
-    const double* pd = s.P[Cells[c].Col];
-    typename X::V acc[U] = {};
-    for (int a = 0; a < na; ++a) {
-      const double p = pd[Active[a]];
-      if (p == 0) continue;
-      const double* q = Q + static_cast<size_t>(a) * (U * L);
-      for (int u = 0; u < U; ++u) acc[u] += X::Load(q + u * L) / p;
-    }
-    double sum[U * L];
-    for (int u = 0; u < U; ++u) X::Store(sum + u * L, acc[u]);
-    double* wn = s.Wn[Cells[c].Col] + s.m0 + o;
-    const double* wd = s.W[Cells[c].Col] + s.m0 + o;
-    for (int i = 0; i < used; ++i) wn[i] += (sum[i] * Cells[c].Value) * wd[i];
-  }
-}
-
-// The M-step's sweep over the cells, a run of consecutive cells of one row at a time: the
-// run's node products once, then for each tile of traits every cell of the run. A tile is
-// four vectors, the last one what is left; the accumulators and loads fit every level's
-// registers.
-template <int L> PARDEL_MN_INLINE void SweepCellsL(const TSweep& s) {
-  constexpr int Vectors = 4, Tile = Vectors * L;
-  const int padded = (s.m1 - s.m0 + L - 1) / L * L;
-  thread_local std::vector<double> Q;
-  thread_local std::vector<int> active;
-  Q.resize(static_cast<size_t>(s.K) * padded);
-  active.resize(s.K);
-  const TRecMatrix* cells = s.S.Count() ? &*s.S.begin() : nullptr;
-  for (int c0 = 0, c1 = 0; c0 < s.S.Count(); c0 = c1) {
-    while (c1 < s.S.Count() && cells[c1].Row == cells[c0].Row) ++c1;
-    const int na = RowProductTiles(s, cells[c0].Row, Tile, padded, Q.data(), active.data());
-    for (int o = 0; o < padded; o += Tile) {
-      const double* q = Q.data() + static_cast<size_t>(na) * o;
-      switch (std::min(Tile, padded - o) / L) {
-      case 4:
-        SweepTile<L, 4>(s, cells + c0, c1 - c0, q, active.data(), na, o);
-        break;
-      case 3:
-        SweepTile<L, 3>(s, cells + c0, c1 - c0, q, active.data(), na, o);
-        break;
-      case 2:
-        SweepTile<L, 2>(s, cells + c0, c1 - c0, q, active.data(), na, o);
-        break;
-      default:
-        SweepTile<L, 1>(s, cells + c0, c1 - c0, q, active.data(), na, o);
-      }
-    }
-  }
-}
-
-// The builds of each kernel, one per level.
-using TResponsibilityFn = void (*)(const TRowCells&, const TMatrix&, int, const TMatrix&, int, int);
-using TLikelihoodFn = void (*)(const TRowCells&, const TMatrix&, int, int, int, double*);
-using TSweepFn = void (*)(const TSweep&);
-using TLogRowsFn = void (*)(const TMatrix&, const TMatrix&, int, int, int);
-
-#define PARDEL_MN_BUILD(Target, Name, L)                                                           \
-  Target void ResponsibilityBlock##Name(const TRowCells& C, const TMatrix& LogP, int K,            \
-                                        const TMatrix& R, int n0, int n1) {                        \
-    ResponsibilityBlockL<L>(C, LogP, K, R, n0, n1);                                                \
-  }                                                                                                \
-  Target void LikelihoodTerms##Name(const TRowCells& C, const TMatrix& LogP, int K, int n0,        \
-                                    int n1, double* Out) {                                         \
-    LikelihoodTermsL<L>(C, LogP, K, n0, n1, Out);                                                  \
-  }                                                                                                \
-  Target void SweepCells##Name(const TSweep& s) {                                                  \
-    SweepCellsL<L>(s);                                                                             \
-  }                                                                                                \
-  Target void LogRows##Name(const TMatrix& P, const TMatrix& LogP, int K, int d0, int d1) {        \
-    LogRowsL<L>(P, LogP, K, d0, d1);                                                               \
-  }
-
-PARDEL_MN_BUILD(PARDEL_MN_TARGET("avx512f"), Avx512, 8)
-PARDEL_MN_BUILD(PARDEL_MN_TARGET("avx2"), Avx2, 4)
-PARDEL_MN_BUILD(, Plain, 2)
-
-#undef PARDEL_MN_BUILD
-
-void ResponsibilityBlock(const TRowCells& C, const TMatrix& LogP, int K, const TMatrix& R, int n0,
-                         int n1) {
-  IsaChoice<TResponsibilityFn>(ResponsibilityBlockAvx512, ResponsibilityBlockAvx2,
-                               ResponsibilityBlockPlain)(C, LogP, K, R, n0, n1);
-}
-
-void LikelihoodTerms(const TRowCells& C, const TMatrix& LogP, int K, int n0, int n1, double* Out) {
-  IsaChoice<TLikelihoodFn>(LikelihoodTermsAvx512, LikelihoodTermsAvx2,
-                           LikelihoodTermsPlain)(C, LogP, K, n0, n1, Out);
-}
-
-void SweepCells(const TSweep& s) {
-  IsaChoice<TSweepFn>(SweepCellsAvx512, SweepCellsAvx2, SweepCellsPlain)(s);
-}
-
-void LogRows(const TMatrix& P, const TMatrix& LogP, int K, int d0, int d1) {
-  IsaChoice<TLogRowsFn>(LogRowsAvx512, LogRowsAvx2, LogRowsPlain)(P, LogP, K, d0, d1);
-}
 
 bool AnyNaN(const TMatrix& X, int Rows, int Cols) {
   for (int i = 1; i <= Rows; ++i)
@@ -437,14 +106,14 @@ void TuGTMMN::NodeDistributions() {
       for (int d = d0; d < d1; ++d) P[d][k] = PT_[k][d];
   });
   NormalizeByColumn(P, 1, D, 1, K);
-  ForBlocks(1, D, 16, [&](int d0, int d1) { LogRows(P, LogP, K, d0, d1); });
+  ForBlocks(1, D, 16, [&](int d0, int d1) { mnk::LogRows(P, LogP, K, d0, d1); });
 }
 
 void TuGTMMN::Expectation() {
   NodeDistributions();
   GroupCells();
-  const TRowCells cells{RowStart_.data(), CellCol_.data(), CellVal_.data()};
-  ForBlocks(1, N, 8, [&](int n0, int n1) { ResponsibilityBlock(cells, LogP, K, R, n0, n1); });
+  const mnk::TRowCells cells{RowStart_.data(), CellCol_.data(), CellVal_.data()};
+  ForBlocks(1, N, 8, [&](int n0, int n1) { mnk::ResponsibilityBlock(cells, LogP, K, R, n0, n1); });
 }
 
 double TuGTMMN::Maximization() {
@@ -453,7 +122,7 @@ double TuGTMMN::Maximization() {
   for (int d = 1; d <= D; ++d) std::fill(Wn_[d] + 1, Wn_[d] + 1 + M, 0.0);
   const bool skipZeros = AllFinite(Phi, K, 1, M) && !AnyNaN(P, D, K);
   ForBlocks(1, M, 8, [&](int m0, int m1) {
-    SweepCells(TSweep{S, Phi, R, P, W, Wn_, K, m0, m1, skipZeros});
+    mnk::SweepCells(mnk::TSweep{S, Phi, R, P, W, Wn_, K, m0, m1, skipZeros});
   });
   NormalizeByColumn(Wn_, 1, D, 1, M);
   double delta = 0;
@@ -467,7 +136,7 @@ double TuGTMMN::Maximization() {
 
 double TuGTMMN::LogLikelyhood() const {
   GroupCells();
-  const TRowCells cells{RowStart_.data(), CellCol_.data(), CellVal_.data()};
+  const mnk::TRowCells cells{RowStart_.data(), CellCol_.data(), CellVal_.data()};
   // The terms are computed in parallel a chunk of rows at a time and summed in row order.
   constexpr int Chunk = 256;
   thread_local std::vector<double> buffer; // of the calling thread; the workers fill it
@@ -477,7 +146,7 @@ double TuGTMMN::LogLikelyhood() const {
   for (int c0 = 1; c0 <= N; c0 += Chunk) {
     const int c1 = std::min(N + 1, c0 + Chunk);
     ParallelFor(c1 - c0, [&](int b, int e) {
-      LikelihoodTerms(cells, LogP, K, c0 + b, c0 + e, terms + static_cast<size_t>(b) * K);
+      mnk::LikelihoodTerms(cells, LogP, K, c0 + b, c0 + e, terms + static_cast<size_t>(b) * K);
     });
     const size_t count = static_cast<size_t>(c1 - c0) * K;
     for (size_t i = 0; i < count; ++i) s += terms[i];

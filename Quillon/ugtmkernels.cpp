@@ -1,5 +1,5 @@
 // Each kernel is written once as a template on its level's tiles (vector width and tile sizes)
-// and built three times, for AVX-512 (8 lanes), AVX2 (4 lanes) and plain x86-64 (SSE2, 2
+// and built by AtLevel for AVX-512 (8 lanes), AVX2 (4 lanes) and plain x86-64 (SSE2, 2
 // lanes); the level setting chooses the build at each call. The tiles keep their accumulators
 // and loads within the level's registers (32 zmm, 16 ymm, 16 xmm). Every lane computes its own
 // output in the same order whatever the width, so all builds give the same bits. The vector
@@ -8,10 +8,8 @@
 #include "ugtmkernels.h"
 
 #include "uexp.h"
-#include "uisa.h"
 #include "ulog.h"
-
-#include <immintrin.h>
+#include "usimd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,101 +20,41 @@ namespace pardel::gtmk {
 
 namespace {
 
-#define PARDEL_INLINE inline __attribute__((always_inline))
-#define PARDEL_TARGET(isa) __attribute__((target(isa)))
-
-template <int W> struct TVecTypes;
-template <> struct TVecTypes<2> {
-  typedef double Vec __attribute__((vector_size(16)));
-  typedef double VecU __attribute__((vector_size(16), aligned(8)));
-  typedef int64_t Mask __attribute__((vector_size(16)));
-};
-template <> struct TVecTypes<4> {
-  typedef double Vec __attribute__((vector_size(32)));
-  typedef double VecU __attribute__((vector_size(32), aligned(8)));
-  typedef int64_t Mask __attribute__((vector_size(32)));
-};
-template <> struct TVecTypes<8> {
-  typedef double Vec __attribute__((vector_size(64)));
-  typedef double VecU __attribute__((vector_size(64), aligned(8)));
-  typedef int64_t Mask __attribute__((vector_size(64)));
-};
-template <int W> using TVec = typename TVecTypes<W>::Vec;
-template <int W> using TMask = typename TVecTypes<W>::Mask;
+using namespace simd;
 
 // The tiles of each level. W: lanes of a vector. DistRows: data rows against one group of
 // eight nodes (DistRows * 8 / W accumulators). Shared, SharedBlock: nodes summed together and
 // the vectors of descriptors each of them accumulates at once; Single: the vectors of one node
 // alone. ImageVectors: the vectors of descriptors of one node image summed at once.
-struct TPlainTiles {
+template <int W> struct TTiles;
+template <> struct TTiles<2> {
   static constexpr int W = 2, DistRows = 2, Shared = 2, SharedBlock = 5, Single = 12,
                        ImageVectors = 8;
 };
-struct TAvx2Tiles {
+template <> struct TTiles<4> {
   static constexpr int W = 4, DistRows = 4, Shared = 4, SharedBlock = 2, Single = 12,
                        ImageVectors = 8;
 };
-struct TAvx512Tiles {
+template <> struct TTiles<8> {
   static constexpr int W = 8, DistRows = 8, Shared = 4, SharedBlock = 6, Single = 24,
                        ImageVectors = 8;
 };
 
-// Three builds of the template NameBody, NameAvx512, NameAvx2 and NamePlain, with the
-// parameters Params, passing Args.
-#define PARDEL_LEVEL_BUILDS(Name, Params, Args)                                                    \
-  PARDEL_TARGET("avx512f") auto Name##Avx512 Params {                                              \
-    return Name##Body<TAvx512Tiles> Args;                                                          \
-  }                                                                                                \
-  PARDEL_TARGET("avx2,fma") auto Name##Avx2 Params {                                               \
-    return Name##Body<TAvx2Tiles> Args;                                                            \
-  }                                                                                                \
-  auto Name##Plain Params {                                                                        \
-    return Name##Body<TPlainTiles> Args;                                                           \
-  }
-
-// The build of Name for the current level.
-#define PARDEL_AT_LEVEL(Name) IsaChoice(Name##Avx512, Name##Avx2, Name##Plain)
-
 constexpr double Huge = 1.7E308;
-
-template <int W> PARDEL_INLINE TVec<W> Load(const double* p) {
-  return *reinterpret_cast<const typename TVecTypes<W>::VecU*>(p);
-}
-template <int W> PARDEL_INLINE void Store(double* p, TVec<W> v) {
-  *reinterpret_cast<typename TVecTypes<W>::VecU*>(p) = v;
-}
-template <int W> PARDEL_INLINE TVec<W> Splat(double x) {
-  if constexpr (W == 2)
-    return TVec<2>{x, x};
-  else if constexpr (W == 4)
-    return TVec<4>{x, x, x, x};
-  else
-    return TVec<8>{x, x, x, x, x, x, x, x};
-}
 
 // The engine's exponential on W lanes; the same operations as GTMExp for arguments whose
 // result is a normal number, so vector lanes and scalar tails agree bit for bit.
 template <int W> PARDEL_INLINE TVec<W> ExpV(TVec<W> x) {
   TVec<W> shifted;
   const TVec<W> y = expdetail::Reduced(x, shifted);
-  return y * (TVec<W>)(((TMask<W>)shifted + 1023) << 52);
-}
-
-template <int W> PARDEL_INLINE bool AllLanes(TMask<W> Mask) {
-  bool all = true;
-  for (int l = 0; l < W; ++l) all = all && Mask[l];
-  return all;
-}
-
-template <int W> PARDEL_INLINE bool AllZero(TVec<W> v) {
-  return AllLanes<W>(v == 0.0);
+  return y * (TVec<W>)(((TInt<W>)shifted + 1023) << 52);
 }
 
 // Terms below the cut-off are 0; a vector whose lanes are all cut needs no exponential.
 template <int W> PARDEL_INLINE TVec<W> CutExpV(TVec<W> t, double Cut) {
-  const TMask<W> cut = t < Cut;
-  if (AllLanes<W>(cut)) return Splat<W>(0.0);
-  return cut ? Splat<W>(0.0) : ExpV<W>(t);
+  const TMask<W> cut = Less<W>(t, Splat<W>(Cut));
+  if (All<W>(cut)) return Splat<W>(0.0);
+  return Select<W>(cut, Splat<W>(0.0), ExpV<W>(t));
 }
 PARDEL_INLINE double CutExp(double t, double Cut) {
   return t < Cut ? 0.0 : GTMExp(t);
@@ -161,39 +99,6 @@ template <int W> PARDEL_INLINE double MinDistance(const double* d2, int K) {
   for (; k < K; ++k)
     if (d2[k] < m) m = d2[k];
   return m;
-}
-
-// Transposes W rows of W values: afterwards c[j][i] holds what c[i][j] held.
-PARDEL_INLINE void Transpose(TVec<2>* c) {
-  const TVec<2> a = c[0];
-  c[0] = __builtin_shufflevector(a, c[1], 0, 2);
-  c[1] = __builtin_shufflevector(a, c[1], 1, 3);
-}
-PARDEL_INLINE void Transpose(TVec<4>* c) {
-  const TVec<4> t0 = __builtin_shufflevector(c[0], c[1], 0, 4, 2, 6);
-  const TVec<4> t1 = __builtin_shufflevector(c[0], c[1], 1, 5, 3, 7);
-  const TVec<4> t2 = __builtin_shufflevector(c[2], c[3], 0, 4, 2, 6);
-  const TVec<4> t3 = __builtin_shufflevector(c[2], c[3], 1, 5, 3, 7);
-  c[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-  c[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-  c[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-  c[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-}
-PARDEL_INLINE void Transpose(TVec<8>* c) {
-  TVec<8> t[8], u[8];
-  for (int i = 0; i < 8; i += 2) {
-    t[i] = __builtin_shufflevector(c[i], c[i + 1], 0, 8, 2, 10, 4, 12, 6, 14);
-    t[i + 1] = __builtin_shufflevector(c[i], c[i + 1], 1, 9, 3, 11, 5, 13, 7, 15);
-  }
-  for (int i = 0; i < 8; i += 4)
-    for (int h = 0; h < 2; ++h) {
-      u[i + h] = __builtin_shufflevector(t[i + h], t[i + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
-      u[i + h + 2] = __builtin_shufflevector(t[i + h], t[i + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
-    }
-  for (int h = 0; h < 4; ++h) {
-    c[h] = __builtin_shufflevector(u[h], u[h + 4], 0, 1, 2, 3, 8, 9, 10, 11);
-    c[h + 4] = __builtin_shufflevector(u[h], u[h + 4], 4, 5, 6, 7, 12, 13, 14, 15);
-  }
 }
 
 // W rows at a time, lane j being row First + j (the last row repeated past Count): the
@@ -330,11 +235,6 @@ PARDEL_INLINE void Dist2Body(const TMatrix& Z, const double* Y, int D, int K, co
   }
 }
 
-PARDEL_LEVEL_BUILDS(Dist2,
-                    (const TMatrix& Z, const double* Y, int D, int K, const TMatrix& Dist2, int n0,
-                     int n1),
-                    (Z, Y, D, K, Dist2, n0, n1))
-
 // Rows of a tile of weighted sums share one copy of their data values, vector by vector:
 // vector v (descriptors v * W + 1.., zero past D) of row n of the tile lies at
 // P + (v * SumTile + n) * W, so that a pass over the rows reads each vector's values in order.
@@ -368,21 +268,6 @@ PARDEL_INLINE int ActiveRows(const double* const* r, int Count, bool Finite, int
     m += any;
   }
   return m;
-}
-
-// Loads and stores of the first Count lanes, whole vectors when Count covers them all.
-template <int W> PARDEL_INLINE TVec<W> LoadPart(const double* p, int Count) {
-  if (Count >= W) return Load<W>(p);
-  TVec<W> v = Splat<W>(0.0);
-  for (int l = 0; l < W; ++l)
-    if (l < Count) v[l] = p[l];
-  return v;
-}
-
-template <int W> PARDEL_INLINE void StorePart(double* p, TVec<W> v, int Count) {
-  if (Count >= W) return Store<W>(p, v);
-  for (int l = 0; l < W; ++l)
-    if (l < Count) p[l] = v[l];
 }
 
 // Where the packed rows of a tile of weighted sums lie, and the nodes summed over them.
@@ -489,11 +374,6 @@ PARDEL_INLINE void SumsBody(const TMatrix& R, const TMatrix& Z, int N, int D, co
   }
 }
 
-PARDEL_LEVEL_BUILDS(Sums,
-                    (const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B,
-                     const TVector& G, int k0, int k1),
-                    (R, Z, N, D, B, G, k0, k1))
-
 // The incremental M-step's sums of nodes k0..k1-1: G[k] += the change R[k][n] - ROld[k][j] row
 // after row, and B[k][d] += the sum over the increment of change * Z[n][d], each sum in row
 // order, Vectors vectors of descriptors at a time.
@@ -529,11 +409,6 @@ PARDEL_INLINE void IncrementBody(const TMatrix& R, const TMatrix& ROld, const TM
   }
 }
 
-PARDEL_LEVEL_BUILDS(Increment,
-                    (const TMatrix& R, const TMatrix& ROld, const TMatrix& Z, int First, int Last,
-                     int D, const TMatrix& B, const TVector& G, int k0, int k1),
-                    (R, ROld, Z, First, Last, D, B, G, k0, k1))
-
 // A block takes as many row groups as fit in about 1.6 MB of scratch (at most 128 rows), so
 // that each row of R receives many vectors at once.
 template <class L>
@@ -552,23 +427,19 @@ PARDEL_INLINE void ResponsibilityBody(const TMatrix& Dist2, double beta, double 
     for (int g = 0; g < groups; ++g) {
       const TRowGroup<W> rows(Dist2, n + g * W, std::min(W, nr - g * W));
       s[g] = ResponsibilityGroup<W>(rows, K, beta, Cut, buf + g * stride);
-      ordered[g] = AllLanes<W>(s[g] == s[g]);
+      ordered[g] = All<W>(Equal<W>(s[g], s[g]));
     }
     for (int k = 0; k < K; ++k) {
       double* out = R[k + 1] + n;
       for (int g = 0; g < groups; ++g) {
         TVec<W> v = Load<W>(buf + g * stride + k * W);
-        if (!(AllZero<W>(v) && ordered[g])) v = s[g] == 0.0 ? Splat<W>(0.0) : v / s[g];
+        if (!(All<W>(Equal<W>(v, Splat<W>(0.0))) && ordered[g]))
+          v = s[g] == 0.0 ? Splat<W>(0.0) : v / s[g];
         StorePart<W>(out + g * W, v, nr - g * W);
       }
     }
   }
 }
-
-PARDEL_LEVEL_BUILDS(Responsibility,
-                    (const TMatrix& Dist2, double beta, double Cut, int K, const TMatrix& R, int n0,
-                     int n1),
-                    (Dist2, beta, Cut, K, R, n0, n1))
 
 template <class L>
 PARDEL_INLINE void LogLikelihoodBody(const TMatrix& Dist2, double beta, int K, double Base,
@@ -581,11 +452,6 @@ PARDEL_INLINE void LogLikelihoodBody(const TMatrix& Dist2, double beta, int K, d
     for (int j = 0; j < nr; ++j) LLn[n + j] = (Base - (dmin[j] * beta) * 0.5) + GTMLog(s[j]);
   }
 }
-
-PARDEL_LEVEL_BUILDS(LogLikelihood,
-                    (const TMatrix& Dist2, double beta, int K, double Base, const TVector& LLn,
-                     int n0, int n1),
-                    (Dist2, beta, K, Base, LLn, n0, n1))
 
 // Products Dist2[n][k] * R[k][n] of 64 rows at a time, R read through W x W transposes so
 // that each of its rows gives 64 values at once; then the one sum in row-major order.
@@ -623,9 +489,6 @@ PARDEL_INLINE double DistanceSumBody(const TMatrix& Dist2, const TMatrix& R, int
   return s;
 }
 
-PARDEL_LEVEL_BUILDS(DistanceSum, (const TMatrix& Dist2, const TMatrix& R, int N, int K),
-                    (Dist2, R, N, K))
-
 // A[i][j] for Vectors vectors of columns at a time, held in registers over the nodes.
 template <class L>
 PARDEL_INLINE void NormalBody(const TMatrix& Phi, const TVector& G, int K, int M, const TMatrix& A,
@@ -648,11 +511,6 @@ PARDEL_INLINE void NormalBody(const TMatrix& Phi, const TVector& G, int K, int M
     }
 }
 
-PARDEL_LEVEL_BUILDS(Normal,
-                    (const TMatrix& Phi, const TVector& G, int K, int M, const TMatrix& A, int i0,
-                     int i1),
-                    (Phi, G, K, M, A, i0, i1))
-
 // Rhs[m] for Vectors vectors of m at a time, held in registers over the nodes.
 template <class L>
 PARDEL_INLINE void RhsBody(const TMatrix& B, const TMatrix& Phi, int K, int M, int d,
@@ -674,10 +532,6 @@ PARDEL_INLINE void RhsBody(const TMatrix& B, const TMatrix& Phi, int K, int M, i
       StorePart<W>(s + m + v * W, acc[v], M - m - v * W);
   }
 }
-
-PARDEL_LEVEL_BUILDS(Rhs,
-                    (const TMatrix& B, const TMatrix& Phi, int K, int M, int d, const TVector& Rhs),
-                    (B, Phi, K, M, d, Rhs))
 
 // ImageVectors vectors of descriptors of one node summed at once, over m in order.
 template <class L>
@@ -704,11 +558,6 @@ PARDEL_INLINE void ImagesBody(const TMatrix& Phi, const TAlignedVector& WT, int 
   }
 }
 
-PARDEL_LEVEL_BUILDS(Images,
-                    (const TMatrix& Phi, const TAlignedVector& WT, int M, int D, const TMatrix& Y,
-                     int k0, int k1),
-                    (Phi, WT, M, D, Y, k0, k1))
-
 } // namespace
 
 void PackNodeImages(const TMatrix& MatY, int K, int D, TAlignedVector& Packed) {
@@ -722,40 +571,46 @@ void PackNodeImages(const TMatrix& MatY, int K, int D, TAlignedVector& Packed) {
 
 void Dist2Rows(const TMatrix& Z, const TAlignedVector& Packed, int D, int K, const TMatrix& Dist2,
                int n0, int n1) {
-  PARDEL_AT_LEVEL(Dist2)(Z, Packed.data(), D, K, Dist2, n0, n1);
+  AtLevel([&]<class L>()
+              PARDEL_BODY { Dist2Body<TTiles<L::W>>(Z, Packed.data(), D, K, Dist2, n0, n1); });
 }
 
 void ResponsibilityRows(const TMatrix& Dist2, double beta, double Cut, int K, const TMatrix& R,
                         int n0, int n1) {
-  PARDEL_AT_LEVEL(Responsibility)(Dist2, beta, Cut, K, R, n0, n1);
+  AtLevel([&]<class L>()
+              PARDEL_BODY { ResponsibilityBody<TTiles<L::W>>(Dist2, beta, Cut, K, R, n0, n1); });
 }
 
 void LogLikelihoodRows(const TMatrix& Dist2, double beta, int K, double Base, const TVector& LLn,
                        int n0, int n1) {
-  PARDEL_AT_LEVEL(LogLikelihood)(Dist2, beta, K, Base, LLn, n0, n1);
+  AtLevel([&]<class L>()
+              PARDEL_BODY { LogLikelihoodBody<TTiles<L::W>>(Dist2, beta, K, Base, LLn, n0, n1); });
 }
 
 void WeightedSums(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B,
                   const TVector& G, int k0, int k1) {
-  PARDEL_AT_LEVEL(Sums)(R, Z, N, D, B, G, k0, k1);
+  AtLevel([&]<class L>() PARDEL_BODY { SumsBody<TTiles<L::W>>(R, Z, N, D, B, G, k0, k1); });
 }
 
 double WeightedDistanceSum(const TMatrix& Dist2, const TMatrix& R, int N, int K) {
-  return PARDEL_AT_LEVEL(DistanceSum)(Dist2, R, N, K);
+  return AtLevel([&]<class L>()
+                     PARDEL_BODY { return DistanceSumBody<TTiles<L::W>>(Dist2, R, N, K); });
 }
 
 void IncrementSums(const TMatrix& R, const TMatrix& ROld, const TMatrix& Z, int First, int Last,
                    int D, const TMatrix& B, const TVector& G, int k0, int k1) {
-  PARDEL_AT_LEVEL(Increment)(R, ROld, Z, First, Last, D, B, G, k0, k1);
+  AtLevel([&]<class L>() PARDEL_BODY {
+    IncrementBody<TTiles<L::W>>(R, ROld, Z, First, Last, D, B, G, k0, k1);
+  });
 }
 
 void NormalRows(const TMatrix& Phi, const TVector& G, int K, int M, const TMatrix& A, int i0,
                 int i1) {
-  PARDEL_AT_LEVEL(Normal)(Phi, G, K, M, A, i0, i1);
+  AtLevel([&]<class L>() PARDEL_BODY { NormalBody<TTiles<L::W>>(Phi, G, K, M, A, i0, i1); });
 }
 
 void RightHandSide(const TMatrix& B, const TMatrix& Phi, int K, int M, int d, const TVector& Rhs) {
-  PARDEL_AT_LEVEL(Rhs)(B, Phi, K, M, d, Rhs);
+  AtLevel([&]<class L>() PARDEL_BODY { RhsBody<TTiles<L::W>>(B, Phi, K, M, d, Rhs); });
 }
 
 void PackWeights(const TMatrix& W, int D, int M, TAlignedVector& WT) {
@@ -767,7 +622,7 @@ void PackWeights(const TMatrix& W, int D, int M, TAlignedVector& WT) {
 
 void NodeImages(const TMatrix& Phi, const TAlignedVector& WT, int M, int D, const TMatrix& Y,
                 int k0, int k1) {
-  PARDEL_AT_LEVEL(Images)(Phi, WT, M, D, Y, k0, k1);
+  AtLevel([&]<class L>() PARDEL_BODY { ImagesBody<TTiles<L::W>>(Phi, WT, M, D, Y, k0, k1); });
 }
 
 } // namespace pardel::gtmk

@@ -16,6 +16,7 @@
 #include "uisa.h"
 #include "unumtext.h"
 #include "uparallel.h"
+#include "usimd.h"
 
 #include <sys/resource.h>
 
@@ -102,43 +103,28 @@ double Quotients(const TuGTMMN& Model) {
   return count * Model.M;
 }
 
-typedef double v2d __attribute__((vector_size(16)));
-typedef double v4d __attribute__((vector_size(32)));
-typedef double v8d __attribute__((vector_size(64)));
-
 // Rounds passes of the M-step's inner operation, four vectors of quotients added to their
 // accumulators, over the 512 values at Q.
-template <class V>
-inline __attribute__((always_inline)) double SumQuotients(const double* Q, int Rounds) {
-  constexpr int L = sizeof(V) / sizeof(double);
-  V acc[4] = {};
+template <int W> PARDEL_INLINE double SumQuotients(const double* Q, int Rounds) {
+  simd::TVec<W> acc[4] = {};
   double p = 1.7;
   for (int r = 0; r < Rounds; ++r, p += 1e-9)
-    for (int a = 0; a < 512; a += 4 * L)
-      for (int u = 0; u < 4; ++u) acc[u] += *reinterpret_cast<const V*>(Q + a + u * L) / p;
+    for (int a = 0; a < 512; a += 4 * W)
+      for (int u = 0; u < 4; ++u) acc[u] += simd::Load<W>(Q + a + u * W) / p;
   double s = 0;
   for (int u = 0; u < 4; ++u)
-    for (int l = 0; l < L; ++l) s += acc[u][l];
+    for (int l = 0; l < W; ++l) s += acc[u][l];
   return s;
-}
-__attribute__((target("avx512f"))) double SumQuotients8(const double* Q, int Rounds) {
-  return SumQuotients<v8d>(Q, Rounds);
-}
-__attribute__((target("avx2"))) double SumQuotients4(const double* Q, int Rounds) {
-  return SumQuotients<v4d>(Q, Rounds);
-}
-double SumQuotients2(const double* Q, int Rounds) {
-  return SumQuotients<v2d>(Q, Rounds);
 }
 
 // Quotients per second that one core computes at the current level.
 double QuotientRate() {
   alignas(64) static double q[512];
   for (int i = 0; i < 512; ++i) q[i] = 1 + i * 1e-3;
-  const auto sum = IsaChoice(SumQuotients8, SumQuotients4, SumQuotients2);
   constexpr int Rounds = 100000;
   const auto start = TClock::now();
-  const volatile double s = sum(q, Rounds);
+  const volatile double s =
+      simd::AtLevel([&]<class L>() PARDEL_BODY { return SumQuotients<L::W>(q, Rounds); });
   (void)s;
   return 512.0 * Rounds / Seconds(start);
 }

@@ -34,7 +34,7 @@ echo "== Release build and tests"
 run_suite build-release Release
 # Thread tests, reference-loop trajectories and model bytes: every level must give the same bits.
 exact='SameBits|ThreadCount|BitForBit|BitsOfTheFormula|ReferenceLoop|LoopsBits|Bytes|RoundTrip\.'
-exact+='|ClassicTraining|SameFiles|KernelLevels'
+exact+='|ClassicTraining|SameFiles|KernelLevels|IsaLevel|LevelsBuild'
 levels=(plain)
 grep -qw avx2 /proc/cpuinfo && levels+=(avx2)
 for level in "${levels[@]}"; do

@@ -1,17 +1,40 @@
 #include "uisa.h"
 
+#include "usimd.h"
+
 #include <atomic>
 #include <cstring>
+#include <string_view>
 
 namespace pardel {
 
 namespace {
 
+// Whether the processor and its operating system run the named feature; false for a name not
+// known here, so that a level needing it is never chosen.
+bool Supports(std::string_view Feature) {
+  if (Feature == "avx512f") return __builtin_cpu_supports("avx512f");
+  if (Feature == "avx2") return __builtin_cpu_supports("avx2");
+  if (Feature == "fma") return __builtin_cpu_supports("fma");
+  return false;
+}
+
+// Whether the processor runs every target feature of the level.
+bool RunsLevel(TIsaLevel Level) {
+  std::string_view rest = simd::LevelFeatures(Level);
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    if (!Supports(rest.substr(0, comma))) return false;
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  return true;
+}
+
 TIsaLevel DetectLevel() {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return TIsaLevel::Avx512;
-  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return avx2 ? TIsaLevel::Avx2 : TIsaLevel::Plain;
+  for (TIsaLevel level : {TIsaLevel::Avx512, TIsaLevel::Avx2})
+    if (RunsLevel(level)) return level;
+  return TIsaLevel::Plain;
 }
 
 // No cap until one is set: the widest level runs.

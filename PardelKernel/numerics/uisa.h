@@ -1,6 +1,6 @@
-// The instruction-set level of the vector kernels. Each kernel has a build per level and runs
-// the widest one that both the processor and the cap allow; every level gives the same bits,
-// so the cap only chooses speed. The programs never set it: benchmarks and tests do, to run
+// The instruction-set level of the vector kernels. Each kernel has a build per level (usimd.h)
+// and runs the widest one that both the processor and the cap allow; every level gives the same
+// bits, so the cap only chooses speed. The programs never set it: benchmarks and tests do, to run
 // and check each level on one machine.
 #pragma once
 
@@ -8,10 +8,10 @@
 
 namespace pardel {
 
-// Plain: x86-64 (SSE2); Avx2: AVX2 with FMA; Avx512: AVX-512F.
+// Plain: x86-64 (SSE2); Avx2: AVX2 with FMA; Avx512: AVX-512F (the features usimd.h gives).
 enum class TIsaLevel { Plain, Avx2, Avx512 };
 
-// The widest level this processor (and its operating system) runs.
+// The widest level whose every target feature this processor (and its operating system) runs.
 TIsaLevel MachineIsaLevel();
 
 // Caps every kernel's choice from now on; a level the processor lacks runs as the widest it has.
@@ -29,17 +29,5 @@ bool ParseIsaLevel(const char* Text, TIsaLevel& Level);
 // For benchmarks and tests, given the value of PARDEL_ISA: caps the level it names. No value
 // or an empty one leaves the cap as it is; an unknown one is said on Err and ignored.
 void CapIsaLevelFrom(const char* Text, std::ostream& Err);
-
-// The one of three builds of a kernel that runs at the current level.
-template <class F> F IsaChoice(F Avx512, F Avx2, F Plain) {
-  switch (IsaLevel()) {
-  case TIsaLevel::Avx512:
-    return Avx512;
-  case TIsaLevel::Avx2:
-    return Avx2;
-  default:
-    return Plain;
-  }
-}
 
 } // namespace pardel

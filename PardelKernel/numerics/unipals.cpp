@@ -1,7 +1,7 @@
 #include "unipals.h"
 
-#include "uisa.h"
 #include "urandom.h"
+#include "usimd.h"
 
 #include <algorithm>
 #include <atomic>
@@ -44,21 +44,23 @@ constexpr int BlockRows = 32;                // rows scored by one thread at a t
 constexpr int64_t MinThreadedWork = 1 << 16; // below this many elements one thread is used
 constexpr int MinThreadColumns = 4;
 
-// The kernels are written once on their vector width and built per instruction-set level;
-// helpers are always inlined, so each build has its own copy.
-#define PARDEL_INLINE inline __attribute__((always_inline))
+// The kernels are written once on their vector width and built per instruction-set level by
+// AtLevel; helpers are always inlined, so each build has its own copy.
+using namespace simd;
 
-template <int W> struct TLanes {
-  typedef double Type __attribute__((vector_size(W * sizeof(double))));
-};
+// Per width: the groups of W rows that ScoreRows keeps in flight, and the rows AddRows adds
+// into a vector of columns at once.
+template <int W> struct TTiles;
+template <> struct TTiles<2> { static constexpr int ScoreGroups = 8, AddGroup = 8; };
+template <> struct TTiles<4> { static constexpr int ScoreGroups = 4, AddGroup = 8; };
+template <> struct TTiles<8> { static constexpr int ScoreGroups = 2, AddGroup = 8; };
 
 // u := [lo[0], .., lo[W/2 - 1], hi[0], .., hi[W/2 - 1]]: two rows' halves side by side.
-template <int W>
-PARDEL_INLINE void LoadHalves(const double* lo, const double* hi, typename TLanes<W>::Type& u) {
+template <int W> PARDEL_INLINE void LoadHalves(const double* lo, const double* hi, TVec<W>& u) {
   if constexpr (W == 2) {
-    u = typename TLanes<W>::Type{*lo, *hi};
+    u = TVec<W>{*lo, *hi};
   } else {
-    using H = typename TLanes<W / 2>::Type;
+    using H = TVec<W / 2>;
     H l, h;
     std::memcpy(&l, lo, sizeof l);
     std::memcpy(&h, hi, sizeof h);
@@ -71,8 +73,8 @@ PARDEL_INLINE void LoadHalves(const double* lo, const double* hi, typename TLane
 
 // u[r] holds columns c..c+W/2-1 of row r in its low half and of row r + W/2 in its high half
 // (r < W/2). Transposing each half turns u[k] into column c + k of all W rows.
-template <int W> PARDEL_INLINE void TransposeHalves(typename TLanes<W>::Type* u) {
-  using V = typename TLanes<W>::Type;
+template <int W> PARDEL_INLINE void TransposeHalves(TVec<W>* u) {
+  using V = TVec<W>;
   if constexpr (W == 4) {
     const V t = __builtin_shufflevector(u[0], u[1], 0, 4, 2, 6);
     u[1] = __builtin_shufflevector(u[0], u[1], 1, 5, 3, 7);
@@ -95,7 +97,7 @@ template <int W> PARDEL_INLINE void TransposeHalves(typename TLanes<W>::Type* u)
 template <int W, int G>
 PARDEL_INLINE void DotRows(const double* x, size_t stride, const double* p, int j0, int j1,
                            double* s) {
-  using V = typename TLanes<W>::Type;
+  using V = TVec<W>;
   constexpr int H = W / 2;
   V acc[G];
   std::memcpy(acc, s, sizeof acc);
@@ -146,7 +148,7 @@ PARDEL_INLINE void ScoreRows(const double* x, size_t stride, int rows, const dou
 template <int W, int R>
 PARDEL_INLINE void AddRowGroup(const double* x, size_t stride, const double* t, int j0, int j1,
                                double* __restrict a) {
-  using V = typename TLanes<W>::Type;
+  using V = TVec<W>;
   int j = j0;
   for (; j + W <= j1; j += W) {
     V v;
@@ -173,35 +175,6 @@ PARDEL_INLINE void AddRows(const double* x, size_t stride, int rows, const doubl
   int r = 0;
   for (; r + R <= rows; r += R) AddRowGroup<W, R>(x + r * stride, stride, t + r, j0, j1, a);
   for (; r < rows; ++r) AddRowGroup<W, 1>(x + r * stride, stride, t + r, j0, j1, a);
-}
-
-using TScoreRows = void (*)(const double*, size_t, int, const double*, int, double*);
-using TAddRows = void (*)(const double*, size_t, int, const double*, int, int, double*);
-
-__attribute__((target("avx512f"))) void ScoreRowsAvx512(const double* x, size_t stride, int rows,
-                                                        const double* p, int nvar, double* s) {
-  ScoreRows<8, 2>(x, stride, rows, p, nvar, s);
-}
-__attribute__((target("avx2"))) void ScoreRowsAvx2(const double* x, size_t stride, int rows,
-                                                   const double* p, int nvar, double* s) {
-  ScoreRows<4, 4>(x, stride, rows, p, nvar, s);
-}
-void ScoreRowsPlain(const double* x, size_t stride, int rows, const double* p, int nvar,
-                    double* s) {
-  ScoreRows<2, 8>(x, stride, rows, p, nvar, s);
-}
-
-__attribute__((target("avx512f"))) void AddRowsAvx512(const double* x, size_t stride, int rows,
-                                                      const double* t, int j0, int j1, double* a) {
-  AddRows<8, 8>(x, stride, rows, t, j0, j1, a);
-}
-__attribute__((target("avx2"))) void AddRowsAvx2(const double* x, size_t stride, int rows,
-                                                 const double* t, int j0, int j1, double* a) {
-  AddRows<4, 8>(x, stride, rows, t, j0, j1, a);
-}
-void AddRowsPlain(const double* x, size_t stride, int rows, const double* t, int j0, int j1,
-                  double* a) {
-  AddRows<2, 8>(x, stride, rows, t, j0, j1, a);
 }
 
 uint64_t ScoreHash(double v, int r) {
@@ -365,6 +338,7 @@ private:
   const double* copy_ = nullptr;
   size_t width_ = 0;
   int n_, nvar_, nb_, nt_;
+  const TIsaLevel level_ = IsaLevel(); // every block of the run at the level of its start
   double tol_;
   int64_t maxIter_;
   std::vector<double> told_, tnew_;     // scores of the previous and of the current pass
@@ -543,8 +517,10 @@ void TNipalsRun::Prefetch(int b, int j0, int j1) const {
 void TNipalsRun::ScoreBlock(int b, const double* p) {
   if (b + nt_ < nb_) Prefetch(b + nt_, 1, nvar_ + 1);
   const int r0 = b * BlockRows;
-  const TScoreRows score = IsaChoice(ScoreRowsAvx512, ScoreRowsAvx2, ScoreRowsPlain);
-  score(Row(r0), width_, BlockEnd(b) - r0, p, nvar_, tnew_.data() + r0);
+  AtLevel(level_, [&]<class L>() PARDEL_BODY {
+    ScoreRows<L::W, TTiles<L::W>::ScoreGroups>(Row(r0), width_, BlockEnd(b) - r0, p, nvar_,
+                                               tnew_.data() + r0);
+  });
 }
 
 // The distance to the previous scores, summed over ascending rows, and the scores' hash.
@@ -558,8 +534,9 @@ void TNipalsRun::FinishBlock(int b, double& d2, uint64_t& hash) const {
 
 void TNipalsRun::AddBlock(int b, const double* t, int j0, int j1, double* a) const {
   const int r0 = b * BlockRows;
-  const TAddRows add = IsaChoice(AddRowsAvx512, AddRowsAvx2, AddRowsPlain);
-  add(Row(r0), width_, BlockEnd(b) - r0, t + r0, j0, j1, a);
+  AtLevel(level_, [&]<class L>() PARDEL_BODY {
+    AddRows<L::W, TTiles<L::W>::AddGroup>(Row(r0), width_, BlockEnd(b) - r0, t + r0, j0, j1, a);
+  });
 }
 
 // Runs in the last thread to end a sweep, so an exception here stops the run like one of the

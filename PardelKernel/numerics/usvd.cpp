@@ -1,7 +1,7 @@
 #include "usvd.h"
 
-#include "uisa.h"
 #include "uminmax.h"
+#include "usimd.h"
 #include "utrigo.h"
 
 #include <algorithm>
@@ -15,27 +15,10 @@ namespace {
 
 constexpr int MaxSweeps = 30;
 
-// The hot loops are built for each instruction-set level, and the level setting picks one at
-// each call. Every lane does the same operations in the same order, so the results are the
-// same bits.
-#define PARDEL_INLINE inline __attribute__((always_inline))
-
-// Calls Step(Args...) on Object in the build of the current level; Step is always inlined.
-template <auto Step, class T, class... A>
-__attribute__((target("avx512f"))) void StepAvx512(T& Object, A... Args) {
-  (Object.*Step)(Args...);
-}
-template <auto Step, class T, class... A>
-__attribute__((target("avx2"))) void StepAvx2(T& Object, A... Args) {
-  (Object.*Step)(Args...);
-}
-template <auto Step, class T, class... A> void StepPlain(T& Object, A... Args) {
-  (Object.*Step)(Args...);
-}
-template <auto Step, class T, class... A> void AtLevel(T& Object, A... Args) {
-  IsaChoice(StepAvx512<Step, T, A...>, StepAvx2<Step, T, A...>, StepPlain<Step, T, A...>)(Object,
-                                                                                          Args...);
-}
+// The hot loops are built for each instruction-set level by AtLevel, at the level that the
+// decomposition read at its start. Every lane does the same operations in the same order, so
+// the results are the same bits.
+using namespace simd;
 
 // A plane rotation of columns P and Q of every row: (y, z) := (y*C + z*S, z*C - y*S).
 struct TRotation {
@@ -46,16 +29,12 @@ struct TRotation {
 // Rows rotated side by side; column c of the block starts at block + (c - lo) * BlockRows.
 constexpr int BlockRows = 16;
 
-template <int Lanes> struct TLanes {
-  typedef double Type __attribute__((vector_size(Lanes * sizeof(double))));
-};
-
 // The block's rows in vectors of Lanes doubles. A sweep rotates (j, j + 1), then
 // (j + 1, j + 2), ...: the column just written stays in registers for the next rotation
 // instead of being read back.
 template <int Lanes>
 PARDEL_INLINE void RotateLanes(double* block, int lo, const TRotation* log, size_t count) {
-  using V = typename TLanes<Lanes>::Type;
+  using V = TVec<Lanes>;
   constexpr int Groups = BlockRows / Lanes;
   V carry[Groups] = {};
   int carried = -1;
@@ -80,31 +59,15 @@ PARDEL_INLINE void RotateLanes(double* block, int lo, const TRotation* log, size
   }
 }
 
-__attribute__((target("avx512f"))) void RotateBlockAvx512(double* block, int lo,
-                                                          const TRotation* log, size_t count) {
-  RotateLanes<8>(block, lo, log, count);
-}
-__attribute__((target("avx2"))) void RotateBlockAvx2(double* block, int lo, const TRotation* log,
-                                                     size_t count) {
-  RotateLanes<4>(block, lo, log, count);
-}
-void RotateBlockPlain(double* block, int lo, const TRotation* log, size_t count) {
-  RotateLanes<2>(block, lo, log, count);
-}
-
-// The current level's vectors; every width gives the same bits.
-void RotateBlock(double* block, int lo, const TRotation* log, size_t count) {
-  IsaChoice(RotateBlockAvx512, RotateBlockAvx2, RotateBlockPlain)(block, lo, log, count);
-}
-
 // The diagonalisation rotates pairs of columns of U and of V but chooses every rotation
 // from the bidiagonal form alone. So the rotations are recorded and applied later, a block
 // of rows at a time: each element still undergoes the same rotations in the same order,
 // while the rows of a block are rotated side by side in a column-major copy.
 class TRotationLog {
 public:
-  TRotationLog(const TMatrix& M, int Lb, int Ub, int Cols)
-      : m_(M), lb_(Lb), ub_(Ub), capacity_(std::clamp<size_t>(size_t(Cols) * Cols, 64, 32768)),
+  TRotationLog(const TMatrix& M, int Lb, int Ub, int Cols, TIsaLevel Level)
+      : m_(M), lb_(Lb), ub_(Ub), level_(Level),
+        capacity_(std::clamp<size_t>(size_t(Cols) * Cols, 64, 32768)),
         block_(size_t(Cols) * BlockRows) {
     log_.reserve(capacity_);
   }
@@ -122,7 +85,9 @@ public:
     for (int r0 = lb_; r0 <= ub_; r0 += BlockRows) {
       const int rows = std::min(BlockRows, ub_ - r0 + 1);
       Gather(r0, rows);
-      RotateBlock(block_.data(), lo_, log_.data(), log_.size());
+      AtLevel(level_, [&]<class L>() PARDEL_BODY {
+        RotateLanes<L::W>(block_.data(), lo_, log_.data(), log_.size());
+      });
       Scatter(r0, rows);
     }
     log_.clear();
@@ -149,6 +114,7 @@ private:
 
   TMatrix m_;
   int lb_, ub_;
+  TIsaLevel level_;
   size_t capacity_;
   std::vector<TRotation> log_;
   std::vector<double> block_;
@@ -167,17 +133,21 @@ PARDEL_INLINE void AddMultiple(double* __restrict acc, const double* __restrict 
 class TGolubReinsch {
 public:
   TGolubReinsch(const TMatrix& A, int Lb, int Ub1, int Ub2, const TVector& S, const TMatrix& V)
-      : a_(A), w_(S), v_(V), lb_(Lb), m_(Ub1), n_(Ub2), f_(size_t(Ub2) + 2),
+      : level_(IsaLevel()), a_(A), w_(S), v_(V), lb_(Lb), m_(Ub1), n_(Ub2), f_(size_t(Ub2) + 2),
         sums_(size_t(Ub2) + 2) {
     DimVector(e_, Ub2);
   }
 
   void Bidiagonalise();
-  void AccumulateRight() { AtLevel<&TGolubReinsch::AccumulateRightAt>(*this); }
-  void AccumulateLeft() { AtLevel<&TGolubReinsch::AccumulateLeftAt>(*this); }
+  void AccumulateRight() {
+    AtLevel(level_, [&]<class>() PARDEL_BODY { AccumulateRightAt(); });
+  }
+  void AccumulateLeft() {
+    AtLevel(level_, [&]<class>() PARDEL_BODY { AccumulateLeftAt(); });
+  }
   bool Diagonalise();
 
-  // The bodies of the loops built per level; the public steps and the reflections call them
+  // The bodies of the loops built per level; the public steps and the reflections run them
   // through AtLevel.
   PARDEL_INLINE void AccumulateRightAt();
   PARDEL_INLINE void AccumulateLeftAt();
@@ -202,6 +172,7 @@ private:
   void Cancel(int l, int k, TRotationLog& u);
   void Sweep(int l, int k, TRotationLog& u, TRotationLog& v);
 
+  const TIsaLevel level_; // the level of every loop of this decomposition
   TMatrix a_;
   TVector w_;
   TMatrix v_;
@@ -224,7 +195,7 @@ double TGolubReinsch::LeftReflector(int i, double scale) {
   const double g = -DSgn(std::sqrt(s), f);
   const double h = f * g - s;
   a_[i][i] = f - g;
-  AtLevel<&TGolubReinsch::LeftSumsAt>(*this, i);
+  AtLevel(level_, [&]<class>() PARDEL_BODY { LeftSumsAt(i); });
   for (int j = i + 1; j <= n_; ++j) f_[j] /= h;
   return g;
 }
@@ -289,7 +260,8 @@ void TGolubReinsch::Bidiagonalise() {
     }
     const bool right = scale != 0.0;
     if (right) g = RightReflector(i, scale);
-    if (left || right) AtLevel<&TGolubReinsch::ReflectRowsAt>(*this, i, left, colScale, right);
+    if (left || right)
+      AtLevel(level_, [&]<class>() PARDEL_BODY { ReflectRowsAt(i, left, colScale, right); });
     if (right)
       for (int k = l; k <= n_; ++k) a_[i][k] *= scale;
     anorm_ = FMax(anorm_, std::fabs(w_[i]) + std::fabs(e_[i]));
@@ -433,7 +405,7 @@ void TGolubReinsch::Sweep(int l, int k, TRotationLog& u, TRotationLog& v) {
 // Diagonalises the bidiagonal form, one singular value at a time from the last; false
 // when a value needs more than MaxSweeps sweeps (what was done so far is applied).
 bool TGolubReinsch::Diagonalise() {
-  TRotationLog u(a_, lb_, m_, n_ - lb_ + 1), v(v_, lb_, n_, n_ - lb_ + 1);
+  TRotationLog u(a_, lb_, m_, n_ - lb_ + 1, level_), v(v_, lb_, n_, n_ - lb_ + 1, level_);
   std::vector<bool> negate(size_t(n_) + 1, false);
   bool converged = true;
   for (int k = n_; k >= lb_ && converged; --k) {

@@ -1,3 +1,4 @@
+#include "IsaLevels.h"
 #include "svd_helpers.h"
 #include "ueigsym.h"
 #include "uisa.h"
@@ -255,7 +256,7 @@ TEST_F(NIPALSTest, ShortcutGivesTheFullLoopsBits) {
 TEST_F(NIPALSTest, AnyThreadCountAndLevelGivesTheSameBits) {
   const int n = 1700, nvar = 41; // large enough to be split over threads
   const TMatrix x = FactorData(n, nvar, 11);
-  const TIsaLevel level = IsaLevel();
+  const test::TIsaLevels levels;
   TMatrix one;
   TVector oneL;
   SetNIPALSShortcut(false); // every pass runs
@@ -263,7 +264,7 @@ TEST_F(NIPALSTest, AnyThreadCountAndLevelGivesTheSameBits) {
   SetIsaLevelCap(TIsaLevel::Plain);
   SetRandSeed(5);
   NIPALS(one, oneL, 3, x, 1, n, nvar, 1E-16, 60);
-  for (TIsaLevel cap : {TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Avx512})
+  for (TIsaLevel cap : levels.Levels())
     for (int threads : {1, 2, 3, 8}) {
       SCOPED_TRACE(std::string(IsaLevelName(cap)) + ", threads " + std::to_string(threads));
       SetIsaLevelCap(cap);
@@ -275,7 +276,7 @@ TEST_F(NIPALSTest, AnyThreadCountAndLevelGivesTheSameBits) {
       EXPECT_TRUE(SameBits(many, one));
       EXPECT_TRUE(SameBits(manyL, oneL));
     }
-  SetIsaLevelCap(level);
+  SetIsaLevelCap(levels.Started());
   SetNIPALSThreads(4);
   ExpectLikeReference(x, 1, n, nvar, 1E-16, 60);
 }

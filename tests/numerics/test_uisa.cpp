@@ -1,19 +1,33 @@
+#include "IsaLevels.h"
 #include "uisa.h"
+#include "unipals.h"
+#include "usimd.h"
+#include "usvd.h"
+#include "utypes.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
+#include <string>
 
 using namespace pardel;
 
 namespace {
 
-// Puts back the level the program was started at, which PARDEL_ISA may have capped.
 class IsaLevelTest : public ::testing::Test {
 protected:
-  void TearDown() override { SetIsaLevelCap(Started); }
-  const TIsaLevel Started = IsaLevel();
+  test::TIsaLevels levels_;
 };
+
+// A small matrix with distinct values, for kernel calls that only need to run.
+TMatrix Filled(int Rows, int Cols) {
+  TMatrix a;
+  DimMatrix(a, Rows, Cols);
+  for (int i = 1; i <= Rows; ++i)
+    for (int j = 1; j <= Cols; ++j) a[i][j] = 1.0 / (i + 2 * j) + (i == j);
+  return a;
+}
 
 } // namespace
 
@@ -23,7 +37,6 @@ TEST_F(IsaLevelTest, ACapChoosesTheLevelUpToTheMachinesWidest) {
     SetIsaLevelCap(cap);
     const TIsaLevel expected = static_cast<int>(cap) < static_cast<int>(machine) ? cap : machine;
     EXPECT_EQ(IsaLevel(), expected) << IsaLevelName(cap);
-    EXPECT_EQ(IsaChoice(2, 1, 0), static_cast<int>(expected)) << IsaLevelName(cap);
   }
 }
 
@@ -49,4 +62,42 @@ TEST_F(IsaLevelTest, TheEnvironmentsTextCapsOrIsSaidAndIgnored) {
                                 : std::string())
         << text;
   }
+}
+
+// The detection answers the widest level whose every target feature the operating system
+// lists for the processor.
+TEST_F(IsaLevelTest, TheDetectionAgreesWithTheProcessorsFlags) {
+  ASSERT_TRUE(test::TIsaLevels::ProcessorFlags().count("sse2")) << "no flags in /proc/cpuinfo";
+  TIsaLevel widest = TIsaLevel::Plain;
+  for (TIsaLevel level : {TIsaLevel::Avx2, TIsaLevel::Avx512}) {
+    ASSERT_STRNE(simd::LevelFeatures(level), "") << IsaLevelName(level);
+    if (test::TIsaLevels::ProcessorRuns(level)) widest = level;
+  }
+  EXPECT_EQ(MachineIsaLevel(), widest) << "widest level by the flags: " << IsaLevelName(widest);
+}
+
+// At each cap the kernels of this library run the build of the level it allows.
+TEST_F(IsaLevelTest, EachCapRunsItsLevelsBuildOfTheKernels) {
+  const TMatrix x = Filled(40, 6);
+  const struct {
+    const char* Name;
+    std::function<void()> Call;
+  } kernels[] = {{"NIPALS",
+                  [&] {
+                    TVector p;
+                    double lambda;
+                    TMatrix work = Filled(40, 6);
+                    NIPALS(work, p, lambda, 1, 40, 6, 1E-12, 20);
+                  }},
+                 {"SVD", [&] {
+                    TMatrix a = Filled(12, 5), v;
+                    TVector s;
+                    DimVector(s, 5);
+                    DimMatrix(v, 5, 5);
+                    SV_Decomp(a, 1, 12, 5, s, v);
+                  }}};
+  SetNIPALSThreads(1); // the blocks run on this thread
+  for (const auto& kernel : kernels)
+    test::TIsaLevels::ExpectEachCapRunsItsBuild(kernel.Name, kernel.Call);
+  SetNIPALSThreads(0);
 }

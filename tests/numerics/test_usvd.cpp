@@ -1,3 +1,4 @@
+#include "IsaLevels.h"
 #include "svd_helpers.h"
 #include "uisa.h"
 #include "uminmax.h"
@@ -21,7 +22,7 @@ int TextbookSvd(const TMatrix& a, int m, int n, const TVector& w, const TMatrix&
   TVector rv1;
   DimVector(rv1, n);
   double g = 0, scale = 0, anorm = 0, s, f, h, c, x, y, z;
-  int l = 0, nm;
+  int l = 0, nm = 0;
   for (int i = 1; i <= n; ++i) {
     l = i + 1;
     rv1[i] = scale * g;
@@ -244,7 +245,7 @@ TEST(SvDecomp, RandomMatricesRebuildWithOrthonormalFactors) {
 // diagonalisation; the results must be bit for bit those of the textbook loops, at every
 // instruction-set level.
 TEST(SvDecomp, SameBitsAsTheTextbookLoops) {
-  const TIsaLevel level = IsaLevel();
+  const test::TIsaLevels levels;
   struct Case {
     int m, n;
     bool graded, deficient;
@@ -263,7 +264,7 @@ TEST(SvDecomp, SameBitsAsTheTextbookLoops) {
     DimVector(s, c.n);
     DimMatrix(v, c.n, c.n);
     const int code = TextbookSvd(u, c.m, c.n, s, v);
-    for (TIsaLevel cap : {TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Avx512}) {
+    for (TIsaLevel cap : levels.Levels()) {
       SetIsaLevelCap(cap);
       const TSvd r = Decompose(a, c.m, c.n);
       const std::string name =
@@ -274,7 +275,6 @@ TEST(SvDecomp, SameBitsAsTheTextbookLoops) {
       EXPECT_EQ(std::memcmp(r.s.Data(), s.Data(), sizeof(double) * s.Length()), 0) << name;
     }
   }
-  SetIsaLevelCap(level);
 }
 
 // A NaN makes every split test fail; the search for a split must still stop at the first

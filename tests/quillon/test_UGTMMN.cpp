@@ -1,3 +1,4 @@
+#include "IsaLevels.h"
 #include "UGTMMN.h"
 #include "UGTMXML.h"
 #include "gtm2_test_util.h"
@@ -253,15 +254,14 @@ TEST(Multinomial, StepsFollowTheirFormulasBitForBit) {
 // Shapes that leave a part of a vector or of a tile at every level's width: 45 nodes and 37
 // traits (a range of 16, 16 and 5 traits at three threads).
 TEST(Multinomial, EveryLevelAndThreadCountFollowsTheFormulasBitForBit) {
-  const TIsaLevel started = IsaLevel();
+  const test::TIsaLevels levels;
   const struct {
     const char* Name;
     void (*Make)(TuGTMMN&);
   } models[] = {{"random", [](TuGTMMN& m) { RandomModel(m, 7, 45, 37); }},
                 {"wide range", WideRangeModel}};
   for (const auto& model : models)
-    for (TIsaLevel level : {TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Avx512}) {
-      if (static_cast<int>(level) > static_cast<int>(MachineIsaLevel())) continue;
+    for (TIsaLevel level : levels.Levels()) {
       for (int threads : {1, 3}) {
         SCOPED_TRACE(std::string(model.Name) + " at " + IsaLevelName(level) + ", threads " +
                      std::to_string(threads));
@@ -273,7 +273,23 @@ TEST(Multinomial, EveryLevelAndThreadCountFollowsTheFormulasBitForBit) {
         StepsAgainstTheFormulas(m, zeros);
       }
     }
-  SetIsaLevelCap(started);
+  SetThreadCount(0);
+}
+
+// At each cap every step runs the build of the level it allows.
+TEST(Multinomial, EachCapRunsItsLevelsBuild) {
+  const test::TIsaLevels levels;
+  TuGTMMN m;
+  RandomModel(m, 3);
+  const struct {
+    const char* Name;
+    void (*Call)(TuGTMMN&);
+  } steps[] = {{"E-step", [](TuGTMMN& g) { g.Expectation(); }},
+               {"M-step", [](TuGTMMN& g) { g.Maximization(); }},
+               {"log-likelihood", [](TuGTMMN& g) { g.LogLikelyhood(); }}};
+  SetThreadCount(1); // the kernels run on this thread
+  for (const auto& step : steps)
+    test::TIsaLevels::ExpectEachCapRunsItsBuild(step.Name, [&] { step.Call(m); });
   SetThreadCount(0);
 }
 

@@ -1,12 +1,15 @@
 // Every build of the classic kernels gives the same bits: the steps of a classic and an
 // incremental iteration run at each level the machine has, and every array they fill is
 // compared with the plain build's.
+#include "IsaLevels.h"
 #include "UiGTM.h"
 #include "uisa.h"
+#include "uparallel.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -76,11 +79,9 @@ bool SameBits(const std::vector<double>& A, const std::vector<double>& B) {
   return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0;
 }
 
-// Puts back the level the program was started at, which PARDEL_ISA may have capped.
 class KernelLevelsTest : public ::testing::Test {
 protected:
-  void TearDown() override { SetIsaLevelCap(Started); }
-  const TIsaLevel Started = IsaLevel();
+  test::TIsaLevels levels_;
 };
 
 } // namespace
@@ -89,10 +90,11 @@ protected:
 // (512), descriptors past whole vectors and blocks, nodes past a group of eight; beta 3 keeps
 // every responsibility, beta 400 leaves most at exactly 0, which the weighted sums skip.
 TEST_F(KernelLevelsTest, EveryLevelGivesThePlainBuildsBits) {
-  std::vector<TIsaLevel> levels;
-  for (TIsaLevel l : {TIsaLevel::Avx2, TIsaLevel::Avx512})
-    if (static_cast<int>(l) <= static_cast<int>(MachineIsaLevel())) levels.push_back(l);
-  if (levels.empty()) GTEST_SKIP() << "this processor runs the plain build only";
+  const std::vector<TIsaLevel> levels = levels_.WiderLevels();
+  if (levels.empty()) {
+    ASSERT_FALSE(test::TIsaLevels::ProcessorRuns(TIsaLevel::Avx2)) << "avx2 is not detected";
+    GTEST_SKIP() << "this processor runs the plain build only";
+  }
   const TSize sizes[] = {{600, 203, 45, 10, 100}, {37, 13, 21, 6, 11}, {9, 3, 5, 2, 4}};
   for (const TSize& s : sizes)
     for (double beta : {3.0, 400.0}) {
@@ -109,4 +111,33 @@ TEST_F(KernelLevelsTest, EveryLevelGivesThePlainBuildsBits) {
         EXPECT_TRUE(SameBits(other.values, plain.values)) << at;
       }
     }
+}
+
+// At each cap every step runs the build of the level it allows.
+TEST_F(KernelLevelsTest, EachCapRunsItsLevelsBuild) {
+  const TSize s{40, 7, 12, 4, 16};
+  TiGTM m;
+  m.N = s.N;
+  m.D = s.D;
+  DimMatrix(m.Z, s.N, s.D);
+  for (int n = 1; n <= s.N; ++n)
+    for (int d = 1; d <= s.D; ++d) m.Z[n][d] = 1.0 / (n + d);
+  m.Init(s.K, s.M, s.Block, 0.8);
+  m.beta = 3;
+  m.alpha = 0.5;
+  const struct {
+    const char* Name;
+    std::function<void()> Call;
+  } steps[] = {{"node images", [&] { m.UpdateMatY(); }},
+               {"distances", [&] { m.CompDist2(); }},
+               {"E-step", [&] { m.Expectation(); }},
+               {"log-likelihood", [&] { m.LogLikelyhood(); }},
+               {"M-step", [&] { m.Maximization(); }},
+               {"increment", [&] {
+                  m.Expectation(1, s.Block);
+                  m.Maximization(1, s.Block);
+                }}};
+  SetThreadCount(1); // the kernels run on this thread
+  for (const auto& step : steps) test::TIsaLevels::ExpectEachCapRunsItsBuild(step.Name, step.Call);
+  SetThreadCount(0);
 }
