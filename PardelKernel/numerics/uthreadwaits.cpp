@@ -1,0 +1,79 @@
+#include "uthreadwaits.h"
+
+#include <utility>
+
+namespace pardel {
+
+namespace {
+
+constexpr int SpinRounds = 256;
+
+} // namespace
+
+TPassBarrier::TPassBarrier(int Count, std::function<void()> Completion)
+    : completion_(std::move(Completion)), expected_(Count) {}
+
+void TPassBarrier::ArriveAndWait() {
+  uint64_t pass;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pass = pass_.load(std::memory_order_relaxed);
+    if (ArriveLocked()) return;
+  }
+  for (int rounds = 0; rounds < SpinRounds; ++rounds) {
+    if (pass_.load(std::memory_order_acquire) != pass) return;
+    __builtin_ia32_pause();
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  passed_.wait(lock, [&] { return pass_.load(std::memory_order_relaxed) != pass; });
+}
+
+void TPassBarrier::ArriveAndDrop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  --expected_;
+  if (arrived_ == expected_) EndPassLocked();
+}
+
+bool TPassBarrier::ArriveLocked() {
+  if (++arrived_ < expected_) return false;
+  EndPassLocked();
+  return true;
+}
+
+void TPassBarrier::EndPassLocked() {
+  completion_();
+  arrived_ = 0;
+  pass_.fetch_add(1, std::memory_order_release);
+  passed_.notify_all();
+}
+
+void TStateBoard::Reset(int State) {
+  for (std::atomic<int>& s : states_) s.store(State, std::memory_order_relaxed);
+}
+
+void TStateBoard::Set(int Slot, int State) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  states_[Slot].store(State, std::memory_order_release);
+  if (sleepers_ > 0) changed_.notify_all();
+}
+
+void TStateBoard::ReplaceAll(int From, int To) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (std::atomic<int>& s : states_)
+    if (s.load(std::memory_order_relaxed) == From) s.store(To, std::memory_order_release);
+  if (sleepers_ > 0) changed_.notify_all();
+}
+
+void TStateBoard::AwaitChange(int Slot, int State, int& Rounds) {
+  if (Rounds < SpinRounds) {
+    ++Rounds;
+    __builtin_ia32_pause();
+    return;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++sleepers_;
+  changed_.wait(lock, [&] { return states_[Slot].load(std::memory_order_relaxed) != State; });
+  --sleepers_;
+}
+
+} // namespace pardel

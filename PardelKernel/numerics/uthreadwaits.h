@@ -1,0 +1,57 @@
+// Waits between the threads of one parallel run. Every wait ends on a mutex and a condition
+// variable with a predicate, so a wake-up cannot be lost; a short spin on an atomic copy of
+// the state comes first, since most waits end within microseconds while each thread has a core.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace pardel {
+
+// Threads that meet at the end of each pass. The last one to arrive runs the completion step
+// while the others wait; then all go on.
+class TPassBarrier {
+public:
+  TPassBarrier(int Count, std::function<void()> Completion);
+  void ArriveAndWait();
+  // Arrives for this pass and takes no part in later ones.
+  void ArriveAndDrop();
+
+private:
+  bool ArriveLocked(); // returns whether the pass ended
+  void EndPassLocked();
+
+  std::mutex mutex_;
+  std::condition_variable passed_;
+  std::function<void()> completion_;
+  int expected_, arrived_ = 0;
+  std::atomic<uint64_t> pass_{0}; // written under mutex_, read while spinning
+};
+
+// Slots of small states, each set by one thread and awaited by others until it leaves a
+// given value.
+class TStateBoard {
+public:
+  explicit TStateBoard(int Count) : states_(Count) {}
+  int Get(int Slot) const { return states_[Slot].load(std::memory_order_acquire); }
+  // Sets every slot, with no thread waiting (between passes).
+  void Reset(int State);
+  void Set(int Slot, int State);
+  // Sets every slot that holds From to To, waking the waiters.
+  void ReplaceAll(int From, int To);
+  // One round of waiting while the slot holds State: a pause during the first rounds (Rounds
+  // counts them), then sleep until the slot changes.
+  void AwaitChange(int Slot, int State, int& Rounds);
+
+private:
+  std::vector<std::atomic<int>> states_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int sleepers_ = 0;
+};
+
+} // namespace pardel
