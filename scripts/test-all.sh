@@ -22,12 +22,7 @@ run_suite() { # build-dir build-type extra-cmake-args...
 }
 
 run_tests() { # build-dir
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" && return 0
-  # GCC 12's LeakSanitizer tracer now and then crashes at the exit of a test that passed
-  # ("Tracer caught signal 11"); only then do the failed tests run once more.
-  grep -q "Tracer caught signal" "$1/Testing/Temporary/LastTest.log" || return 1
-  echo "== LeakSanitizer's tracer crashed; the failed tests run once more"
-  ctest --test-dir "$1" --rerun-failed --output-on-failure -j "$jobs"
+  bash scripts/run-ctest.sh "$1" -j "$jobs"
 }
 
 echo "== Release build and tests"
