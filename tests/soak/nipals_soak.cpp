@@ -198,6 +198,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "run %d (%d threads) gave other bits\n", run, threads);
         ++wrong;
       }
+      if ((run + 1) % 100 == 0) {
+        std::printf("%d runs, %d hung\n", run + 1, watchdog.Hangs());
+        std::fflush(stdout);
+      }
     }
     const int hangs = watchdog.Hangs();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
