@@ -3,6 +3,7 @@
 // (through gdb) for any run stuck past the limit; the soak then fails. Every run must also give
 // the bits of the one-thread run.
 //   nipals_soak [--runs N] [--limit SECONDS] [--busy THREADS] [--rows N] [--columns M]
+//               [--passes MOST]
 #include "unipals.h"
 #include "urandom.h"
 #include "utypes.h"
@@ -28,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 struct TOptions {
-  int runs = 2000, limit = 20, busy = -1, rows = 2000, columns = 48;
+  int runs = 2000, limit = 20, busy = -1, rows = 2000, columns = 48, passes = 200;
 };
 
 TOptions ReadOptions(int argc, char** argv) {
@@ -46,6 +47,8 @@ TOptions ReadOptions(int argc, char** argv) {
       o.rows = value;
     else if (name == "--columns")
       o.columns = value;
+    else if (name == "--passes")
+      o.passes = value;
     else {
       std::fprintf(stderr, "unknown option %s\n", argv[i]);
       std::exit(2);
@@ -164,11 +167,11 @@ struct TResult {
   TVector lambdas;
 };
 
-TResult RunOnce(const TMatrix& X, int Rows, int Columns, int Threads) {
+TResult RunOnce(const TMatrix& X, const TOptions& O, int Threads) {
   SetNIPALSThreads(Threads);
   SetRandSeed(5);
   TResult r;
-  NIPALS(r.loadings, r.lambdas, 3, X, 1, Rows, Columns, 1E-16, 200);
+  NIPALS(r.loadings, r.lambdas, 3, X, 1, O.rows, O.columns, 1E-16, O.passes);
   return r;
 }
 
@@ -184,7 +187,7 @@ int main(int argc, char** argv) {
   const TOptions o = ReadOptions(argc, argv);
   const TMatrix x = FactorData(o.rows, o.columns);
   SetNIPALSShortcut(false); // every pass runs: more waits per run
-  const TResult reference = RunOnce(x, o.rows, o.columns, 1);
+  const TResult reference = RunOnce(x, o, 1);
   const int counts[] = {1, 2, 3, 8};
   int wrong = 0;
   const auto start = Clock::now();
@@ -194,7 +197,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < o.runs; ++run) {
       const int threads = counts[run % 4];
       watchdog.Begin(run, threads);
-      if (!SameBits(RunOnce(x, o.rows, o.columns, threads), reference)) {
+      if (!SameBits(RunOnce(x, o, threads), reference)) {
         std::fprintf(stderr, "run %d (%d threads) gave other bits\n", run, threads);
         ++wrong;
       }
@@ -205,8 +208,8 @@ int main(int argc, char** argv) {
     }
     const int hangs = watchdog.Hangs();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("runs=%d hangs=%d wrong=%d busy=%d rows=%d columns=%d seconds=%.1f\n", o.runs,
-                hangs, wrong, o.busy, o.rows, o.columns, seconds);
+    std::printf("runs=%d hangs=%d wrong=%d busy=%d rows=%d columns=%d passes=%d seconds=%.1f\n",
+                o.runs, hangs, wrong, o.busy, o.rows, o.columns, o.passes, seconds);
     if (hangs > 0) wrong += hangs;
   }
   return wrong == 0 ? 0 : 1;
