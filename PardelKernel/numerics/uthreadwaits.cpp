@@ -1,12 +1,25 @@
 #include "uthreadwaits.h"
 
+#include <thread>
 #include <utility>
 
 namespace pardel {
 
 namespace {
 
-constexpr int SpinRounds = 256;
+// A wait spins this many rounds, then yields the core a few times (a thread it waits for may be
+// waiting for that core), and only then sleeps.
+constexpr int SpinRounds = 256, YieldRounds = 4;
+
+// One round of the wait before sleeping; returns false once the rounds are over.
+bool SpinRound(int& Rounds) {
+  if (Rounds >= SpinRounds + YieldRounds) return false;
+  if (Rounds++ < SpinRounds)
+    __builtin_ia32_pause();
+  else
+    std::this_thread::yield();
+  return true;
+}
 
 } // namespace
 
@@ -20,10 +33,8 @@ void TPassBarrier::ArriveAndWait() {
     pass = pass_.load(std::memory_order_relaxed);
     if (ArriveLocked()) return;
   }
-  for (int rounds = 0; rounds < SpinRounds; ++rounds) {
+  for (int rounds = 0; SpinRound(rounds);)
     if (pass_.load(std::memory_order_acquire) != pass) return;
-    __builtin_ia32_pause();
-  }
   std::unique_lock<std::mutex> lock(mutex_);
   passed_.wait(lock, [&] { return pass_.load(std::memory_order_relaxed) != pass; });
 }
@@ -52,28 +63,25 @@ void TStateBoard::Reset(int State) {
 }
 
 void TStateBoard::Set(int Slot, int State) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  states_[Slot].store(State, std::memory_order_release);
-  if (sleepers_ > 0) changed_.notify_all();
+  states_[Slot].store(State, std::memory_order_seq_cst);
+  if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+  std::lock_guard<std::mutex> lock(mutex_); // the sleeper is in its wait or past its check
+  changed_.notify_all();
 }
 
 void TStateBoard::ReplaceAll(int From, int To) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (std::atomic<int>& s : states_)
-    if (s.load(std::memory_order_relaxed) == From) s.store(To, std::memory_order_release);
-  if (sleepers_ > 0) changed_.notify_all();
+    if (s.load(std::memory_order_relaxed) == From) s.store(To, std::memory_order_seq_cst);
+  changed_.notify_all();
 }
 
 void TStateBoard::AwaitChange(int Slot, int State, int& Rounds) {
-  if (Rounds < SpinRounds) {
-    ++Rounds;
-    __builtin_ia32_pause();
-    return;
-  }
+  if (SpinRound(Rounds)) return;
   std::unique_lock<std::mutex> lock(mutex_);
-  ++sleepers_;
-  changed_.wait(lock, [&] { return states_[Slot].load(std::memory_order_relaxed) != State; });
-  --sleepers_;
+  sleepers_.fetch_add(1, std::memory_order_seq_cst);
+  changed_.wait(lock, [&] { return states_[Slot].load(std::memory_order_seq_cst) != State; });
+  sleepers_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 } // namespace pardel

@@ -43,15 +43,18 @@ public:
   void Set(int Slot, int State);
   // Sets every slot that holds From to To, waking the waiters.
   void ReplaceAll(int From, int To);
-  // One round of waiting while the slot holds State: a pause during the first rounds (Rounds
-  // counts them), then sleep until the slot changes.
+  // One round of waiting while the slot holds State: a pause or a yield during the first
+  // rounds (Rounds counts them), then sleep until the slot changes.
   void AwaitChange(int Slot, int State, int& Rounds);
 
 private:
   std::vector<std::atomic<int>> states_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  int sleepers_ = 0;
+  // Changed under mutex_. A setter reads it after its store and a sleeper changes it before
+  // its check, both in the one total order of sequentially consistent operations, so either
+  // the setter sees the sleeper and wakes it under the mutex, or the sleeper sees the state.
+  std::atomic<int> sleepers_{0};
 };
 
 } // namespace pardel
