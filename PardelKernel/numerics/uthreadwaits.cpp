@@ -1,23 +1,21 @@
 #include "uthreadwaits.h"
 
-#include <thread>
 #include <utility>
 
 namespace pardel {
 
 namespace {
 
-// A wait spins this many rounds, then yields the core a few times (a thread it waits for may be
-// waiting for that core), and only then sleeps.
-constexpr int SpinRounds = 256, YieldRounds = 4;
+// A wait spins this many rounds before it sleeps. It does not yield the core: on a machine with
+// more threads than cores each yield can hand the core away for a whole time slice, and the
+// passes, which meet at every block, then crawl.
+constexpr int SpinRounds = 256;
 
 // One round of the wait before sleeping; returns false once the rounds are over.
 bool SpinRound(int& Rounds) {
-  if (Rounds >= SpinRounds + YieldRounds) return false;
-  if (Rounds++ < SpinRounds)
-    __builtin_ia32_pause();
-  else
-    std::this_thread::yield();
+  if (Rounds >= SpinRounds) return false;
+  ++Rounds;
+  __builtin_ia32_pause();
   return true;
 }
 

@@ -43,8 +43,8 @@ public:
   void Set(int Slot, int State);
   // Sets every slot that holds From to To, waking the waiters.
   void ReplaceAll(int From, int To);
-  // One round of waiting while the slot holds State: a pause or a yield during the first
-  // rounds (Rounds counts them), then sleep until the slot changes.
+  // One round of waiting while the slot holds State: a pause during the first rounds (Rounds
+  // counts them), then sleep until the slot changes.
   void AwaitChange(int Slot, int State, int& Rounds);
 
 private:
