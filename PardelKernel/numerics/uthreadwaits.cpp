@@ -22,37 +22,34 @@ bool SpinRound(int& Rounds) {
 } // namespace
 
 TPassBarrier::TPassBarrier(int Count, std::function<void()> Completion)
-    : completion_(std::move(Completion)), expected_(Count) {}
+    : completion_(std::move(Completion)), expected_(Count), remaining_(Count) {}
 
+// The pass cannot end before this thread arrives, so reading it first is safe.
 void TPassBarrier::ArriveAndWait() {
-  uint64_t pass;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pass = pass_.load(std::memory_order_relaxed);
-    if (ArriveLocked()) return;
-  }
+  const uint64_t pass = pass_.load(std::memory_order_acquire);
+  if (remaining_.fetch_sub(1, std::memory_order_acq_rel) == 1) return EndPass();
   for (int rounds = 0; SpinRound(rounds);)
     if (pass_.load(std::memory_order_acquire) != pass) return;
   std::unique_lock<std::mutex> lock(mutex_);
-  passed_.wait(lock, [&] { return pass_.load(std::memory_order_relaxed) != pass; });
+  sleepers_.fetch_add(1, std::memory_order_seq_cst);
+  passed_.wait(lock, [&] { return pass_.load(std::memory_order_seq_cst) != pass; });
+  sleepers_.fetch_sub(1, std::memory_order_relaxed);
 }
 
+// The drop is seen by the last arrival: it comes before this thread's arrival, which that one's
+// acquire reads.
 void TPassBarrier::ArriveAndDrop() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  --expected_;
-  if (arrived_ == expected_) EndPassLocked();
+  expected_.fetch_sub(1, std::memory_order_relaxed);
+  if (remaining_.fetch_sub(1, std::memory_order_acq_rel) == 1) EndPass();
 }
 
-bool TPassBarrier::ArriveLocked() {
-  if (++arrived_ < expected_) return false;
-  EndPassLocked();
-  return true;
-}
-
-void TPassBarrier::EndPassLocked() {
+// Run by the last arrival, while every other thread of the pass waits.
+void TPassBarrier::EndPass() {
   completion_();
-  arrived_ = 0;
-  pass_.fetch_add(1, std::memory_order_release);
+  remaining_.store(expected_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  pass_.fetch_add(1, std::memory_order_seq_cst);
+  if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+  std::lock_guard<std::mutex> lock(mutex_); // the sleeper is in its wait or past its check
   passed_.notify_all();
 }
 

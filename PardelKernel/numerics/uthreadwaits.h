@@ -13,7 +13,8 @@
 namespace pardel {
 
 // Threads that meet at the end of each pass. The last one to arrive runs the completion step
-// while the others wait; then all go on.
+// while the others wait; then all go on. Arriving takes no lock, so threads that reach the end
+// together do not queue on a mutex; only a thread that sleeps takes it.
 class TPassBarrier {
 public:
   TPassBarrier(int Count, std::function<void()> Completion);
@@ -22,14 +23,15 @@ public:
   void ArriveAndDrop();
 
 private:
-  bool ArriveLocked(); // returns whether the pass ended
-  void EndPassLocked();
+  void EndPass();
 
+  std::function<void()> completion_;
+  std::atomic<int> expected_;  // threads taking part in the next pass
+  std::atomic<int> remaining_; // arrivals this pass still waits for
+  std::atomic<uint64_t> pass_{0};
   std::mutex mutex_;
   std::condition_variable passed_;
-  std::function<void()> completion_;
-  int expected_, arrived_ = 0;
-  std::atomic<uint64_t> pass_{0}; // written under mutex_, read while spinning
+  std::atomic<int> sleepers_{0}; // as in TStateBoard below
 };
 
 // Slots of small states, each set by one thread and awaited by others until it leaves a
