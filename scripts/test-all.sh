@@ -10,8 +10,37 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=${PARDEL_JOBS:-$(nproc)}
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+
+# Nothing the run makes may stay in the system's temporary folder: what is there at the end,
+# owned by this user and not there at the start, fails the run. Another program of the same
+# user writing there meanwhile shows up too; PARDEL_TMP_IGNORE, a regular expression, leaves
+# out the paths it matches.
+system_tmp=${TMPDIR:-/tmp}
+list_system_tmp() {
+  find "$system_tmp" -mindepth 1 -maxdepth 2 -user "$(id -u)" 2>/dev/null |
+    grep -Ev "${PARDEL_TMP_IGNORE:-^$}" | sort || true
+}
+tmp_before=$(list_system_tmp)
+made_runtime_dir=
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then # the windows' tests need one
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  made_runtime_dir=$XDG_RUNTIME_DIR
+fi
+export XDG_RUNTIME_DIR
 chmod 700 "$XDG_RUNTIME_DIR"
+finish() {
+  local status=$?
+  [ -n "$made_runtime_dir" ] && rm -rf "$made_runtime_dir"
+  local left
+  left=$(comm -13 <(echo "$tmp_before") <(list_system_tmp))
+  if [ -n "$left" ]; then
+    echo "== Left in $system_tmp by this run:"
+    echo "$left" | head -50
+    [ "$status" = 0 ] && status=1
+  fi
+  exit "$status"
+}
+trap finish EXIT
 
 run_suite() { # build-dir build-type extra-cmake-args...
   local dir=$1 type=$2
@@ -22,12 +51,7 @@ run_suite() { # build-dir build-type extra-cmake-args...
 }
 
 run_tests() { # build-dir
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" && return 0
-  # GCC 12's LeakSanitizer tracer now and then crashes at the exit of a test that passed
-  # ("Tracer caught signal 11"); only then do the failed tests run once more.
-  grep -q "Tracer caught signal" "$1/Testing/Temporary/LastTest.log" || return 1
-  echo "== LeakSanitizer's tracer crashed; the failed tests run once more"
-  ctest --test-dir "$1" --rerun-failed --output-on-failure -j "$jobs"
+  bash scripts/run-ctest.sh "$1" -j "$jobs"
 }
 
 echo "== Release build and tests"

@@ -2,10 +2,10 @@
 
 #include "urandom.h"
 #include "usimd.h"
+#include "uthreadwaits.h"
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -39,6 +39,7 @@ bool gShortcut = true;
 int64_t gSkipped = 0;
 int gStartLimit = -1;
 int gFaultThread = -2, gFaultSweep = 0;
+detail::TNIPALSThreadsForTests gLatestThreads{0, 0};
 
 constexpr int BlockRows = 32;                // rows scored by one thread at a time
 constexpr int64_t MinThreadedWork = 1 << 16; // below this many elements one thread is used
@@ -189,18 +190,6 @@ uint64_t ScoreHash(double v, int r) {
 // States of a block's scores in a pass.
 enum : int { BlockPending = 0, BlockScored = 1, BlockAbandoned = 2 };
 
-// One round of waiting for the scores of a block. Waits are short while every thread has a
-// core, so the thread spins at first; a long wait (the other thread lost its core) sleeps
-// until the block's state changes, leaving the core to others.
-void AwaitBlock(const std::atomic<int>& State, int& rounds) {
-  if (rounds < 256) {
-    ++rounds;
-    __builtin_ia32_pause();
-  } else {
-    State.wait(BlockPending, std::memory_order_acquire);
-  }
-}
-
 // Recognises an exact repetition of the scores. The next pass depends on the scores alone,
 // so scores equal to those of p passes before repeat with period p from there on, and every
 // later pass repeats a distance that did not stop the loop. A hash match is only a
@@ -297,12 +286,6 @@ void TCrew::Release(bool Work) {
   opened_.notify_all();
 }
 
-class TNipalsRun;
-struct TPassEnd {
-  TNipalsRun* run;
-  void operator()() noexcept;
-};
-
 // One component: the iteration, the eigenvalue and the deflation of X.
 class TNipalsRun {
 public:
@@ -318,6 +301,8 @@ private:
   void RunThreads();
   void Share(int Count);
   void Worker(int t);
+  void CountWorker();
+  int DistinctWorkers();
   void Sweeps(int t);
   void Fail(std::exception_ptr Error);
   void ScaleLoading(int t);
@@ -341,15 +326,17 @@ private:
   const TIsaLevel level_ = IsaLevel(); // every block of the run at the level of its start
   double tol_;
   int64_t maxIter_;
-  std::vector<double> told_, tnew_;     // scores of the previous and of the current pass
-  std::vector<double> acur_, anext_;    // Xᵀ·T of the previous and of the current scores
-  std::vector<std::vector<double>> p_;  // the loading, one copy per thread
-  std::vector<int> col_;                // thread t owns columns col_[t] .. col_[t + 1] - 1
-  std::vector<std::atomic<int>> ready_; // per block: the state of its scores in this pass
-  std::unique_ptr<std::barrier<TPassEnd>> barrier_;
+  std::vector<double> told_, tnew_;    // scores of the previous and of the current pass
+  std::vector<double> acur_, anext_;   // Xᵀ·T of the previous and of the current scores
+  std::vector<std::vector<double>> p_; // the loading, one copy per thread
+  std::vector<int> col_;               // thread t owns columns col_[t] .. col_[t + 1] - 1
+  TStateBoard ready_;                  // per block: the state of its scores in this pass
+  std::unique_ptr<TPassBarrier> barrier_;
   std::atomic<bool> failed_{false}; // a thread has thrown: the others stop at once
   std::mutex errorMutex_;
   std::exception_ptr error_; // the first exception
+  std::mutex workersMutex_;
+  std::vector<std::thread::id> workers_; // the threads that ran the sweeps
   // Set between passes, while every worker waits at the barrier.
   bool started_ = false;
   int64_t iter_ = 0, sweep_ = 0;
@@ -358,10 +345,6 @@ private:
   uint64_t hash_ = 0;
   TCycleWatch watch_;
 };
-
-void TPassEnd::operator()() noexcept {
-  run->EndPass();
-}
 
 int ThreadCount(int n, int nvar) {
   if (static_cast<int64_t>(n) * nvar < MinThreadedWork) return 1;
@@ -408,10 +391,23 @@ void TNipalsRun::Run(TVector& P, double& Lambda) {
 
 // Returns when every thread that started is done.
 void TNipalsRun::RunThreads() {
-  TCrew crew;
-  Share(crew.Start(nt_, [this](int t) { Worker(t); }));
-  crew.Open();
-  Worker(0);
+  {
+    TCrew crew;
+    Share(crew.Start(nt_, [this](int t) { Worker(t); }));
+    crew.Open();
+    Worker(0);
+  }
+  gLatestThreads = {nt_ - 1, DistinctWorkers()};
+}
+
+void TNipalsRun::CountWorker() {
+  std::lock_guard<std::mutex> lock(workersMutex_);
+  workers_.push_back(std::this_thread::get_id());
+}
+
+int TNipalsRun::DistinctWorkers() {
+  std::sort(workers_.begin(), workers_.end());
+  return static_cast<int>(std::unique(workers_.begin(), workers_.end()) - workers_.begin());
 }
 
 void TNipalsRun::Share(int Count) {
@@ -419,17 +415,18 @@ void TNipalsRun::Share(int Count) {
   col_.resize(nt_ + 1);
   for (int t = 0; t <= nt_; ++t) col_[t] = 1 + static_cast<int>(int64_t{nvar_} * t / nt_);
   p_.assign(nt_, std::vector<double>(nvar_ + 1));
-  barrier_ = std::make_unique<std::barrier<TPassEnd>>(nt_, TPassEnd{this});
+  barrier_ = std::make_unique<TPassBarrier>(nt_, [this] { EndPass(); });
 }
 
 // A thread that throws leaves the barrier, so the others' passes still end; they stop there
 // and X is not deflated.
 void TNipalsRun::Worker(int t) {
+  CountWorker();
   try {
     Sweeps(t);
   } catch (...) {
     Fail(std::current_exception());
-    barrier_->arrive_and_drop();
+    barrier_->ArriveAndDrop();
     return;
   }
   if (!failed_.load(std::memory_order_relaxed)) Deflate(t);
@@ -442,11 +439,7 @@ void TNipalsRun::Fail(std::exception_ptr Error) {
     if (!error_) error_ = Error;
     failed_.store(true, std::memory_order_relaxed);
   }
-  for (std::atomic<int>& state : ready_) {
-    int pending = BlockPending;
-    state.compare_exchange_strong(pending, BlockAbandoned);
-    state.notify_all();
-  }
+  ready_.ReplaceAll(BlockPending, BlockAbandoned);
 }
 
 // The first sweep forms Xᵀ·T of the start scores; each later one is a pass.
@@ -463,7 +456,7 @@ void TNipalsRun::Sweeps(int t) {
       ScoresAndProduct(t, a.data());
     }
     std::copy(a.begin(), a.end(), anext_.begin() + j0);
-    barrier_->arrive_and_wait();
+    barrier_->ArriveAndWait();
   }
 }
 
@@ -485,18 +478,17 @@ void TNipalsRun::ScoresAndProduct(int t, double* a) {
   int next = t; // this thread's next block to score
   for (int added = 0, rounds = 0; added < nb_;) {
     if (failed_.load(std::memory_order_relaxed)) return; // the block may never come
-    if (ready_[added].load(std::memory_order_acquire) == BlockScored) {
+    if (ready_.Get(added) == BlockScored) {
       if (t == 0) FinishBlock(added, d2, hash);
       if (added + 1 < nb_) Prefetch(added + 1, j0, j1);
       AddBlock(added++, tnew_.data(), j0, j1, a);
       rounds = 0;
     } else if (next < nb_) {
       ScoreBlock(next, p_[t].data());
-      ready_[next].store(BlockScored, std::memory_order_release);
-      ready_[next].notify_all();
+      ready_.Set(next, BlockScored);
       next += nt_;
     } else {
-      AwaitBlock(ready_[added], rounds);
+      ready_.AwaitChange(added, BlockPending, rounds);
     }
   }
   if (t == 0) d2_ = d2, hash_ = hash;
@@ -553,7 +545,7 @@ void TNipalsRun::EndPass() noexcept {
 void TNipalsRun::NextPass() {
   FaultForTests(-1, sweep_++);
   std::swap(acur_, anext_);
-  for (std::atomic<int>& r : ready_) r.store(BlockPending, std::memory_order_relaxed);
+  ready_.Reset(BlockPending);
   if (!started_) { // the start scores, before any pass
     started_ = true;
     watch_.Observe(0, hash_, told_, maxIter_ + 1);
@@ -598,6 +590,10 @@ double TNipalsRun::Eigenvalue() const {
 
 void detail::LimitNIPALSThreadStartsForTests(int Starts) {
   gStartLimit = Starts;
+}
+
+detail::TNIPALSThreadsForTests detail::NIPALSThreadsOfLatestRunForTests() {
+  return gLatestThreads;
 }
 
 void detail::FailNIPALSForTests(int Thread, int Sweep) {

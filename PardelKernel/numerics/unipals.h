@@ -39,6 +39,12 @@ void LimitNIPALSThreadStartsForTests(int Starts);
 // begins sweep Sweep (0: the sweep before the first pass); Thread -1 is the step that ends
 // sweep Sweep, run by the last thread to finish it. Thread below -1: no fault.
 void FailNIPALSForTests(int Thread, int Sweep);
+// For tests: the threads of the latest one-component NIPALS, beside the calling thread: how many
+// it started, and how many distinct threads ran its sweeps.
+struct TNIPALSThreadsForTests {
+  int Started, Worked;
+};
+TNIPALSThreadsForTests NIPALSThreadsOfLatestRunForTests();
 } // namespace detail
 
 } // namespace pardel

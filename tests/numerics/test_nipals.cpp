@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -279,6 +280,30 @@ TEST_F(NIPALSTest, AnyThreadCountAndLevelGivesTheSameBits) {
   SetIsaLevelCap(levels.Started());
   SetNIPALSThreads(4);
   ExpectLikeReference(x, 1, n, nvar, 1E-16, 60);
+}
+
+// Small inputs stay on the calling thread; larger ones use the count given, but never fewer
+// than 4 columns a thread. No thread beyond those is started, and each runs its own sweeps.
+TEST_F(NIPALSTest, RunsOnTheThreadsItsRuleGivesForTheCount) {
+  const struct {
+    int n, nvar, widest; // the rule's most threads for this shape
+  } shapes[] = {{100, 20, 1}, {4000, 16, 1}, {1700, 41, 10}, {8200, 8, 2}};
+  for (const auto& shape : shapes) {
+    const TMatrix x = FactorData(shape.n, shape.nvar, 3);
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(std::to_string(shape.n) + " x " + std::to_string(shape.nvar) + ", threads " +
+                   std::to_string(threads));
+      SetNIPALSThreads(threads);
+      const TMatrix data = Copy(x);
+      TVector p;
+      double lambda;
+      NIPALS(data, p, lambda, 1, shape.n, shape.nvar, 1E-10, 20);
+      const int expected = std::min(threads, shape.widest);
+      const detail::TNIPALSThreadsForTests seen = detail::NIPALSThreadsOfLatestRunForTests();
+      EXPECT_EQ(seen.Started, expected - 1);
+      EXPECT_EQ(seen.Worked, expected);
+    }
+  }
 }
 
 // Each component is the one-component routine on the data deflated by the ones before, with

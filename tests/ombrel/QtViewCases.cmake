@@ -1,6 +1,7 @@
 # Run after the view's QTest program is built: writes OUT, a CTest file with one test per case
 # of PROGRAM (each test function, and each data row of one that has rows), run alone under its
-# own virtual X server. Run as: cmake -DPROGRAM=... -DXVFB_RUN=... -DOUT=... -P QtViewCases.cmake
+# own virtual X server, in the environment TEST_ENV (a list) besides its own.
+# Run as: cmake -DPROGRAM=... -DXVFB_RUN=... -DOUT=... -DTEST_ENV=... -P QtViewCases.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} -datatags
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -23,7 +24,7 @@ foreach(line IN LISTS lines)
     "[=[${PROGRAM}]=] [=[${case}]=])\n"
     # No session bus there: without one, the toolkit's attempt to start it leaks in libdbus.
     "set_tests_properties([=[${name}:${case}]=] PROPERTIES ENVIRONMENT "
-    "[=[QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:]=] TIMEOUT 120)\n")
+    "[=[QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:;${TEST_ENV}]=] TIMEOUT 120)\n")
 endforeach()
 if(tests STREQUAL "")
   message(FATAL_ERROR "${PROGRAM} -datatags listed no case")
