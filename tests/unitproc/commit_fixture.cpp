@@ -33,7 +33,7 @@ int SeamHook(const char* Call, const std::string& Name) {
 // syncs cost nothing (what each sync covers is tested through the seam), or on the disk of the
 // build tree, which lists a folder's entries in another order.
 std::filesystem::path ScratchParent(const std::string& Where) {
-  if (Where == "disk") return PARDEL_DISK_SCRATCH;
+  if (Where.rfind("disk", 0) == 0) return PARDEL_DISK_SCRATCH;
   return std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
                                                    : std::filesystem::temp_directory_path();
 }

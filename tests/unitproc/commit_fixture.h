@@ -68,7 +68,7 @@ struct TDriverCase {
   TRGtmOptions Options;
 };
 
-// Where a test's folder is: "memory" or "disk".
+// Where a test's folder is: "memory" or "disk", the start of the test's parameter.
 std::filesystem::path ScratchParent(const std::string& Where);
 
 class Commit : public ScratchDir, public ::testing::WithParamInterface<std::string> {

@@ -6,9 +6,9 @@ namespace pardel::test {
 namespace {
 
 // What a failed run says the next run does, and what the results are after it: every new file
-// when the commit is completed or the results are in place, the earlier ones otherwise.
+// when it finishes the commit or the results are in place, the earlier ones otherwise.
 bool NextRunHasTheNewResults(const std::string& Error) {
-  for (const char* placed : {"no error", "completes the commit", "are in place"})
+  for (const char* placed : {"no error", "\" finishes it", "are in place"})
     if (Error.find(placed) != std::string::npos) return true;
   return false;
 }
@@ -38,7 +38,9 @@ TEST_P(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
           EXPECT_EQ(OpenDescriptors(), descriptors) << Case << ": " << error;
           const TFolder after = Contents(Path("out"));
           const bool left = after.size() != Visible(after).size();
-          const bool leftToNextRun = error.find("the next run of") != std::string::npos;
+          const bool leftToNextRun =
+              error.find(" left, and the next run of") != std::string::npos ||
+              error.find("until the next run of") != std::string::npos;
           EXPECT_THAT(error, Not(HasSubstr("not one this suite made"))) << Case;
           if (error == "no error") {
             EXPECT_EQ(Unwarned(Visible(after), {&log}), fresh) << Case;

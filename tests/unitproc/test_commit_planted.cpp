@@ -40,7 +40,9 @@ TEST_P(Commit, AFileSwappedInAfterItsCheckIsNotTakenForIt) {
            "\"; start this one when it has ended"},
       {"the lock, each time it is taken", false, "flock", lock,
        [&] { replace(lock, [](const std::string& New) { WriteLines(New, {}); }); },
-       refused + lock + "\" cannot be checked: it is replaced each time it is opened", true},
+       refused + lock + "\" cannot be checked: it is replaced each time it is opened; \"" + lock +
+           "\" is left, and the next run of \"" + Out() + "\" removes it",
+       true},
       {"the staging folder, by a copy", true, "openat", hidden,
        [&] {
          std::filesystem::copy(hidden, hidden + ".new", std::filesystem::copy_options::recursive);

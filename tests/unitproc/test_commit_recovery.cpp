@@ -20,9 +20,15 @@ TEST_P(Commit, ARecoveryNamesTheBaseOfTheCommitItFinishes) {
   });
   TStringLog log;
   EXPECT_THAT(ErrorOf(DoClassicGTM, Refused(Training()), log), HasSubstr("in/missing.svm"));
-  EXPECT_EQ(log.Lines,
-            std::vector<std::string>{"WARNING: the interrupted commit of the results of \"" +
-                                     other.OutputBase + "\" was finished"});
+  // the earlier files that its commit deletes, deleted and logged
+  std::vector<std::string> expected{"WARNING: \"" + Path("out/.run.lck") +
+                                    "\", left by an earlier run, is removed when this run ends"};
+  for (const char* name :
+       {"runR.mat", "runZtrain.mat", "runZ3Dtrain.mat", "runZtest.mat", "runZ3Dtest.mat"})
+    expected.push_back("WARNING: File " + Path("out/") + name + " is deleted");
+  expected.push_back("WARNING: the interrupted commit of the results of \"" + other.OutputBase +
+                     "\" was finished");
+  EXPECT_EQ(log.Lines, expected);
   // The files of run.b in place; runZ.mat and runZ3D.mat are those of run, kept.
   const TFolder after = Contents(Path("out"));
   std::vector<std::string> names;
@@ -35,7 +41,7 @@ TEST_P(Commit, ARecoveryNamesTheBaseOfTheCommitItFinishes) {
 }
 
 // A folder moved after its commit was stopped: the next run in its new place finishes the
-// commit there, and names the base there.
+// commit there, its deletes included, and names the base and the files there.
 TEST_P(Commit, ACommitInAFolderMovedSinceIsFinishedWhereItIs) {
   const TDriverCase c{"classic training", DoClassicGTM, Training()};
   const TFolder fresh = NewRun(c);
@@ -52,9 +58,15 @@ TEST_P(Commit, ACommitInAFolderMovedSinceIsFinishedWhereItIs) {
   moved.OutputBase = Path("moved/run");
   TStringLog log;
   EXPECT_THAT(ErrorOf(DoClassicGTM, moved, log), HasSubstr("in/missing.svm"));
-  EXPECT_EQ(log.Lines,
-            std::vector<std::string>{"WARNING: the interrupted commit of the results of \"" +
-                                     moved.OutputBase + "\" was finished"});
+  // the earlier files that training does not write, deleted where they are now
+  std::vector<std::string> expected{"WARNING: \"" + Path("moved/.run.lck") +
+                                    "\", left by an earlier run, is removed when this run ends"};
+  for (const char* name : EarlierFiles)
+    if (!fresh.contains(name))
+      expected.push_back("WARNING: File " + Path("moved/") + name + " is deleted");
+  expected.push_back("WARNING: the interrupted commit of the results of \"" + moved.OutputBase +
+                     "\" was finished");
+  EXPECT_EQ(log.Lines, expected);
   EXPECT_EQ(Contents(Path("moved")), fresh);
 }
 

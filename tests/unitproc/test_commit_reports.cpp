@@ -23,6 +23,9 @@ TEST_P(Commit, EveryReportSaysWhatTheNextRunDoes) {
   const std::string in = "ERROR: cannot write the results in \"" + Path("out") + "\": ";
   const std::string eio = in + "Input/output error", next = "the next run of \"" + Out() + "\"";
   const std::string lockLeft = "; \"" + lock + "\" is left, and " + next + " removes it";
+  const std::string hiddenLeft = "; \"" + hidden + "\" is left, and " + next + " removes it";
+  const std::string journalLeft =
+      "; the commit in \"" + hidden + "\" is left, and " + next + " finishes it";
   const std::string placing =
       "ERROR: cannot write the result file \"" + R + "\": Input/output error";
   const std::string inPlace = "WARNING: the results of \"" + Out() + "\" are in place, but ";
@@ -59,14 +62,15 @@ TEST_P(Commit, EveryReportSaysWhatTheNextRunDoes) {
        {},
        {{"rename", R}, {"openat", hidden + "/undo"}},
        false,
-       placing + "; " + next + " completes the commit",
+       placing + "; the commit in \"" + hidden + "\" is left, and " + next + " finishes it",
        "",
        true},
       {"a placement and the undo mark's sync",
        {},
        {{"rename", R}, {"fsync", hidden, 2}},
        false,
-       placing + "; " + next + " completes the undo",
+       placing + "; the earlier \"" + Path("out/run.xml") + "\" is kept as \"" + hidden +
+           "/0.old\" until " + next + " restores it",
        "",
        false},
       {"the last sync", {}, {{"fsync", Path("out"), -1}}, false, "no error", "", true},
@@ -75,15 +79,16 @@ TEST_P(Commit, EveryReportSaysWhatTheNextRunDoes) {
        {{"unlink", hidden + "/0.old"}},
        false,
        "no error",
-       inPlace + "their commit could not be cleaned up (Input/output error); " + next + " does it",
+       inPlace + "their commit could not be cleaned up (Input/output error); the commit in \"" +
+           hidden + "\" is left, and " + next + " finishes it",
        true},
       {"the lock's removal",
        {},
        {{"unlink", lock}},
        false,
        "no error",
-       inPlace + "their lock \"" + lock + "\" could not be removed (Input/output error); " + next +
-           " removes it",
+       inPlace + "their lock \"" + lock + "\" could not be removed (Input/output error); \"" +
+           lock + "\" is left, and " + next + " removes it",
        true},
       {"the log of the deletes", {}, {}, true, "no error", "", true},
       {"the journal's write and the clean-up",
@@ -125,22 +130,22 @@ TEST_P(Commit, EveryReportSaysWhatTheNextRunDoes) {
        journalPlaced,
        {{"fstat", hidden}},
        false,
-       in + "\"" + hidden + "\" cannot be checked: Input/output error",
+       in + "\"" + hidden + "\" cannot be checked: Input/output error" + journalLeft,
        "",
        true},
       {"the journal's fstat",
        journalPlaced,
        {{"fstat", journal}},
        false,
-       in + "\"" + journal + "\" cannot be checked: Input/output error",
+       in + "\"" + journal + "\" cannot be checked: Input/output error" + journalLeft,
        "",
        true},
       {"a recovery's clean-up",
        journalPlaced,
        {{"rmdir", hidden}},
        false,
-       in + finished + ", but \"" + hidden + "\" cannot be removed (Input/output error); " + next +
-           " removes it",
+       in + finished + ", but \"" + hidden + "\" cannot be removed (Input/output error)" +
+           hiddenLeft,
        "",
        true},
       {"a leftover without a journal",
@@ -155,7 +160,7 @@ TEST_P(Commit, EveryReportSaysWhatTheNextRunDoes) {
        {{"rmdir", hidden}},
        false,
        in + "\"" + hidden + "\", left by a run that did not commit, cannot be removed " +
-           "(Input/output error); " + next + " removes it",
+           "(Input/output error)" + hiddenLeft,
        "",
        false},
   };
@@ -213,8 +218,10 @@ TEST_P(Commit, EveryReportSaysWhatTheNextRunDoes) {
     if (!r.Warning.empty()) {
       EXPECT_THAT(log.Lines, testing::Contains(r.Warning)) << r.Case;
     }
-    // a recovery refused, or an undo that could not end, leaves the commit to the next run
-    if ((!r.Killed || error == "no error") && error.find("completes the") == std::string::npos) {
+    // a recovery refused, or a commit or an undo that could not end, leaves it to the next run
+    if ((!r.Killed || error == "no error") &&
+        error.find("until the next run") == std::string::npos &&
+        error.find("\" finishes it") == std::string::npos) {
       EXPECT_EQ(Visible(Contents(Path("out"))), r.NewResults ? Visible(fresh) : EarlierRun())
           << r.Case;
     }
@@ -226,10 +233,14 @@ TEST_P(Commit, EveryReportSaysWhatTheNextRunDoes) {
 }
 
 // An earlier file that cannot be deleted once the new results are in place (a folder put there
-// during the run) is a warning: the run succeeds and the other earlier files are deleted.
-TEST_P(Commit, ADeleteThatFailsAfterTheCommitIsAWarning) {
-  WriteEarlierRun();
-  const std::string taken = Path("out/runZ3D.mat");
+// during the run) is a warning naming it: the run succeeds, the other earlier files are
+// deleted, and the journal stays for the next run. That run deletes the file first and logs it;
+// when it fails again, it warns the same way and goes on.
+TEST_P(Commit, ADeleteThatFailsAfterTheCommitIsAWarningAndTheNextRunDoesIt) {
+  const std::string taken = Path("out/runZ3D.mat"), hidden = Path("out/.run.run");
+  const std::string next = "the next run of \"" + Out() + "\"";
+  const std::string finished =
+      "WARNING: the interrupted commit of the results of \"" + Out() + "\" was finished";
   struct TFolderPutThere : TStringLog {
     std::string Taken;
     void Add(const std::string& Line) override {
@@ -238,9 +249,7 @@ TEST_P(Commit, ADeleteThatFailsAfterTheCommitIsAWarning) {
       std::filesystem::remove(Taken);
       std::filesystem::create_directories(Taken + "/inside");
     }
-  } log;
-  log.Taken = taken;
-  EXPECT_EQ(ErrorOf(DoClassicGTM, Training(), log), "no error");
+  };
   std::vector<std::string> expected;
   for (const char* name : EarlierFiles)
     if (std::string(name) != "run.xml")
@@ -248,12 +257,40 @@ TEST_P(Commit, ADeleteThatFailsAfterTheCommitIsAWarning) {
                          (name == std::string("runZ3D.mat")
                               ? " could not be deleted (Is a directory)"
                               : " is deleted"));
-  EXPECT_EQ(log.Starting("WARNING"), expected);
-  TFolder left = Contents(Path("out"));
-  EXPECT_EQ(left.size(), 3u); // the model file, the responsibilities and the folder
-  EXPECT_EQ(left["runZ3D.mat"], "<folder>");
-  EXPECT_NE(left["run.xml"], "earlier run.xml\n");
-  EXPECT_EQ(FileLines(Path("out/runR.svm")).size(), 12u);
+  expected.push_back("WARNING: the results of \"" + Out() +
+                     "\" are in place, but the commit in \"" + hidden + "\" is left, and " + next +
+                     " finishes it");
+  for (const bool failsAgain : {false, true}) {
+    WriteEarlierRun();
+    TFolderPutThere log;
+    log.Taken = taken;
+    EXPECT_EQ(ErrorOf(DoClassicGTM, Training(), log), "no error");
+    EXPECT_EQ(log.Starting("WARNING"), expected);
+    TFolder left = Contents(Path("out"));
+    // the model file, the responsibilities, the folder, and the journal of its delete
+    EXPECT_EQ(left.size(), 4u);
+    EXPECT_EQ(left["runZ3D.mat"], "<folder>");
+    EXPECT_EQ(left[".run.run"], "<folder>");
+    EXPECT_NE(left["run.xml"], "earlier run.xml\n");
+    EXPECT_EQ(FileLines(Path("out/runR.svm")).size(), 12u);
+
+    if (!failsAgain) { // a file again, which can go
+      std::filesystem::remove_all(taken);
+      WriteLines(taken, {"earlier runZ3D.mat"});
+    }
+    TStringLog after;
+    const std::string error = ErrorOf(DoClassicGTM, Refused(Training()), after);
+    EXPECT_EQ(after.Lines,
+              (std::vector<std::string>{
+                  failsAgain ? expected[11] : "WARNING: File " + taken + " is deleted", finished}));
+    if (failsAgain) {
+      EXPECT_EQ(error, "ERROR: cannot write the results in \"" + Path("out") + "\": \"" + taken +
+                           "\" is a folder");
+      continue;
+    }
+    EXPECT_THAT(error, HasSubstr("in/missing.svm"));
+    EXPECT_EQ(Contents(Path("out")).size(), 2u);
+  }
 }
 
 } // namespace

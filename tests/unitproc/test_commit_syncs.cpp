@@ -6,7 +6,7 @@ namespace {
 
 // Each new file is synced before the first result is replaced; the staging folder is synced
 // into the results folder when it is made, the journal before it is put in place and the
-// deletes before the journal goes, which goes first of the staging folder, whose removal is
+// deletes before the journal goes, which goes last of the staging folder's files, whose removal is
 // synced too. A recovery that finishes a commit orders its deletes and the journal the same way.
 TEST_P(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
   using TCall = std::pair<std::string, std::string>;
@@ -82,12 +82,13 @@ TEST_P(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
     ASSERT_LT(journalGone, static_cast<std::ptrdiff_t>(calls.size())) << what;
     EXPECT_LT(lastDelete, journalGone) << what;
     EXPECT_LT(first(calls, is("fsync", Path("out")), lastDelete), journalGone) << what;
-    EXPECT_LT(journalGone, first(calls,
-                                 [&](const TCall& c) {
-                                   return c.first == "unlink" &&
-                                          c.second.rfind(hidden + "/", 0) == 0 &&
-                                          c.second != journal;
-                                 }))
+    // the journal goes last of what the staging folder holds: after it, the folder itself
+    const auto otherHidden = [&](const TCall& c) {
+      return c.first == "unlink" && c.second.rfind(hidden + "/", 0) == 0 && c.second != journal;
+    };
+    EXPECT_GT(journalGone, first(calls, otherHidden)) << what;
+    EXPECT_LT(first(calls, is("rmdir", hidden), journalGone),
+              first(calls, otherHidden, journalGone))
         << what;
     const auto removed = first(calls, is("rmdir", hidden));
     EXPECT_LT(removed, static_cast<std::ptrdiff_t>(calls.size())) << what;

@@ -6,8 +6,9 @@ namespace pardel::test {
 namespace {
 
 // A rename of the commit that fails is undone, from links of the earlier files or, on a file
-// system without links, from copies; when a step of the undo fails too, the error names the
-// hidden file that keeps the earlier result, and the next run puts it back.
+// system without links, from copies, each earlier file with its own mode (one the umask would
+// narrow); when a step of the undo fails too, the error names the hidden file that keeps the
+// earlier result, and the next run puts it back.
 TEST_P(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
   const TDriverCase c{"classic projection", DoClassicGTM, Projection()};
   const std::string hidden = Path("out/.run.run/");
@@ -20,8 +21,17 @@ TEST_P(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
                {false, true, ""},
                {false, false, "runR.svm"},
                {false, true, "runR.svm"}};
+  const auto modes = [this] {
+    std::map<std::string, std::filesystem::perms> modes;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("out")))
+      modes[entry.path().filename().string()] = entry.status().permissions();
+    return modes;
+  };
   for (const auto& [linksFail, undoFails, without] : cases) {
     WriteEarlierRun(without);
+    for (const auto& entry : std::filesystem::directory_iterator(Path("out")))
+      chmod(entry.path().c_str(), 0666);
+    const auto earlierModes = modes();
     int renames = 0;
     const THooked failing(0, [&](const std::string& Call, const std::string& Name) {
       if (Call == "link") return linksFail ? EPERM : 0;
@@ -40,6 +50,7 @@ TEST_P(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
       EXPECT_EQ(error, "ERROR: cannot write the result file \"" + Path("out/runWPhi.mat") +
                            "\": Input/output error");
       EXPECT_EQ(Contents(Path("out")), EarlierRun(without)) << without;
+      EXPECT_EQ(modes(), earlierModes) << without << (linksFail ? ", copies" : "");
       continue;
     }
     EXPECT_EQ(error,
@@ -48,7 +59,8 @@ TEST_P(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
                   (without.empty()
                        ? "the earlier \"" + Path("out/runR.svm") + "\" is kept as \"" + hidden +
                              "0.old\" until the next run of \"" + Out() + "\" restores it"
-                       : "the next run of \"" + Out() + "\" completes the undo"))
+                       : "the undo in \"" + Path("out/.run.run") +
+                             "\" is left, and the next run of \"" + Out() + "\" completes it"))
         << without;
     if (without.empty()) {
       EXPECT_EQ(TextOf(hidden + "0.old"), "earlier runR.svm\n");
@@ -60,25 +72,31 @@ TEST_P(Commit, AFailedRenameIsUndoneAndAFailedUndoIsRestoredByTheNextRun) {
                 testing::Contains("WARNING: the interrupted commit of the results of \"" + Out() +
                                   "\" was undone; the earlier results are back"));
     EXPECT_EQ(Contents(Path("out")), EarlierRun(without)) << without;
+    EXPECT_EQ(modes(), earlierModes) << without;
   }
 }
 
-// An undo that a recovery cannot complete refuses the run, naming what it keeps, and stays for
-// the run after, which completes it.
+// An undo that a recovery cannot complete refuses the run, saying "cannot be restored" only of
+// an earlier file that is not back and naming what keeps it, and stays for the run after, which
+// completes it.
 TEST_P(Commit, AnUndoThatARecoveryCannotCompleteStaysForTheNextRun) {
   using namespace std::string_literals;
   const std::string hidden = Path("out/.run.run");
   const std::string journal = "B\0"s + "0\0"s + Out() + "\0"s;
-  const std::string folder = "ERROR: cannot write the results in \"" + Path("out") +
-                             "\": the earlier results cannot be restored (Input/output error)";
+  const std::string folder = "ERROR: cannot write the results in \"" + Path("out") + "\": ";
+  const std::string next = "the next run of \"" + Out() + "\"";
   // The new R.svm placed over the earlier one, the new Prj.mat placed where there was none.
   const struct {
     std::string Case, Failing, Error;
   } cases[] = {
-      {"a new file that cannot be removed", Path("out/runPrj.mat"), folder},
+      {"a new file that cannot be removed", Path("out/runPrj.mat"),
+       folder + "the interrupted undo in \"" + hidden +
+           "\" cannot be completed (Input/output error); the undo in \"" + hidden +
+           "\" is left, and " + next + " completes it"},
       {"an earlier file that cannot be put back", Path("out/runR.svm"),
-       folder + "; the earlier \"" + Path("out/runR.svm") + "\" is kept as \"" + hidden +
-           "/0.old\""},
+       folder + "the earlier results cannot be restored (Input/output error); the earlier \"" +
+           Path("out/runR.svm") + "\" is kept as \"" + hidden + "/0.old\" until " + next +
+           " restores it"},
   };
   for (const auto& c : cases) {
     WriteEarlierRun("runPrj.mat");
