@@ -103,8 +103,13 @@ TPendingResults::TPendingResults(const std::string& Base, std::vector<std::strin
   UnknownLeft_ = UnknownLeftText(Names_, Base_);
   OutOfMemory_ = std::runtime_error("ERROR: not enough memory to write the results of \"" + Base_ +
                                     "\"; " + UnknownLeft_);
-  FolderFd_.Reset(Call("open", Folder_,
-                       [&] { return open(Folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  try {
+    FolderFd_.Reset(Call("open", Folder_, [&] {
+      return open(Folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }));
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory_;
+  }
   if (FolderFd_.Get() < 0)
     CannotWriteIn(Folder_, errno == ENOENT    ? "no such folder"
                            : errno == ENOTDIR ? "not a folder"

@@ -38,16 +38,27 @@ TEST_P(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
           EXPECT_EQ(OpenDescriptors(), descriptors) << Case << ": " << error;
           const TFolder after = Contents(Path("out"));
           const bool left = after.size() != Visible(after).size();
+          // what a report made in advance may say is left is not known to be
           const bool leftToNextRun =
-              error.find(" left, and the next run of") != std::string::npos ||
+              (error.find(" left, and the next run of") != std::string::npos &&
+               error.find("may be left") == std::string::npos) ||
               error.find("until the next run of") != std::string::npos;
           EXPECT_THAT(error, Not(HasSubstr("not one this suite made"))) << Case;
+          // a failed allocation names the base, or the folder or the file whose step failed,
+          // and what it leaves
+          if (throws && error != "no error") {
+            EXPECT_THAT(error, testing::AnyOf(HasSubstr("results of \"" + Out() + "\""),
+                                              HasSubstr("results in \"" + Path("out") + "\""),
+                                              HasSubstr("result file \"" + Path("out/"))))
+                << Case;
+            EXPECT_THAT(error, Not(HasSubstr("bad_alloc"))) << Case;
+          }
           if (error == "no error") {
             EXPECT_EQ(Unwarned(Visible(after), {&log}), fresh) << Case;
             EXPECT_TRUE(!left || log.CountStarting("WARNING: the results of") > 0) << Case;
           } else if (leftToNextRun) {
             EXPECT_TRUE(left) << Case << ": " << error;
-          } else {
+          } else if (error.find("may be left") == std::string::npos) {
             EXPECT_EQ(Visible(after), earlier) << Case << ": " << error;
             EXPECT_FALSE(left) << Case << ": " << error;
           }

@@ -16,6 +16,7 @@ struct TStart {
   const char* Name;
   // Kills the run at the call, or makes it fail with an errno; 0 goes on.
   std::function<int(const std::string& Call, const std::string& Name, const std::string& Out)> Stop;
+  bool Journal = false; // whether it leaves one
 };
 
 std::vector<TStart> Starts() {
@@ -30,18 +31,20 @@ std::vector<TStart> Starts() {
       {"LockAlone", at("mkdirat", "/.run.run")},
       {"Leftover", at("fsync", "/runR.svm")},
       {"JournalWritten", at("rename", "/.run.run/journal")},
-      {"HalfPlaced", at("rename", "/runR.svm")},
+      {"HalfPlaced", at("rename", "/runR.svm"), true},
       {"Deleting",
        [](const std::string& C, const std::string& N, const std::string& Out) {
          if (C == "unlink" && N.rfind(Out + "/run", 0) == 0) _exit(3);
          return 0;
-       }},
+       },
+       true},
       {"Undoing",
        [placed = 0](const std::string& C, const std::string& N, const std::string& Out) mutable {
          if (N.rfind(Out + "/run", 0) != 0 || (C != "rename" && C != "unlink")) return 0;
          if (placed == 2) _exit(3);
          return ++placed == 2 ? EIO : 0;
-       }},
+       },
+       true},
   };
 }
 
@@ -104,11 +107,11 @@ protected:
             Log.CountStarting("WARNING: \"" + Lock() + "\", left by an earlier run") > 0};
   }
 
-  // The three checks of one point, of a run Recovering what a killed one left or not: Killed,
-  // or the first run's Error and Log; then the next run.
-  void Check(const std::string& Case, bool Recovering, bool Killed, const std::string& Error,
-             const TStringLog& Log, const TDriverCase& Run, const TFolder& Fresh,
-             const TFolder& Earlier) const {
+  // The three checks of one point, of a run Recovering what a killed one left (a Journal or
+  // not) or not: Killed, or the first run's Error and Log; then the next run.
+  void Check(const std::string& Case, bool Recovering, bool Journal, bool Killed,
+             const std::string& Error, const TStringLog& Log, const TDriverCase& Run,
+             const TFolder& Fresh, const TFolder& Earlier) const {
     const std::string report = ReportOf(Error, Log);
     const TFolder before = Contents(Path("out"));
     const bool unknown = report.find("may be left") != std::string::npos ||
@@ -129,6 +132,10 @@ protected:
         EXPECT_EQ(Unwarned(Visible(before), {&Log}), Fresh) << Case;
       } else if (!said.Commit && !said.Undo && !unknown) {
         EXPECT_EQ(Visible(before), recoveredNew ? Fresh : Earlier) << Case << ": " << Error;
+      }
+      // "interrupted commit" only where a journal records one
+      if (!Journal) {
+        EXPECT_THAT(report, Not(HasSubstr("interrupted commit"))) << Case;
       }
       if (report.find("cannot be restored") != std::string::npos) {
         EXPECT_THAT(report, HasSubstr("is kept as")) << Case;
@@ -177,7 +184,7 @@ TEST_P(CommitSweep, EveryCallKilledOrFailingLeavesWhatTheReportSaysTheNextRunDoe
           });
         else
           error = ErrorFailingAt(c, c.Options, call, false, log);
-        Check(Case, s.Stop != nullptr, killed, error, log, c, fresh, Earlier(folder));
+        Check(Case, s.Stop != nullptr, s.Journal, killed, error, log, c, fresh, Earlier(folder));
       }
   }
 }
