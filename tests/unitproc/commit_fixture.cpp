@@ -40,7 +40,8 @@ std::filesystem::path ScratchParent(const std::string& Where) {
 
 INSTANTIATE_TEST_SUITE_P(InMemoryAndOnDisk, Commit, ::testing::Values("memory", "disk"),
                          [](const auto& Info) { return Info.param; });
-INSTANTIATE_TEST_SUITE_P(InMemory, CommitEveryStep, ::testing::Values("memory"),
-                         [](const auto& Info) { return Info.param; });
+INSTANTIATE_TEST_SUITE_P(InMemory, CommitEveryStep,
+                         ::testing::Values("memory/0", "memory/1", "memory/2", "memory/3"),
+                         [](const auto& Info) { return "memory_" + Info.param.substr(7); });
 
 } // namespace pardel::test

@@ -243,7 +243,12 @@ protected:
 };
 
 // The tables that kill a run at each of its steps make a thousand commits each: in memory only,
-// where their syncs cost nothing.
-class CommitEveryStep : public Commit {};
+// where their syncs cost nothing, and in shards ("memory/<k>" takes the steps k, k + Shards,
+// ...), so that they run side by side.
+class CommitEveryStep : public Commit {
+protected:
+  static constexpr int Shards = 4;
+  bool Mine(int Step) const { return Step % Shards == std::stoi(GetParam().substr(7)); }
+};
 
 } // namespace pardel::test

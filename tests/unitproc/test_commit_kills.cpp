@@ -23,6 +23,7 @@ TEST_P(CommitEveryStep, ARunStoppedAtEachStepOfItsCommitIsFinishedOrUndoneByTheN
     ASSERT_GT(steps, 10) << c.Name;
     for (int step = 1; step <= steps; ++step)
       for (const bool refused : {true, false}) {
+        if (!Mine(step)) continue;
         const std::string Case = c.Name + ", stopped at step " + std::to_string(step) +
                                  (refused ? ", next run refused" : ", next run succeeds");
         WriteEarlierRun();
@@ -58,6 +59,7 @@ TEST_P(CommitEveryStep, ARecoveryThatFailsAtEachCallLeavesTheCommitForTheNextRun
   const std::string undone = "WARNING: the interrupted commit of the results of \"" + Out() +
                              "\" was undone; the earlier results are back";
   for (int step = 1; step <= steps; ++step) {
+    if (!Mine(step)) continue;
     RunKilledAt(c, step, without);
     // The calls of the lock and the recovery, up to the run's own staging folder.
     CallsOf(c, Refused(c.Options));
