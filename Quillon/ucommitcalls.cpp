@@ -122,17 +122,9 @@ void CannotCheck(const std::string& Folder, const std::string& Path) {
 }
 
 void NotMadeHere(const std::string& Folder, const std::string& Path, const std::string& Why) {
-  CannotWriteIn(Folder, "\"" + Path + "\" is not one this suite made (" + Why +
-                            "); remove it if no run of yours is writing");
-}
-
-std::string LeftText(const std::vector<std::string>& Paths, const std::string& Base) {
-  std::string named;
-  for (size_t i = 0; i < Paths.size(); ++i)
-    named += (i == 0 ? "\"" : i + 1 < Paths.size() ? ", \"" : " and \"") + Paths[i] + "\"";
-  const bool one = Paths.size() == 1;
-  return "; " + named + (one ? " is" : " are") + " left, and the next run of \"" + Base +
-         "\" removes " + (one ? "it" : "them");
+  throw ENotMadeHere("ERROR: cannot write the results in \"" + Folder + "\": \"" + Path +
+                     "\" is not one this suite made (" + Why +
+                     "); remove it if no run of yours is writing");
 }
 
 std::string NotOwnFile(const struct stat& St, off_t Most) {

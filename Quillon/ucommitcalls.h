@@ -3,6 +3,7 @@
 // descriptor and never followed when it is a link.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,11 +107,16 @@ std::string ErrnoText(int Error);
 [[noreturn]] void CannotCheck(const std::string& Folder, const std::string& Path);
 // The refusal of what this suite did not make at Path, Why saying what it is: ""<Path>" is not
 // one this suite made (<Why>); remove it if no run of yours is writing". Nothing of it is touched.
+// (ENotMadeHere: the refusal says all there is to say of what is left.)
+struct ENotMadeHere : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// The refusal of a base that another run holds: what is there is that run's.
+struct EBaseBusy : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 [[noreturn]] void NotMadeHere(const std::string& Folder, const std::string& Path,
                               const std::string& Why);
-// The end of an error of a run of Base that leaves the hidden Paths: "; "<path>" is left, and
-// the next run of "<Base>" removes it" ("... and "<path>" are left, ... removes them").
-std::string LeftText(const std::vector<std::string>& Paths, const std::string& Base);
 // Why the entry St is not a regular file of this user of at most Most bytes ("a link", "a
 // folder", "another user's", ...), "" when it is.
 std::string NotOwnFile(const struct stat& St, off_t Most);

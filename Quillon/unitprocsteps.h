@@ -82,9 +82,10 @@ public:
   [[noreturn]] void OutOfMemory() const;
   // Replaces the earlier results by the run's.
   void Commit(TRunLog& Log) { Results_.Commit(Log); }
-  // After a run that failed, what it staged goes and its lock is released; returns what could
-  // not be removed, as the end of the run's error.
-  std::string Abandon() noexcept { return Results_.Abandon(); }
+  // After a run that failed, with its error being handled: what it staged goes, its lock is
+  // released, and the error is raised again, ended with what the next run does with what is
+  // left.
+  [[noreturn]] void Fail() { Results_.Fail(); }
 
 private:
   const TRGtmOptions& Options_;
@@ -106,7 +107,7 @@ template <class FBody> void Running(const TRGtmOptions& Options, TRunLog& Log, F
     }
     run.Commit(Log);
   } catch (...) {
-    RethrowWith(run.Abandon());
+    run.Fail();
   }
 }
 

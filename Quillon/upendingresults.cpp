@@ -38,14 +38,18 @@ bool WriteAll(int Fd, std::string_view Bytes, const std::string& Name) {
   return Call("write", Name, [&] { return WriteFully(Fd, Bytes) ? 0 : -1; }) == 0;
 }
 
-// A copy of the earlier file Entry as Backup, synced, where the file system has no links.
+// A copy of the earlier file Entry as Backup, of its mode, synced, where the file system has no
+// links.
 int CopyBackup(int FolderFd, const std::string& Entry, int StagingFd, const std::string& Backup,
                const std::string& Name) {
   const TFd from(OpenIn(FolderFd, Entry, O_RDONLY, 0, Name));
   struct stat st {};
   if (from.Get() < 0 || StatOf(from.Get(), st, Name) != 0) return -1;
-  const TFd to(OpenIn(StagingFd, Backup, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 07777, Name));
-  if (to.Get() < 0) return -1;
+  const TFd to(OpenIn(StagingFd, Backup, O_WRONLY | O_CREAT | O_EXCL, 0600, Name));
+  // the earlier file's own mode, which an undo puts back and the umask would narrow
+  if (to.Get() < 0 ||
+      Call("fchmod", Name, [&] { return fchmod(to.Get(), st.st_mode & 07777); }) != 0)
+    return -1;
   char buffer[65536];
   for (ssize_t n;
        (n = Call("read", Name, [&] { return read(from.Get(), buffer, sizeof buffer); })) != 0;)
@@ -92,31 +96,40 @@ void TFileSink::Replace(std::string_view Bytes) {
 TPendingResults::TPendingResults(const std::string& Base, std::vector<std::string> Earlier,
                                  const std::vector<std::string>& Writes, const std::string& Kept,
                                  TBaseFiles Files, TRunLog& Log)
-    : Base_(Base), Folder_(FolderOf(Earlier.front())), Earlier_(std::move(Earlier)) {
+    : Base_(Base), Folder_(FolderOf(Earlier.front())), Files_(Files), Earlier_(std::move(Earlier)) {
   const std::string stem = EntryOf(ResultFileName(Base, ""));
-  const std::string staging = "." + stem + ".run";
-  const std::string lock = "." + stem + ".lck"; // no longer than the base's R.svm
-  FolderFd_.Reset(Call("open", Folder_,
-                       [&] { return open(Folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  // the lock's name is no longer than the base's R.svm
+  Names_ = {Folder_, "." + stem + ".lck", "." + stem + ".run"};
+  UnknownLeft_ = UnknownLeftText(Names_, Base_);
+  OutOfMemory_ = std::runtime_error("ERROR: not enough memory to write the results of \"" + Base_ +
+                                    "\"; " + UnknownLeft_);
+  try {
+    FolderFd_.Reset(Call("open", Folder_, [&] {
+      return open(Folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }));
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory_;
+  }
   if (FolderFd_.Get() < 0)
     CannotWriteIn(Folder_, errno == ENOENT    ? "no such folder"
                            : errno == ENOTDIR ? "not a folder"
-                                              : ErrnoText());
+                                              : UnreadText(Folder_, "opened", Base_));
   struct stat folder {};
-  if (StatOf(FolderFd_.Get(), folder, Folder_) != 0) CannotWriteIn(Folder_, ErrnoText());
   try {
+    if (StatOf(FolderFd_.Get(), folder, Folder_) != 0) CannotWriteIn(Folder_, ErrnoText());
     for (const std::string& name : Writes) CheckLength(Fd(), Folder_, EntryOf(name), name);
     // the hidden names are the base's to the user
-    for (const std::string& entry : {lock, staging}) CheckLength(Fd(), Folder_, entry, Base_);
-    Lock_.emplace(Fd(), Folder_, lock, Base_);
-    for (const std::string& line : RecoverCommit(Fd(), Folder_, staging, Base_, Files))
-      LogShown(Log, line);
+    for (const std::string& entry : {Names_.Lock, Names_.Staging})
+      CheckLength(Fd(), Folder_, entry, Base_);
+    Lock_.emplace(Fd(), Folder_, Names_.Lock, Base_);
+    if (Lock_->Found()) LogShown(Log, "WARNING: " + LockTakenText(Names_));
+    for (const std::string& line : RecoverCommit(Fd(), Names_, Files_)) LogShown(Log, line);
     CheckNames(folder, Kept);
-    Staging_.emplace(Fd(), Folder_, staging);
+    Staging_.emplace(Fd(), Folder_, Names_.Staging);
     Staging_->Make(Writes.size());
     for (const std::string& name : Writes) Pending_.push_back({name, EntryOf(name), {}});
   } catch (...) {
-    RethrowWith(Abandon());
+    Fail();
   }
 }
 
@@ -144,28 +157,38 @@ void TPendingResults::CheckNames(const struct stat& Folder, const std::string& K
   }
 }
 
-std::string TPendingResults::Abandon() noexcept {
-  std::vector<std::string> left;
-  const bool removed =
-      !Staging_ || Done_ || Guarded([&] { return Staging_->Remove() ? 0 : -1; }) == 0;
+void TPendingResults::Abandon() noexcept {
+  if (Staging_ && !Done_) Guarded([&] { return Staging_->Remove() ? 0 : -1; });
   Done_ = true;
   if (Staging_) Staging_->ClosePending();
-  const bool released = !Lock_ || Lock_->Release();
-  try {
-    if (!removed) left.push_back(Staging_->Path());
-    if (!released) left.push_back(Lock_->Path());
-    return left.empty() ? "" : LeftText(left, Base_);
-  } catch (...) {
-    return ""; // no memory left to say it
-  }
+  if (Lock_) Lock_->Release();
 }
 
-void RethrowWith(const std::string& End) {
-  if (End.empty()) throw;
+// What the next run does with what is left of the base, read afresh.
+std::string TPendingResults::NextRun() const {
+  return NextRunText(ReadLeft(Fd(), Names_, Files_, true), Names_, Base_);
+}
+
+void TPendingResults::Fail() {
+  Abandon();
+  const std::exception_ptr error = std::current_exception();
   try {
-    throw;
-  } catch (const std::exception& e) {
-    throw std::runtime_error(e.what() + End);
+    const std::string next = NextRun();
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+      throw std::runtime_error("ERROR: not enough memory to write the results of \"" + Base_ +
+                               "\"" + (next.empty() ? "" : "; " + next));
+    } catch (const ENotMadeHere&) {
+      throw;
+    } catch (const EBaseBusy&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (next.empty()) throw;
+      throw std::runtime_error(e.what() + ("; " + next));
+    }
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory_;
   }
 }
 
@@ -228,19 +251,18 @@ void TPendingResults::Prepare(const std::vector<TStep>& Steps) {
 // that could not be put in place has placed nothing: that is a failure before the commit, and
 // the staging folder goes. From the journal's rename on, a failure, a failed allocation
 // included, is undone.
-void TPendingResults::Place(const std::vector<TStep>& Steps, std::vector<char>& Failed) {
+void TPendingResults::Place(const std::vector<TStep>& Steps) {
   const int staging = Staging_->Fd();
   const std::string& path = Staging_->Path();
   if (Guarded([&] {
         return Rename(staging, JournalTemp, staging, JournalEntry, path + "/" + JournalEntry);
       }) != 0)
     CannotWriteIn(Folder_, ErrnoText());
-  if (Guarded([&] { return SyncFolder(staging, path); }) != 0)
-    Undo(Steps, Steps.size(), errno, Failed);
+  if (Guarded([&] { return SyncFolder(staging, path); }) != 0) Undo(Steps, Steps.size(), errno);
   for (size_t i = 0; i < Steps.size() && Steps[i].Kind != 'D'; ++i) {
     const TStep& s = Steps[i];
     if (Guarded([&] { return Rename(staging, s.Pending, Fd(), s.Entry, s.Name); }) != 0)
-      Undo(Steps, i, errno, Failed);
+      Undo(Steps, i, errno);
   }
 }
 
@@ -250,106 +272,88 @@ void TPendingResults::Place(const std::vector<TStep>& Steps, std::vector<char>& 
 // the next run, which completes the undo. An undo that completes leaves the staging folder to
 // Abandon, one that does not leaves it for the next run. Failed: the step that failed,
 // Steps.size() for the journal's sync.
-void TPendingResults::Undo(const std::vector<TStep>& Steps, size_t Failed, int Error,
-                           std::vector<char>& StepFailed) {
+void TPendingResults::Undo(const std::vector<TStep>& Steps, size_t Failed, int Error) {
   const int staging = Staging_->Fd();
   const std::string& path = Staging_->Path();
-  bool made = false;
   const bool marked =
       Guarded([&] {
         const TFd fd(OpenIn(staging, UndoEntry, O_WRONLY | O_CREAT, 0600, path + "/" + UndoEntry));
-        made = fd.Get() >= 0;
-        return made ? SyncFolder(staging, path) : -1;
+        return fd.Get() >= 0 ? SyncFolder(staging, path) : -1;
       }) == 0;
-  const int undone = marked ? RollBack(Fd(), staging, Steps, Folder_, StepFailed) : 0;
-  Done_ = !marked || undone != 0;
-  const std::string error =
-      Failed < Steps.size()
-          ? "ERROR: cannot write the result file \"" + Steps[Failed].Name +
-                "\": " + ErrnoText(Error)
-          : "ERROR: cannot write the results in \"" + Folder_ + "\": " + ErrnoText(Error);
-  const std::string next = "the next run of \"" + Base_ + "\"";
-  if (!marked)
-    throw std::runtime_error(error + "; " + next +
-                             (made ? " completes the undo" : " completes the commit"));
-  if (undone == 0) throw std::runtime_error(error);
-  // a new file that could not be removed, or the folder's sync, leaves no earlier file to name
-  const std::string kept = KeptText(Steps, StepFailed, path);
-  if (kept.empty()) throw std::runtime_error(error + "; " + next + " completes the undo");
-  throw std::runtime_error(error + "; " + kept + " until " + next + " restores it");
+  Done_ = !marked || RollBack(Fd(), staging, Steps, Folder_) != 0;
+  if (Failed < Steps.size())
+    throw std::runtime_error("ERROR: cannot write the result file \"" + Steps[Failed].Name +
+                             "\": " + ErrnoText(Error));
+  CannotWriteIn(Folder_, ErrnoText(Error));
 }
 
 // Once every result is placed: the earlier files without replacement deleted, the folder
-// synced, and only then the journal and the rest of the staging folder removed. Nothing here
-// throws or stops the rest: DeleteErrors gets the error of each delete that failed; returns
-// the error of the clean-up, 0 when it is complete. A sync that fails before the journal goes
-// leaves it to the next run, which finishes the commit again.
-int TPendingResults::Finish(const std::vector<TStep>& Steps,
-                            std::vector<int>& DeleteErrors) noexcept {
+// synced, and only then, when every delete is done, the staging folder removed, its journal
+// last. Nothing here throws or stops the rest: DeleteErrors gets the error of each delete that
+// failed. False, errno set, when the clean-up failed.
+bool TPendingResults::Finish(const std::vector<TStep>& Steps,
+                             std::vector<int>& DeleteErrors) noexcept {
+  bool deleted = true;
   for (size_t i = 0; i < Steps.size(); ++i) {
     const TStep& s = Steps[i];
     if (s.Kind == 'D' && Guarded([&] { return Unlink(Fd(), s.Entry, s.Name); }) != 0 &&
-        errno != ENOENT)
+        errno != ENOENT) {
       DeleteErrors[i] = errno;
+      deleted = false;
+    }
   }
-  if (Guarded([&] { return SyncFolder(Fd(), Folder_); }) != 0 ||
-      Guarded([&] { return Staging_->Remove() ? 0 : -1; }) != 0)
-    return errno;
-  return 0;
+  if (Guarded([&] { return SyncFolder(Fd(), Folder_); }) != 0) return false;
+  return !deleted || Guarded([&] { return Staging_->Remove() ? 0 : -1; }) == 0;
 }
 
-// The "deleted" lines, then a warning for each hidden file the commit could not remove.
+// The "deleted" lines, then, when the run leaves anything, what the next run does with it.
 void TPendingResults::LogDeleted(const std::vector<TStep>& Steps,
                                  const std::vector<int>& DeleteErrors, int CleanError,
-                                 int LockError, TRunLog& Log) const {
+                                 int LockError, const std::string& Next, TRunLog& Log) const {
   for (const std::string& name : Earlier_)
     for (size_t i = 0; i < Steps.size(); ++i) {
       if (Steps[i].Name != name || Steps[i].Kind == 'N') continue;
-      LogShown(Log, DeleteErrors[i] == 0 ? "WARNING: File " + name + " is deleted"
-                                         : "WARNING: File " + name + " could not be deleted (" +
-                                               ErrnoText(DeleteErrors[i]) + ")");
+      LogShown(Log,
+               DeleteErrors[i] == 0 ? DeletedText(name) : NotDeletedText(name, DeleteErrors[i]));
     }
-  const std::string inPlace = "WARNING: the results of \"" + Base_ + "\" are in place, but ";
-  const std::string next = "the next run of \"" + Base_ + "\"";
-  if (CleanError != 0)
-    LogShown(Log, inPlace + "their commit could not be cleaned up (" + ErrnoText(CleanError) +
-                      "); " + next + " does it");
+  if (Next.empty()) return;
+  std::string why;
+  if (CleanError != 0) why = "their commit could not be cleaned up (" + ErrnoText(CleanError) + ")";
   if (LockError != 0)
-    LogShown(Log, inPlace + "their lock \"" + Lock_->Path() + "\" could not be removed (" +
-                      ErrnoText(LockError) + "); " + next + " removes it");
+    why +=
+        (why.empty() ? "" : " and ") + ("their lock \"" + Lock_->Path() +
+                                        "\" could not be removed (" + ErrnoText(LockError) + ")");
+  LogShown(Log, "WARNING: the results of \"" + Base_ + "\" are in place, but " + why +
+                    (why.empty() ? "" : "; ") + Next);
 }
 
-// What a run says when logging fails after every result is placed, for each of what may be
-// left (the staging folder: 1, the lock: 2), built before the first placement so that nothing
-// after it needs memory.
-std::vector<std::runtime_error> TPendingResults::Unlogged() const {
-  std::vector<std::runtime_error> texts;
-  const std::string error = "ERROR: the results of \"" + Base_ +
-                            "\" are in place, but what the run deleted could not be logged";
-  for (const std::vector<std::string>& left : {std::vector<std::string>{},
-                                               {Staging_->Path()},
-                                               {Lock_->Path()},
-                                               {Staging_->Path(), Lock_->Path()}})
-    texts.emplace_back(error + (left.empty() ? "" : LeftText(left, Base_)));
-  return texts;
-}
-
-// Every result is in place once Place returns: the run has succeeded.
+// Every result is in place once Place returns: the run has succeeded. What it says when
+// logging fails is made before the first placement, so that nothing after it needs memory.
 void TPendingResults::Commit(TRunLog& Log) {
   const std::vector<TStep> steps = Plan();
   std::vector<int> deleteErrors(steps.size());
-  std::vector<char> failed(steps.size());
   Prepare(steps);
-  const std::vector<std::runtime_error> unlogged = Unlogged();
-  Place(steps, failed);
-  const int cleanError = Finish(steps, deleteErrors);
+  const std::string error = "ERROR: the results of \"" + Base_ +
+                            "\" are in place, but what the run deleted could not be logged";
+  const std::runtime_error unlogged[] = {std::runtime_error(error),
+                                         std::runtime_error(error + "; " + UnknownLeft_)};
+  Place(steps);
+  const int cleanError = Finish(steps, deleteErrors) ? 0 : errno;
   Done_ = true;
   Staging_->ClosePending();
   const int lockError = Lock_->Release() ? 0 : errno;
+  std::string next;
+  const bool read = Guarded([&] {
+                      next = NextRun();
+                      return 0;
+                    }) == 0;
   try {
-    LogDeleted(steps, deleteErrors, cleanError, lockError, Log);
+    LogDeleted(steps, deleteErrors, cleanError, lockError, read ? next : UnknownLeft_, Log);
   } catch (...) {
-    throw unlogged[(cleanError != 0) + 2 * (lockError != 0)];
+    const bool left =
+        cleanError != 0 || lockError != 0 ||
+        std::any_of(deleteErrors.begin(), deleteErrors.end(), [](int e) { return e; });
+    throw unlogged[left];
   }
 }
 

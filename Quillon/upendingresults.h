@@ -9,18 +9,19 @@
 //   links that keep the earlier files a commit replaces, and the commit's journal;
 // - the commit syncs each new file, records in the journal what it will do, renames each new
 //   file over its result, deletes the earlier files that have no replacement, syncs the folder
-//   and only then removes the journal. A rename that fails marks the journal undone and puts
-//   the earlier files back;
+//   and only then removes the journal, which stays while a delete it records is not done. A
+//   rename that fails marks the journal undone and puts the earlier files back;
 // - a run that finds a journal finishes that commit (or completes its undo) before anything
 //   else; a staging folder without one is the leftover of a run that never reached its commit,
 //   known as such by the free lock, and is removed and logged (RecoverCommit). What this suite
 //   did not make there is refused and left as it is;
-// - what a run could not remove when it ends is named in its last line, error or warning, and
-//   the next run removes it.
+// - a run that fails, or succeeds with something left, ends its report with what the next run
+//   does with what it leaves, as ReadLeft reads it after the run's clean-up.
 #pragma once
 
 #include "ubytesink.h"
 #include "ucommitcalls.h"
+#include "ucommitplan.h"
 #include "ucommitrecovery.h"
 #include "ugtm_options.h"
 #include "uresultslock.h"
@@ -67,15 +68,15 @@ public:
   // Puts the written files in place of the earlier results and deletes the earlier results
   // that have none, logging "WARNING: File <name> is deleted" for each earlier file once it is
   // gone. A failure before every file is placed is undone and raised naming the file (or the
-  // folder), with what the next run does when the undo could not finish: it completes the
-  // commit or the undo, or restores the hidden file it names. Once every file is placed the run
-  // has succeeded: a delete, a clean-up or the lock's removal that fails is a warning saying
-  // what the next run does; a failure to log is raised saying that the results are in place.
+  // folder). Once every file is placed the run has succeeded: a delete that fails is a warning
+  // naming the file, and its journal stays for the next run to finish; a clean-up or the lock's
+  // removal that fails is a warning; what is left is said last. A failure to log is raised
+  // saying that the results are in place.
   void Commit(TRunLog& Log);
-  // After a run that failed: removes its staging folder, unless an undo left it for the next
-  // run, and releases the lock. Returns what it could not remove as the end of the run's error
-  // (LeftText), "" when nothing is left.
-  std::string Abandon() noexcept;
+  // After a run that failed, with its error being handled: removes its staging folder, unless
+  // an undo left it for the next run, releases the lock, and raises the error again, ended with
+  // what the next run does with what is left. A failed allocation is said naming the base.
+  [[noreturn]] void Fail();
 
 private:
   using TStep = TCommitStep;
@@ -87,16 +88,21 @@ private:
   void CheckNames(const struct stat& Folder, const std::string& Kept) const;
   std::vector<TStep> Plan() const;
   void Prepare(const std::vector<TStep>& Steps);
-  void Place(const std::vector<TStep>& Steps, std::vector<char>& Failed);
-  [[noreturn]] void Undo(const std::vector<TStep>& Steps, size_t Failed, int Error,
-                         std::vector<char>& StepFailed);
-  int Finish(const std::vector<TStep>& Steps, std::vector<int>& DeleteErrors) noexcept;
+  void Place(const std::vector<TStep>& Steps);
+  [[noreturn]] void Undo(const std::vector<TStep>& Steps, size_t Failed, int Error);
+  bool Finish(const std::vector<TStep>& Steps, std::vector<int>& DeleteErrors) noexcept;
   void LogDeleted(const std::vector<TStep>& Steps, const std::vector<int>& DeleteErrors,
-                  int CleanError, int LockError, TRunLog& Log) const;
-  std::vector<std::runtime_error> Unlogged() const;
+                  int CleanError, int LockError, const std::string& Next, TRunLog& Log) const;
+  void Abandon() noexcept;
+  std::string NextRun() const;
   int Fd() const { return FolderFd_.Get(); }
 
   std::string Base_, Folder_;
+  TBaseNames Names_;
+  TBaseFiles Files_;
+  // what is said when nothing more can be allocated
+  std::string UnknownLeft_;
+  std::runtime_error OutOfMemory_{""};
   std::vector<std::string> Earlier_;
   std::vector<TPending> Pending_;
   TFd FolderFd_;
@@ -104,8 +110,5 @@ private:
   std::optional<TStagingFolder> Staging_;
   bool Done_ = false; // the staging folder is no longer this run's to remove
 };
-
-// Raises the error being handled again, End added to its text when End is not "".
-[[noreturn]] void RethrowWith(const std::string& End);
 
 } // namespace pardel

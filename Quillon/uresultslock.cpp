@@ -45,15 +45,11 @@ TResultsLock::TResultsLock(int FolderFd, const std::string& Folder, const std::s
     : FolderFd_(FolderFd), Folder_(Folder), Entry_(Entry), Path_(Folder + "/" + Entry) {
   for (int attempt = 0; attempt < Attempts; ++attempt) {
     bool made = false;
-    try {
-      TFd fd(Open(made));
-      if (fd.Get() >= 0 && Take(fd.Get(), Base, made)) {
-        Fd_.Reset(fd.Release());
-        return;
-      }
-    } catch (const std::exception& e) {
-      if (!made) throw;
-      throw std::runtime_error(e.what() + LeftText({Path_}, Base));
+    TFd fd(Open(made));
+    if (fd.Get() >= 0 && Take(fd.Get(), Base)) {
+      Fd_.Reset(fd.Release());
+      Found_ = !made;
+      return;
     }
   }
   CannotWriteIn(Folder_,
@@ -62,12 +58,11 @@ TResultsLock::TResultsLock(int FolderFd, const std::string& Folder, const std::s
 
 // True when the lock fd, taken, is still the file of the lock's name; refuses one that another
 // run holds, which is that run's file, not one this run made.
-bool TResultsLock::Take(int Fd, const std::string& Base, bool& Made) const {
+bool TResultsLock::Take(int Fd, const std::string& Base) const {
   if (Call("flock", Path_, [&] { return flock(Fd, LOCK_EX | LOCK_NB); }) != 0) {
-    Made = Made && errno != EWOULDBLOCK;
     if (errno == EWOULDBLOCK)
-      throw std::runtime_error("ERROR: another run is writing the results of \"" + Base +
-                               "\"; start this one when it has ended");
+      throw EBaseBusy("ERROR: another run is writing the results of \"" + Base +
+                      "\"; start this one when it has ended");
     CannotCheck(Folder_, Path_);
   }
   struct stat held {

@@ -14,14 +14,16 @@ public:
   // output base Base. Refuses, naming the base, one that another run holds; refuses, naming
   // it, a lock name that is a link, a folder, not a regular file, another user's file, or not
   // empty, and touches it in no way: its name is checked before it is opened or made. A check
-  // that fails refuses the run, naming the lock; a lock file this run made and could not take
-  // is named as left for the next run.
+  // that fails refuses the run, naming the lock (the run's report then names a lock file this
+  // run made and left).
   TResultsLock(int FolderFd, const std::string& Folder, const std::string& Entry,
                const std::string& Base);
   TResultsLock(const TResultsLock&) = delete;
   TResultsLock& operator=(const TResultsLock&) = delete;
 
   const std::string& Path() const { return Path_; }
+  // Whether the lock's file was there before this run took it: an earlier run left it.
+  bool Found() const { return Found_; }
   // Removes the lock's file while it is held, so that no other run takes it meanwhile, then
   // releases it. False, errno set, when the file stays: a free lock that the next run takes
   // and removes.
@@ -29,11 +31,12 @@ public:
 
 private:
   int Open(bool& Made) const;
-  bool Take(int Fd, const std::string& Base, bool& Made) const;
+  bool Take(int Fd, const std::string& Base) const;
 
   int FolderFd_;
   std::string Folder_, Entry_, Path_;
   TFd Fd_;
+  bool Found_ = false;
 };
 
 } // namespace pardel

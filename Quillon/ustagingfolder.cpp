@@ -1,5 +1,7 @@
 #include "ustagingfolder.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,46 +19,19 @@ std::string BackupEntry(size_t Index) {
   return std::to_string(Index) + ".old";
 }
 
-namespace {
-
-// Why St is not a staging folder this suite made, "" when it is one.
-std::string NotOwnFolder(const struct stat& St) {
-  if (S_ISLNK(St.st_mode)) return "a link";
-  if (!S_ISDIR(St.st_mode)) return "not a folder";
-  if (St.st_uid != geteuid()) return "another user's";
-  if ((St.st_mode & 07777) != 0700) return "open to other users";
-  return "";
-}
-
-} // namespace
-
-int OpenLeftStaging(int FolderFd, const std::string& Folder, const std::string& Entry) {
-  const std::string path = Folder + "/" + Entry;
-  struct stat named {
-  }, opened{};
-  const int found = Look(FolderFd, Entry, named, path);
-  if (found == 0) return -1;
-  if (found < 0) CannotCheck(Folder, path);
-  std::string why = NotOwnFolder(named);
-  if (!why.empty()) NotMadeHere(Folder, path, why);
-  TFd fd(OpenIn(FolderFd, Entry, O_RDONLY | O_DIRECTORY, 0, path));
-  if (fd.Get() < 0) CannotWriteIn(Folder, "\"" + path + "\" cannot be opened: " + ErrnoText());
-  if (StatOf(fd.Get(), opened, path) != 0) CannotCheck(Folder, path);
-  why = NotOwnFolder(opened);
-  if (why.empty() && !SameFile(opened, named)) why = "replaced while it was checked";
-  if (!why.empty()) NotMadeHere(Folder, path, why);
-  return fd.Release();
-}
-
 bool RemoveStaging(int FolderFd, int StagingFd, const std::string& Entry,
                    const std::string& Folder) {
   const std::string path = Folder + "/" + Entry;
-  if (Unlink(StagingFd, JournalEntry, path + "/" + JournalEntry) != 0 && errno != ENOENT)
-    return false;
   std::vector<std::string> entries;
   if (!ListFolder(StagingFd, entries, path)) return false;
   for (const std::string& e : entries)
-    if (Unlink(StagingFd, e, path + "/" + e) != 0 && errno != ENOENT) return false;
+    if (e != JournalEntry && e != UndoEntry && Unlink(StagingFd, e, path + "/" + e) != 0 &&
+        errno != ENOENT)
+      return false;
+  for (const char* last : {JournalEntry, UndoEntry})
+    if (std::find(entries.begin(), entries.end(), last) != entries.end() &&
+        Unlink(StagingFd, last, path + "/" + last) != 0 && errno != ENOENT)
+      return false;
   if (RemoveFolder(FolderFd, Entry, path) != 0) return false;
   SyncFolder(FolderFd, Folder);
   return true;

@@ -14,17 +14,13 @@ extern const char JournalEntry[], JournalTemp[], UndoEntry[];
 std::string PendingEntry(size_t Index);
 std::string BackupEntry(size_t Index);
 
-// The staging folder Entry that an earlier run left in the results folder FolderFd (named
-// Folder in messages), opened: -1 when there is none. Refuses, naming it, one that is not a
-// folder of this user with mode 0700 ("not one this suite made") and one whose check fails
-// ("cannot be checked"), and touches it in no way.
-int OpenLeftStaging(int FolderFd, const std::string& Folder, const std::string& Entry);
-
-// Removes the staging folder: its journal first, so that a run stopped meanwhile finds
-// leftovers, never a journal without the files it names; then its other files and itself,
-// and the results folder is synced. False, errno set, at the first step that fails, while the
-// folder is there: nothing after it is done. A sync that fails once the folder is gone is not
-// a failure: what a crash would bring back is a leftover, which the next run removes.
+// Removes the staging folder: its other files first, then its journal, then the undo mark, so
+// that a run stopped meanwhile finds the journal while the folder holds anything of a commit
+// (finishing or undoing a commit that is done again does nothing), never an undo's journal
+// without its mark; then the folder itself, and the results folder is synced. False, errno set, at
+// the first step that fails, while the folder is there: nothing after it is done. A sync that fails
+// once the folder is gone is not a failure: what a crash would bring back is a leftover, which the
+// next run removes.
 bool RemoveStaging(int FolderFd, int StagingFd, const std::string& Entry,
                    const std::string& Folder);
 
