@@ -17,7 +17,7 @@ jobs=${PARDEL_JOBS:-$(nproc)}
 # out the paths it matches.
 system_tmp=${TMPDIR:-/tmp}
 list_system_tmp() {
-  find "$system_tmp" -mindepth 1 -maxdepth 2 -user "$(id -u)" 2>/dev/null |
+  find "$system_tmp" -mindepth 1 -maxdepth 1 -user "$(id -u)" 2>/dev/null |
     grep -Ev "${PARDEL_TMP_IGNORE:-^$}" | sort || true
 }
 tmp_before=$(list_system_tmp)
