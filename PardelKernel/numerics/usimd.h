@@ -228,7 +228,8 @@ __attribute__((target(PARDEL_AVX512_FEATURES))) auto RunAvx512(const Body& B) {
 template <class Body> __attribute__((target(PARDEL_AVX2_FEATURES))) auto RunAvx2(const Body& B) {
   return Run<TAvx2>(B);
 }
-template <class Body> auto RunPlain(const Body& B) {
+// Not inlined, so that the plain build is a function of its own as the others are.
+template <class Body> __attribute__((noinline)) auto RunPlain(const Body& B) {
   return Run<TPlain>(B);
 }
 
