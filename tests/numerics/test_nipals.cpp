@@ -1,4 +1,5 @@
 #include "IsaLevels.h"
+#include "factor_data.h"
 #include "svd_helpers.h"
 #include "ueigsym.h"
 #include "uisa.h"
@@ -25,6 +26,7 @@
 
 using namespace pardel;
 using pardel::testing::Copy;
+using pardel::testing::FactorData;
 using pardel::testing::Mat;
 using pardel::testing::RandomMatrix;
 using pardel::testing::SameBits;
@@ -32,26 +34,6 @@ using pardel::testing::SameBits;
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
-
-// n items of m variables: three latent factors of decreasing spread plus a little noise,
-// the kind of data whose NIPALS iteration settles into an exact cycle.
-TMatrix FactorData(int n, int m, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::normal_distribution<double> nd;
-  std::vector<double> f(3 * m);
-  for (double& v : f) v = nd(gen);
-  TMatrix x;
-  DimMatrix(x, n, m);
-  for (int i = 1; i <= n; ++i) {
-    const double a[3] = {6 * nd(gen), 3 * nd(gen), nd(gen)};
-    for (int j = 1; j <= m; ++j) {
-      double v = 0.05 * nd(gen);
-      for (int k = 0; k < 3; ++k) v += a[k] * f[k * m + j - 1];
-      x[i][j] = v;
-    }
-  }
-  return x;
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // the bits of the one-thread run.
 //   nipals_soak [--runs N] [--limit SECONDS] [--busy THREADS] [--rows N] [--columns M]
 //               [--passes MOST]
+#include "factor_data.h"
 #include "unipals.h"
 #include "urandom.h"
 #include "utypes.h"
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,25 +56,6 @@ TOptions ReadOptions(int argc, char** argv) {
   }
   if (o.busy < 0) o.busy = static_cast<int>(std::thread::hardware_concurrency());
   return o;
-}
-
-// Three latent factors of decreasing spread and a little noise.
-TMatrix FactorData(int n, int m) {
-  std::mt19937 gen(11);
-  std::normal_distribution<double> nd;
-  std::vector<double> f(3 * m);
-  for (double& v : f) v = nd(gen);
-  TMatrix x;
-  DimMatrix(x, n, m);
-  for (int i = 1; i <= n; ++i) {
-    const double a[3] = {6 * nd(gen), 3 * nd(gen), nd(gen)};
-    for (int j = 1; j <= m; ++j) {
-      double v = 0.05 * nd(gen);
-      for (int k = 0; k < 3; ++k) v += a[k] * f[k * m + j - 1];
-      x[i][j] = v;
-    }
-  }
-  return x;
 }
 
 // Threads that spin until told to stop, so the run's threads have to share the cores.
@@ -185,7 +166,7 @@ bool SameBits(const TResult& A, const TResult& B) {
 
 int main(int argc, char** argv) {
   const TOptions o = ReadOptions(argc, argv);
-  const TMatrix x = FactorData(o.rows, o.columns);
+  const TMatrix x = pardel::testing::FactorData(o.rows, o.columns, 11);
   SetNIPALSShortcut(false); // every pass runs: more waits per run
   const TResult reference = RunOnce(x, o, 1);
   const int counts[] = {1, 2, 3, 8};
