@@ -91,7 +91,9 @@ void T_GRAPHE::PrepareFile(const std::string& FileName, const std::string& Ext) 
   std::string Shown = FileName;
   Normalize(Shown);
   std::string Opened = FileName;
-  if (Shown.find('.') == std::string::npos) {
+  // Only a dot in the file's own name is an extension; a folder's dot is not.
+  const size_t slash = FileName.rfind('/');
+  if (FileName.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) {
     Shown += Ext;
     Opened += Ext;
   }

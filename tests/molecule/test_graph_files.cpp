@@ -110,6 +110,11 @@ TEST(GraphFiles, NamesAreOpenedAsGiven) {
   EXPECT_EQ(G->LIRE_M(), 1);
   G->ReadGraph(Dir.Path("low.gra"), nullptr, nullptr, nullptr);
   EXPECT_EQ(G->LIRE_NX(), 1);
+  // A dot in a folder's name is no extension: the file's own name still gets the default one.
+  std::filesystem::create_directory(Dir.Path("v1.2"));
+  Dir.Write("v1.2/three.GRA", "NX=3\n");
+  G->ReadGraph(Dir.Path("v1.2/three"), nullptr, nullptr, nullptr);
+  EXPECT_EQ(G->LIRE_NX(), 3);
   EXPECT_FALSE(G->GraphFile.is_open());
   // Messages show the normalised name, with the default extension when there is none.
   const struct {

@@ -76,6 +76,7 @@ std::string TextOf(const std::string& FileName) {
 
 class RefusedRun : public ScratchDir {
 protected:
+  using ScratchDir::ScratchDir;
   void SetUp() override {
     ScratchDir::SetUp();
     std::filesystem::create_directory(Path("in"));
@@ -557,7 +558,14 @@ std::string ErrorAsAnotherUser(const TRGtmOptions& Options) {
 // Folders whose earlier files, all writable, belong to another user: a read-only folder, a
 // read-only model file, and a shared folder (sticky bit), where new files may be written but
 // not put in the place of another user's, are refused before the run.
-TEST_F(FailedRun, AFolderOfAnotherUserKeepsItsFiles) {
+// Another user must be able to enter the folders, and the build tree, where the other tests
+// keep theirs, may sit in a folder only this user can enter: these live in the system's one.
+class FailedRunOfAnotherUser : public RefusedRun {
+protected:
+  FailedRunOfAnotherUser() : RefusedRun("/tmp") {}
+};
+
+TEST_F(FailedRunOfAnotherUser, AFolderOfAnotherUserKeepsItsFiles) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the earlier files another owner";
   std::filesystem::copy_file(Fixture("train.svm"), In("train.svm"));
   for (const std::string& dir : {Dir, Path("in")}) chmod(dir.c_str(), 0755);
