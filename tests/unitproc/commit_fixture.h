@@ -200,6 +200,20 @@ protected:
     });
   }
 
+  // The case run killed as it makes the system call Call on the file File (a path in the
+  // scratch folder's "out/").
+  void RunKilledAtCall(const TDriverCase& Case, const std::string& Call,
+                       const std::string& File) const {
+    const std::string path = Path("out/" + File);
+    RunKilled(Case, [Call, path] {
+      Seam = TSeam{{}, [Call, path](const std::string& C, const std::string& Name) {
+                     if (C == Call && Name == path) _exit(3);
+                     return 0;
+                   }};
+      CommitHook = SeamHook;
+    });
+  }
+
   // How many calls the seam sees in a run of Options.
   static int CallsOf(const TDriverCase& Case, const TRGtmOptions& Options) {
     const THooked counting;

@@ -128,13 +128,7 @@ TEST_P(CommitPages, EveryRowOfTheTableOfWhatARunLeavesIsWhatTheCodeDoes) {
       {"a journal",
        [&, this] {
          WriteEarlierRun();
-         RunKilled(c, [this] {
-           Seam = TSeam{{}, [this](const std::string& Call, const std::string& Name) {
-                          if (Call == "unlink" && Name == Path("out/runR.mat")) _exit(3);
-                          return 0;
-                        }};
-           CommitHook = SeamHook;
-         });
+         RunKilledAtCall(c, "unlink", "runR.mat");
          std::filesystem::remove(Path("out/.run.lck"));
        },
        {{"<name>", Path("out/runR.mat")}},

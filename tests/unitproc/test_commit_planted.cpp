@@ -63,13 +63,7 @@ TEST_P(Commit, AFileSwappedInAfterItsCheckIsNotTakenForIt) {
     WriteEarlierRun();
     held.Close();
     if (r.Interrupted)
-      RunKilled(c, [this] {
-        Seam = TSeam{{}, [this](const std::string& Call, const std::string& Name) {
-                       if (Call == "rename" && Name == Path("out/runR.svm")) _exit(3);
-                       return 0;
-                     }};
-        CommitHook = SeamHook;
-      });
+      RunKilledAtCall(c, "rename", "runR.svm");
     else
       WriteLines(lock, {}); // as a killed run leaves it
     TFolder swapped;

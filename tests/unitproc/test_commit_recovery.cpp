@@ -11,13 +11,7 @@ TEST_P(Commit, ARecoveryNamesTheBaseOfTheCommitItFinishes) {
   other.OutputBase = Path("out/run.b");
   const TDriverCase c{"classic projection of run.b", DoClassicGTM, other};
   WriteEarlierRun();
-  RunKilled(c, [this] {
-    Seam = TSeam{{}, [this](const std::string& Call, const std::string& Name) {
-                   if (Call == "rename" && Name == Path("out/run.bZ3D.mat")) _exit(3);
-                   return 0;
-                 }};
-    CommitHook = SeamHook;
-  });
+  RunKilledAtCall(c, "rename", "run.bZ3D.mat");
   TStringLog log;
   EXPECT_THAT(ErrorOf(DoClassicGTM, Refused(Training()), log), HasSubstr("in/missing.svm"));
   // the earlier files that its commit deletes, deleted and logged
@@ -46,13 +40,7 @@ TEST_P(Commit, ACommitInAFolderMovedSinceIsFinishedWhereItIs) {
   const TDriverCase c{"classic training", DoClassicGTM, Training()};
   const TFolder fresh = NewRun(c);
   WriteEarlierRun();
-  RunKilled(c, [this] {
-    Seam = TSeam{{}, [this](const std::string& Call, const std::string& Name) {
-                   if (Call == "rename" && Name == Path("out/runR.svm")) _exit(3);
-                   return 0;
-                 }};
-    CommitHook = SeamHook;
-  });
+  RunKilledAtCall(c, "rename", "runR.svm");
   std::filesystem::rename(Path("out"), Path("moved"));
   TRGtmOptions moved = Refused(Training());
   moved.OutputBase = Path("moved/run");

@@ -59,13 +59,7 @@ TEST_P(Commit, EveryWrittenFileAndTheFolderAreSyncedBeforeTheyCount) {
 
   // A training run stopped at its first placement leaves the deletes to the next run.
   const TDriverCase training{"classic training", DoClassicGTM, Training()};
-  RunKilled(training, [this] {
-    Seam = TSeam{{}, [this](const std::string& Call, const std::string& Name) {
-                   if (Call == "rename" && Name == Path("out/run.xml")) _exit(3);
-                   return 0;
-                 }};
-    CommitHook = SeamHook;
-  });
+  RunKilledAtCall(training, "rename", "run.xml");
   TCalls recovery;
   {
     const THooked seen;
