@@ -51,7 +51,7 @@ run_suite() { # build-dir build-type extra-cmake-args...
 }
 
 run_tests() { # build-dir
-  bash scripts/run-ctest.sh "$1" -j "$jobs"
+  ctest --test-dir "$1" --output-on-failure -j "$jobs"
 }
 
 echo "== Release build and tests"
