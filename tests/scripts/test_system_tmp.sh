@@ -25,7 +25,10 @@ reported() { # before
 }
 
 if [ "${2:-}" = --fresh-machine ]; then
-  [ -z "${PRIVATE_TMP:-}" ] && exec unshare --mount env PRIVATE_TMP=1 bash "$0" "$@"
+  if [ -z "${PRIVATE_TMP:-}" ]; then
+    unshare --mount true 2>/dev/null || exit 77
+    exec unshare --mount env PRIVATE_TMP=1 bash "$0" "$@"
+  fi
   mount -t tmpfs tmpfs /tmp || exit 77
   system_tmp=/tmp
   [ -e /tmp/.X11-unix ] && { echo "the private /tmp is not empty"; exit 1; }
