@@ -12,14 +12,9 @@ bash scripts/install-deps.sh
 jobs=${PARDEL_JOBS:-$(nproc)}
 
 # Nothing the run makes may stay in the system's temporary folder: what is there at the end,
-# owned by this user and not there at the start, fails the run. Another program of the same
-# user writing there meanwhile shows up too; PARDEL_TMP_IGNORE, a regular expression, leaves
-# out the paths it matches.
+# owned by this user and not there at the start, fails the run (scripts/system-tmp.sh).
 system_tmp=${TMPDIR:-/tmp}
-list_system_tmp() {
-  find "$system_tmp" -mindepth 1 -maxdepth 1 -user "$(id -u)" 2>/dev/null |
-    grep -Ev "${PARDEL_TMP_IGNORE:-^$}" | sort || true
-}
+source scripts/system-tmp.sh
 tmp_before=$(list_system_tmp)
 made_runtime_dir=
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then # the windows' tests need one
@@ -32,7 +27,7 @@ finish() {
   local status=$?
   [ -n "$made_runtime_dir" ] && rm -rf "$made_runtime_dir"
   local left
-  left=$(comm -13 <(echo "$tmp_before") <(list_system_tmp))
+  left=$(left_in_system_tmp "$tmp_before")
   if [ -n "$left" ]; then
     echo "== Left in $system_tmp by this run:"
     echo "$left" | head -50
@@ -51,7 +46,7 @@ run_suite() { # build-dir build-type extra-cmake-args...
 }
 
 run_tests() { # build-dir
-  bash scripts/run-ctest.sh "$1" -j "$jobs"
+  ctest --test-dir "$1" --output-on-failure -j "$jobs"
 }
 
 echo "== Release build and tests"

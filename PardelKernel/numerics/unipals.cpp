@@ -301,7 +301,6 @@ private:
   void RunThreads();
   void Share(int Count);
   void Worker(int t);
-  void CountWorker();
   int DistinctWorkers();
   void Sweeps(int t);
   void Fail(std::exception_ptr Error);
@@ -335,8 +334,9 @@ private:
   std::atomic<bool> failed_{false}; // a thread has thrown: the others stop at once
   std::mutex errorMutex_;
   std::exception_ptr error_; // the first exception
-  std::mutex workersMutex_;
-  std::vector<std::thread::id> workers_; // the threads that ran the sweeps
+  // Thread t writes its id at t: sized before the threads open, so a worker allocates nothing
+  // outside the part that turns its error into a failed run.
+  std::vector<std::thread::id> workers_;
   // Set between passes, while every worker waits at the barrier.
   bool started_ = false;
   int64_t iter_ = 0, sweep_ = 0;
@@ -400,11 +400,6 @@ void TNipalsRun::RunThreads() {
   gLatestThreads = {nt_ - 1, DistinctWorkers()};
 }
 
-void TNipalsRun::CountWorker() {
-  std::lock_guard<std::mutex> lock(workersMutex_);
-  workers_.push_back(std::this_thread::get_id());
-}
-
 int TNipalsRun::DistinctWorkers() {
   std::sort(workers_.begin(), workers_.end());
   return static_cast<int>(std::unique(workers_.begin(), workers_.end()) - workers_.begin());
@@ -415,13 +410,14 @@ void TNipalsRun::Share(int Count) {
   col_.resize(nt_ + 1);
   for (int t = 0; t <= nt_; ++t) col_[t] = 1 + static_cast<int>(int64_t{nvar_} * t / nt_);
   p_.assign(nt_, std::vector<double>(nvar_ + 1));
+  workers_.assign(nt_, std::thread::id());
   barrier_ = std::make_unique<TPassBarrier>(nt_, [this] { EndPass(); });
 }
 
 // A thread that throws leaves the barrier, so the others' passes still end; they stop there
 // and X is not deflated.
 void TNipalsRun::Worker(int t) {
-  CountWorker();
+  workers_[t] = std::this_thread::get_id();
   try {
     Sweeps(t);
   } catch (...) {

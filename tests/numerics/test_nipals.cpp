@@ -1,4 +1,5 @@
 #include "IsaLevels.h"
+#include "alloc_failure.h"
 #include "factor_data.h"
 #include "svd_helpers.h"
 #include "ueigsym.h"
@@ -30,6 +31,7 @@ using pardel::testing::FactorData;
 using pardel::testing::Mat;
 using pardel::testing::RandomMatrix;
 using pardel::testing::SameBits;
+using pardel::testing::TAllocationFailure;
 
 namespace {
 
@@ -467,5 +469,41 @@ TEST_F(NIPALSThreadFaults, AnExceptionOfAnyThreadReachesTheCaller) {
     const TThreeComponents after = ThreeComponents();
     EXPECT_TRUE(SameBits(after.loadings, normal.loadings));
     EXPECT_TRUE(SameBits(after.lambdas, normal.lambdas));
+  }
+}
+
+// A failed allocation anywhere in a threaded run, in the caller or in a worker, ends in the
+// error; where it only keeps a thread from starting, the others give the normal bits. Never a
+// hang (the watchdog) nor an abort.
+TEST_F(NIPALSThreadFaults, AFailedAllocationAnywhereEndsInTheErrorOrTheNormalBits) {
+  SetNIPALSThreads(4);
+  struct TRun {
+    TVector p;
+    double lambda = -1;
+    bool failed = false;
+    int64_t allocations = 0;
+  };
+  const auto run = [this](int64_t failAt) {
+    TRun r;
+    const TMatrix data = Copy(x);
+    SetRandSeed(5);
+    const TAllocationFailure failure(failAt);
+    try {
+      NIPALS(data, r.p, r.lambda, 1, n, nvar, 1E-16, 60);
+    } catch (const std::bad_alloc&) {
+      r.failed = true;
+    }
+    r.allocations = failure.Count();
+    return r;
+  };
+  const TRun normal = run(-1);
+  ASSERT_FALSE(normal.failed);
+  for (int64_t at = 0; at < normal.allocations; ++at) {
+    SCOPED_TRACE(at);
+    const TRun r = run(at);
+    EXPECT_GT(r.allocations, at);
+    if (r.failed) continue;
+    EXPECT_TRUE(SameBits(r.p, normal.p));
+    EXPECT_TRUE(SameBits(r.lambda, normal.lambda));
   }
 }

@@ -23,8 +23,11 @@ foreach(line IN LISTS lines)
     "add_test([=[${name}:${case}]=] [=[${XVFB_RUN}]=] -a -s [=[-screen 0 1280x1024x24]=] "
     "[=[${PROGRAM}]=] [=[${case}]=])\n"
     # No session bus there: without one, the toolkit's attempt to start it leaks in libdbus.
+    # No leak check at exit under the sanitizers: with Mesa's renderer loaded, LeakSanitizer's
+    # tracer there now and then crashes after the case has passed.
     "set_tests_properties([=[${name}:${case}]=] PROPERTIES ENVIRONMENT "
-    "[=[QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:;${TEST_ENV}]=] TIMEOUT 120)\n")
+    "[=[QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:;LSAN_OPTIONS=detect_leaks=0;${TEST_ENV}]=] "
+    "TIMEOUT 120)\n")
 endforeach()
 if(tests STREQUAL "")
   message(FATAL_ERROR "${PROGRAM} -datatags listed no case")
