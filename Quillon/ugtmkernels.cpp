@@ -1,7 +1,7 @@
-// Each kernel is written once as a template on its level's tiles (vector width and tile sizes)
-// and built by AtLevel for AVX-512 (8 lanes), AVX2 (4 lanes) and plain x86-64 (SSE2, 2
-// lanes); the level setting chooses the build at each call. The tiles keep their accumulators
-// and loads within the level's registers (32 zmm, 16 ymm, 16 xmm). Every lane computes its own
+// Each kernel is written once as a template on its level, whose tiles it takes, and built by
+// AtLevel for every level; the level setting chooses the build at each call. The tiles keep
+// their accumulators and loads within the level's registers (32 zmm at AVX-512, 16 ymm or xmm
+// below). Every lane computes its own
 // output in the same order whatever the width, so all builds give the same bits. The vector
 // helpers take and return vectors up to 64 bytes; they are always inlined, so no call ever
 // passes one, and the ABI note for such parameters (silenced in the build) does not apply.
@@ -22,23 +22,23 @@ namespace {
 
 using namespace simd;
 
-// The tiles of each level. W: lanes of a vector. DistRows: data rows against one group of
-// eight nodes (DistRows * 8 / W accumulators). Shared, SharedBlock: nodes summed together and
-// the vectors of descriptors each of them accumulates at once; Single: the vectors of one node
-// alone. ImageVectors: the vectors of descriptors of one node image summed at once.
-template <int W> struct TTiles;
-template <> struct TTiles<2> {
-  static constexpr int W = 2, DistRows = 2, Shared = 2, SharedBlock = 5, Single = 12,
-                       ImageVectors = 8;
+// The tiles of a level, by its lanes and its vector registers, so that a level that shares a
+// width with another but not its registers has tiles of its own. W: lanes of a vector.
+// DistRows: data rows against one group of eight nodes (DistRows * 8 / W accumulators).
+// Shared, SharedBlock: nodes summed together and the vectors of descriptors each of them
+// accumulates at once; Single: the vectors of one node alone. ImageVectors: the vectors of
+// descriptors of one node image summed at once.
+template <int W, int Registers> struct TTilesOf;
+template <> struct TTilesOf<2, 16> {
+  static constexpr int DistRows = 2, Shared = 2, SharedBlock = 5, Single = 12, ImageVectors = 8;
 };
-template <> struct TTiles<4> {
-  static constexpr int W = 4, DistRows = 4, Shared = 4, SharedBlock = 2, Single = 12,
-                       ImageVectors = 8;
+template <> struct TTilesOf<4, 16> {
+  static constexpr int DistRows = 4, Shared = 4, SharedBlock = 2, Single = 12, ImageVectors = 8;
 };
-template <> struct TTiles<8> {
-  static constexpr int W = 8, DistRows = 8, Shared = 4, SharedBlock = 6, Single = 24,
-                       ImageVectors = 8;
+template <> struct TTilesOf<8, 32> {
+  static constexpr int DistRows = 8, Shared = 4, SharedBlock = 6, Single = 24, ImageVectors = 8;
 };
+template <class L> struct TTiles : L, TTilesOf<L::W, L::Registers> {};
 
 constexpr double Huge = 1.7E308;
 
@@ -167,21 +167,6 @@ PARDEL_INLINE TVec<W> LikelihoodGroup(const TRowGroup<W>& G, int K, double beta,
   return s;
 }
 
-// y - z as y * 1 - z on the multiplier pipes: a fused multiply-add by 1 rounds once, as the
-// subtraction does, so its bits are the same. Half the subtractions of the distances go there,
-// so that they no longer wait for the adders, which the sums also need.
-template <int W> PARDEL_INLINE TVec<W> SubOnMultiplier(TVec<W> y, double z) {
-  if constexpr (W == 8)
-    return __builtin_ia32_vfmsubpd512_mask(
-        y, Splat<8>(1.0), __builtin_ia32_broadcastsd512(TVec<2>{z, z}, Splat<8>(0.0), -1), -1,
-        _MM_FROUND_CUR_DIRECTION);
-  else if constexpr (W == 4)
-    return __builtin_ia32_vfmsubpd256(y, Splat<4>(1.0),
-                                      __builtin_ia32_vbroadcastsd_pd256(TVec<2>{z, z}));
-  else
-    return y - z;
-}
-
 // Squared distances of rows n0..n1-1 to every node, DistRows data rows against each group of
 // eight nodes (8 / W vectors); the node groups are taken in tiles that stay in the core's cache.
 template <class L>
@@ -212,8 +197,8 @@ PARDEL_INLINE void Dist2Body(const TMatrix& Z, const double* Y, int D, int K, co
 #pragma GCC unroll 8
             for (int p = 0; p < Parts; ++p) {
               TVec<W> t;
-              if ((r + p) % 2)
-                t = SubOnMultiplier<W>(yv[p], zr);
+              if ((r + p) % 2) // half of them off the adders, which the sums also need
+                t = SubtractOnMultiplier<L>(yv[p], zr);
               else
                 t = yv[p] - zr;
               acc[r][p] += t * t;
@@ -572,45 +557,43 @@ void PackNodeImages(const TMatrix& MatY, int K, int D, TAlignedVector& Packed) {
 void Dist2Rows(const TMatrix& Z, const TAlignedVector& Packed, int D, int K, const TMatrix& Dist2,
                int n0, int n1) {
   AtLevel([&]<class L>()
-              PARDEL_BODY { Dist2Body<TTiles<L::W>>(Z, Packed.data(), D, K, Dist2, n0, n1); });
+              PARDEL_BODY { Dist2Body<TTiles<L>>(Z, Packed.data(), D, K, Dist2, n0, n1); });
 }
 
 void ResponsibilityRows(const TMatrix& Dist2, double beta, double Cut, int K, const TMatrix& R,
                         int n0, int n1) {
   AtLevel([&]<class L>()
-              PARDEL_BODY { ResponsibilityBody<TTiles<L::W>>(Dist2, beta, Cut, K, R, n0, n1); });
+              PARDEL_BODY { ResponsibilityBody<TTiles<L>>(Dist2, beta, Cut, K, R, n0, n1); });
 }
 
 void LogLikelihoodRows(const TMatrix& Dist2, double beta, int K, double Base, const TVector& LLn,
                        int n0, int n1) {
   AtLevel([&]<class L>()
-              PARDEL_BODY { LogLikelihoodBody<TTiles<L::W>>(Dist2, beta, K, Base, LLn, n0, n1); });
+              PARDEL_BODY { LogLikelihoodBody<TTiles<L>>(Dist2, beta, K, Base, LLn, n0, n1); });
 }
 
 void WeightedSums(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B,
                   const TVector& G, int k0, int k1) {
-  AtLevel([&]<class L>() PARDEL_BODY { SumsBody<TTiles<L::W>>(R, Z, N, D, B, G, k0, k1); });
+  AtLevel([&]<class L>() PARDEL_BODY { SumsBody<TTiles<L>>(R, Z, N, D, B, G, k0, k1); });
 }
 
 double WeightedDistanceSum(const TMatrix& Dist2, const TMatrix& R, int N, int K) {
-  return AtLevel([&]<class L>()
-                     PARDEL_BODY { return DistanceSumBody<TTiles<L::W>>(Dist2, R, N, K); });
+  return AtLevel([&]<class L>() PARDEL_BODY { return DistanceSumBody<TTiles<L>>(Dist2, R, N, K); });
 }
 
 void IncrementSums(const TMatrix& R, const TMatrix& ROld, const TMatrix& Z, int First, int Last,
                    int D, const TMatrix& B, const TVector& G, int k0, int k1) {
-  AtLevel([&]<class L>() PARDEL_BODY {
-    IncrementBody<TTiles<L::W>>(R, ROld, Z, First, Last, D, B, G, k0, k1);
-  });
+  AtLevel([&]<class L>()
+              PARDEL_BODY { IncrementBody<TTiles<L>>(R, ROld, Z, First, Last, D, B, G, k0, k1); });
 }
 
 void NormalRows(const TMatrix& Phi, const TVector& G, int K, int M, const TMatrix& A, int i0,
                 int i1) {
-  AtLevel([&]<class L>() PARDEL_BODY { NormalBody<TTiles<L::W>>(Phi, G, K, M, A, i0, i1); });
+  AtLevel([&]<class L>() PARDEL_BODY { NormalBody<TTiles<L>>(Phi, G, K, M, A, i0, i1); });
 }
 
 void RightHandSide(const TMatrix& B, const TMatrix& Phi, int K, int M, int d, const TVector& Rhs) {
-  AtLevel([&]<class L>() PARDEL_BODY { RhsBody<TTiles<L::W>>(B, Phi, K, M, d, Rhs); });
+  AtLevel([&]<class L>() PARDEL_BODY { RhsBody<TTiles<L>>(B, Phi, K, M, d, Rhs); });
 }
 
 void PackWeights(const TMatrix& W, int D, int M, TAlignedVector& WT) {
@@ -622,7 +605,7 @@ void PackWeights(const TMatrix& W, int D, int M, TAlignedVector& WT) {
 
 void NodeImages(const TMatrix& Phi, const TAlignedVector& WT, int M, int D, const TMatrix& Y,
                 int k0, int k1) {
-  AtLevel([&]<class L>() PARDEL_BODY { ImagesBody<TTiles<L::W>>(Phi, WT, M, D, Y, k0, k1); });
+  AtLevel([&]<class L>() PARDEL_BODY { ImagesBody<TTiles<L>>(Phi, WT, M, D, Y, k0, k1); });
 }
 
 } // namespace pardel::gtmk
