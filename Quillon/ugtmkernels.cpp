@@ -36,7 +36,7 @@ template <> struct TTilesOf<4, 16> {
   static constexpr int DistRows = 4, Shared = 4, SharedBlock = 2, Single = 12, ImageVectors = 8;
 };
 template <> struct TTilesOf<8, 32> {
-  static constexpr int DistRows = 8, Shared = 4, SharedBlock = 6, Single = 24, ImageVectors = 8;
+  static constexpr int DistRows = 8, Shared = 4, SharedBlock = 5, Single = 23, ImageVectors = 8;
 };
 template <class L> struct TTiles : L, TTilesOf<L::W, L::Registers> {};
 
@@ -240,15 +240,19 @@ PARDEL_INLINE bool PackRows(const TMatrix& Z, int D, int Vectors, int First, int
   return finite;
 }
 
-// The rows of the tile that add anything for nodes r[0..Nodes-1]. A zero responsibility
-// times a finite value adds a zero, which leaves every sum as it is, so such rows are
-// skipped when the tile's values are all finite.
+// The rows of the tile that add anything for nodes r[0..Nodes-1], and their responsibilities,
+// Nodes a row. A zero responsibility times a finite value adds a zero, which leaves every sum
+// as it is, so such rows are skipped when the tile's values are all finite.
 template <int Nodes>
-PARDEL_INLINE int ActiveRows(const double* const* r, int Count, bool Finite, int* Rows) {
+PARDEL_INLINE int ActiveRows(const double* const* r, int Count, bool Finite, int* Rows,
+                             double* Resp) {
   int m = 0;
   for (int n = 0; n < Count; ++n) {
     bool any = !Finite;
-    for (int i = 0; i < Nodes; ++i) any = any || r[i][n] != 0.0;
+    for (int i = 0; i < Nodes; ++i) {
+      Resp[m * Nodes + i] = r[i][n];
+      any = any || r[i][n] != 0.0;
+    }
     Rows[m] = n;
     m += any;
   }
@@ -260,25 +264,30 @@ struct TSumTile {
   const double* P; // the packed rows
   int Vectors;     // vectors per packed row
   int D;
-  const int* Rows; // the active rows, Active of them
+  const int* Rows;    // the active rows, Active of them
+  const double* Resp; // their responsibilities, a row's nodes side by side
   int Active;
 };
 
 // Adds the tile's terms of the active rows to B[k][vectors c..c+Count-1] for the nodes k of
-// b[0..Nodes-1] (responsibilities r[i]), in row order; each value loaded serves every node.
+// b[0..Nodes-1], in row order; each value loaded serves every node. The responsibilities come
+// packed with the rows, so that the loop holds two pointers and its accumulators in registers.
 template <int W, int Nodes, int Count>
-PARDEL_INLINE void SumVectors(const TSumTile& T, const double* const* r, int c, double* const* b) {
+PARDEL_INLINE void SumVectors(const TSumTile& T, int c, double* const* b) {
   TVec<W> acc[Nodes][Count];
 #pragma GCC unroll 32
   for (int i = 0; i < Nodes; ++i)
 #pragma GCC unroll 32
     for (int v = 0; v < Count; ++v) acc[i][v] = LoadPart<W>(b[i] + (c + v) * W, T.D - (c + v) * W);
-  for (int a = 0; a < T.Active; ++a) {
-    const int n = T.Rows[a];
-    const double* p = T.P + (static_cast<size_t>(c) * SumTile + n) * W;
+  // Counted up to 0 from the end of the rows, so that the loop needs no bound beside its index.
+  const double* base = T.P + static_cast<size_t>(c) * SumTile * W;
+  const int* rows = T.Rows + T.Active;
+  const double* resp = T.Resp + static_cast<size_t>(T.Active) * Nodes;
+  for (ptrdiff_t a = -static_cast<ptrdiff_t>(T.Active); a != 0; ++a) {
+    const double* p = base + static_cast<size_t>(rows[a]) * W;
     double rn[Nodes];
 #pragma GCC unroll 32
-    for (int i = 0; i < Nodes; ++i) rn[i] = r[i][n];
+    for (int i = 0; i < Nodes; ++i) rn[i] = resp[a * Nodes + i];
 #pragma GCC unroll 32
     for (int v = 0; v < Count; ++v) {
       const TVec<W> z = Load<W>(p + static_cast<size_t>(v) * SumTile * W);
@@ -293,29 +302,33 @@ PARDEL_INLINE void SumVectors(const TSumTile& T, const double* const* r, int c, 
 }
 
 // The tile's terms for nodes k..k+Nodes-1 over its active rows, Block vectors at a time.
-template <int W, int Nodes, int Block>
-PARDEL_INLINE void SumNodes(const TMatrix& R, const TSumTile& T, int First, const TMatrix& B,
-                            int k) {
-  const double* r[Nodes];
+// Each pass over the rows is a function of its own in the level's build: inlined into the
+// loops around it, it would leave their values in the registers and reload its own pointers,
+// or an accumulator, from the stack on every row.
+template <class L, int Nodes, int Block>
+PARDEL_INLINE void SumNodes(const TSumTile& T, const TMatrix& B, int k) {
+  constexpr int W = L::W;
   double* b[Nodes];
-  for (int i = 0; i < Nodes; ++i) {
-    r[i] = R[k + i] + First;
-    b[i] = B[k + i] + 1;
-  }
+  for (int i = 0; i < Nodes; ++i) b[i] = B[k + i] + 1;
   const int vectors = T.Vectors;
   int c = 0;
-  for (; c + Block <= vectors; c += Block) SumVectors<W, Nodes, Block>(T, r, c, b);
-  for (; c < vectors; ++c) SumVectors<W, Nodes, 1>(T, r, c, b);
+  for (; c + Block <= vectors; c += Block)
+    InBuildOf<L>([&]<class>() PARDEL_BODY { SumVectors<W, Nodes, Block>(T, c, b); });
+  for (; c < vectors; ++c)
+    InBuildOf<L>([&]<class>() PARDEL_BODY { SumVectors<W, Nodes, 1>(T, c, b); });
 }
 
-// The rows of the tile that add anything for the node of responsibilities r, as ActiveRows
-// finds them, while its total goes on adding the tile's responsibilities in row order.
-PARDEL_INLINE int OwnRows(const double* r, int Count, bool Finite, int* Rows, double& Total) {
+// The rows of the tile that add anything for the node of responsibilities r, and their
+// responsibilities, as ActiveRows finds them, while its total goes on adding the tile's
+// responsibilities in row order.
+PARDEL_INLINE int OwnRows(const double* r, int Count, bool Finite, int* Rows, double* Resp,
+                          double& Total) {
   double g = Total;
   int m = 0;
   for (int n = 0; n < Count; ++n) {
     g += r[n];
     Rows[m] = n;
+    Resp[m] = r[n];
     m += !Finite || r[n] != 0.0;
   }
   Total = g;
@@ -332,6 +345,7 @@ PARDEL_INLINE void SumsBody(const TMatrix& R, const TMatrix& Z, int N, int D, co
   const int vectors = (D + W - 1) / W;
   double* P = Scratch(static_cast<size_t>(vectors) * W * SumTile);
   int any[SumTile], own[Shared][SumTile];
+  double anyResp[Shared * SumTile], ownResp[Shared][SumTile];
   for (int k = k0; k < k1; ++k) {
     G[k] = 0;
     std::fill(B[k] + 1, B[k] + 1 + D, 0.0);
@@ -345,16 +359,16 @@ PARDEL_INLINE void SumsBody(const TMatrix& R, const TMatrix& Z, int N, int D, co
       int active[Shared], alone = 0;
       for (int i = 0; i < nodes; ++i) {
         r[i] = R[k + i] + nt;
-        alone += active[i] = OwnRows(r[i], count, finite, own[i], G[k + i]);
+        alone += active[i] = OwnRows(r[i], count, finite, own[i], ownResp[i], G[k + i]);
       }
-      const int together = nodes == Shared ? ActiveRows<Shared>(r, count, finite, any) : 0;
+      const int together = nodes == Shared ? ActiveRows<Shared>(r, count, finite, any, anyResp) : 0;
       // A shared row costs each node about 5/8 of what a row of its own costs.
       if (nodes == Shared && together * Shared * 5 < alone * 8) {
-        SumNodes<W, Shared, L::SharedBlock>(R, TSumTile{P, vectors, D, any, together}, nt, B, k);
+        SumNodes<L, Shared, L::SharedBlock>(TSumTile{P, vectors, D, any, anyResp, together}, B, k);
         continue;
       }
       for (int i = 0; i < nodes; ++i)
-        SumNodes<W, 1, L::Single>(R, TSumTile{P, vectors, D, own[i], active[i]}, nt, B, k + i);
+        SumNodes<L, 1, L::Single>(TSumTile{P, vectors, D, own[i], ownResp[i], active[i]}, B, k + i);
     }
   }
 }

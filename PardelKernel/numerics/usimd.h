@@ -265,6 +265,18 @@ template <class Body> auto AtLevel(const Body& B) {
   return AtLevel(IsaLevel(), B);
 }
 
+// Runs Body in the build of the level L alone, from a kernel body of that level: a function of
+// its own, for a loop that needs the registers to itself.
+template <class L, class Body> PARDEL_INLINE auto InBuildOf(const Body& B) {
+#define PARDEL_LEVEL_IF(Id, ...)                                                                   \
+  if constexpr (L::Level == TIsaLevel::Id)                                                         \
+    return dispatch::Run##Id(B);                                                                   \
+  else
+  PARDEL_ISA_LEVELS(PARDEL_LEVEL_IF)
+#undef PARDEL_LEVEL_IF
+  static_assert(L::Level == TIsaLevel::Plain, "a level without a build");
+}
+
 // For tests: the level of the build of the last kernel body this thread ran.
 inline TIsaLevel LastBuildForTests() {
   return dispatch::LastBuild;

@@ -54,8 +54,11 @@ KernelBuilds(std::vector<TFunction>* Functions = nullptr) {
 // Disassembly as objdump prints it, and what each level's rules find in it: the faults a level's
 // build can carry unseen by the tests of results, which give the same bits with them.
 TEST(LevelBuildsTest, TheRulesFindWhatBreaksALevel) {
-  const TLevelRule plain{"", "plain", 128, 16, false, true}, avx2{"", "avx2", 256, 16, true, false},
-      noFma{"", "nofma", 256, 16, false, false}, avx512{"", "avx512", 512, 32, true, false};
+  const std::string run = "auto pardel::simd::dispatch::Run";
+  const TLevelRule plain{run + "Plain<", "plain", 128, 16, false, true},
+      avx2{run + "Avx2<", "avx2", 256, 16, true, false},
+      noFma{run + "NoFma<", "nofma", 256, 16, false, false},
+      avx512{run + "Avx512<", "avx512", 512, 32, true, false};
   const struct {
     const char* Name;
     const TLevelRule& Rule;
@@ -97,6 +100,11 @@ TEST(LevelBuildsTest, TheRulesFindWhatBreaksALevel) {
        avx512,
        "   0:\tvmovdqa32 %zmm0,%zmm20\n   6:\tvsubpd %xmm20,%xmm1,%xmm1\n",
        {"no arithmetic at the level's width"}},
+      {"a 2-lane body in the AVX-512 build that calls another build of its level",
+       avx512,
+       "   0:\tvsubpd %xmm20,%xmm1,%xmm1\n   6:\tcall   40 <auto pardel::simd::dispatch::RunAvx512<"
+       "loop>(loop const&)>\n",
+       {}},
       {"AVX-512", avx512, "   0:\tvaddpd %zmm31,%zmm0,%zmm0{%k1}\n", {}},
   };
   for (const auto& c : cases) {
@@ -108,8 +116,8 @@ TEST(LevelBuildsTest, TheRulesFindWhatBreaksALevel) {
   }
 }
 
-// Only the innermost loops that multiply count; an outer loop or one without a multiply may
-// keep what it likes on the stack.
+// Only straight loops that multiply count; an outer loop, one without a multiply or a jump back
+// from code out of line may keep what it likes on the stack.
 TEST(LevelBuildsTest, AHotLoopsStackAccessIsFound) {
   const struct {
     const char* Name;
@@ -130,6 +138,11 @@ TEST(LevelBuildsTest, AHotLoopsStackAccessIsFound) {
       {"the stack of the loop around the hot one",
        "   0:\tmov    0x18(%rsp),%rax\n  10:\tvmulpd %ymm1,%ymm2,%ymm3\n"
        "  14:\tjne    10 <kernel+0x10>\n  16:\tjmp    0 <kernel>\n",
+       {}},
+      {"code out of line that jumps back",
+       "  10:\tjg     30 <kernel+0x30>\n  16:\tmov    0x18(%rsp),%rax\n"
+       "  1e:\tvmulpd %ymm1,%ymm2,%ymm3\n  22:\tret\n  30:\tvmulpd %ymm1,%ymm2,%ymm3\n"
+       "  34:\tjmp    16 <kernel+0x16>\n",
        {}},
       {"a frame pointer's slot",
        "   0:\tpush   %rbp\n   1:\tmov    %rsp,%rbp\n  10:\tvmulpd -0x40(%rbp),%ymm2,%ymm3\n"
@@ -168,4 +181,22 @@ TEST(LevelBuildsTest, EachLevelsBuildOfEveryKernelHoldsItsInstructions) {
           EXPECT_FALSE(IsFma(i)) << kernel << " at " << rule.Name << ": " << i.Mnemonic;
       }
     }
+}
+
+// The distances and the weighted sums (whose passes over the rows are functions of their own)
+// keep every accumulator and row pointer in registers in their hot loops at every level.
+TEST(LevelBuildsTest, TheHotLoopsOfTheDistancesAndSumsKeepToRegisters) {
+  PARDEL_SKIP_UNOPTIMISED();
+  const std::set<std::string> kernels{"pardel::gtmk::Dist2Rows", "pardel::gtmk::WeightedSums",
+                                      "pardel::gtmk::{anonymous}::SumNodes"};
+  std::vector<TFunction> functions;
+  KernelBuilds(&functions);
+  std::set<std::string> checked;
+  for (const TFunction& f : functions) {
+    const auto [rule, kernel] = BuildOf(f);
+    if (!kernels.count(kernel)) continue;
+    checked.insert(kernel + " " + rule->Name);
+    EXPECT_EQ(Joined(HotLoopStackAccesses(f)), "") << kernel << " at " << rule->Name;
+  }
+  EXPECT_EQ(checked.size(), kernels.size() * LevelRules().size());
 }

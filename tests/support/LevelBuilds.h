@@ -75,15 +75,15 @@ inline const std::vector<TLevelRule>& LevelRules() {
 }
 
 // The level's build and the kernel whose body Function holds; {nullptr, ""} for a function that
-// is no level's build. The kernel is the function whose lambda the build runs, an anonymous
-// namespace in its name written {anonymous}.
+// is no level's build. The kernel is the function whose lambda the build runs, without its
+// template arguments and with an anonymous namespace written {anonymous}.
 inline std::pair<const TLevelRule*, std::string> BuildOf(const TFunction& Function) {
   for (const TLevelRule& rule : LevelRules())
     if (Function.Name.rfind(rule.Build, 0) == 0) {
       std::string rest = Function.Name.substr(rule.Build.size());
       for (size_t a; (a = rest.find("(anonymous namespace)")) != std::string::npos;)
         rest.replace(a, 21, "{anonymous}");
-      return {&rule, rest.substr(0, rest.find('('))};
+      return {&rule, rest.substr(0, rest.find_first_of("(<"))};
     }
   return {nullptr, ""};
 }
@@ -94,14 +94,16 @@ inline bool IsFma(const TInstruction& I) {
 
 // Where the code of one level's build of a kernel breaks its level: wider registers, registers
 // past its count, instructions of an encoding or an FMA it lacks, or no arithmetic on doubles at
-// its own width (a register move alone does not count: AVX-512 moves xmm16-31 as zmm). Code is
+// its own width (a register move alone does not count: AVX-512 moves xmm16-31 as zmm) unless it
+// leaves its loops to a build of its level that it calls. Code is
 // every function of the build (GCC may split off cold parts).
 inline std::vector<std::string> LevelFaults(const std::vector<TInstruction>& Code,
                                             const TLevelRule& Rule) {
   static const std::regex vector(R"(%([xyz])mm([0-9]+))"), mask(R"(%k[0-7])"),
       arithmetic(R"(v?(add|sub|mul|div|min|max|sqrt|cmp[a-z]*|fn?m[a-z0-9]*)pd)");
   std::vector<std::string> faults;
-  bool ownWidth = false;
+  bool ownWidth = false, delegates = false;
+  constexpr size_t npos = std::string::npos;
   for (const TInstruction& i : Code) {
     const std::string at = i.Mnemonic + " " + i.Operands;
     for (std::sregex_iterator r(i.Operands.begin(), i.Operands.end(), vector), end; r != end; ++r) {
@@ -114,39 +116,43 @@ inline std::vector<std::string> LevelFaults(const std::vector<TInstruction>& Cod
     if (Rule.Baseline && (i.Mnemonic[0] == 'v' || std::regex_search(i.Operands, mask)))
       faults.push_back("a VEX or EVEX instruction: " + at);
     if (!Rule.Fma && IsFma(i)) faults.push_back("an FMA instruction: " + at);
+    delegates = delegates || (i.Mnemonic == "call" && i.Operands.find("<" + Rule.Build) != npos);
   }
-  if (!ownWidth) faults.push_back("no arithmetic at the level's width");
+  if (!ownWidth && !delegates) faults.push_back("no arithmetic at the level's width");
   return faults;
 }
 
-// The instructions of the innermost loops with a vector multiply that read or write the stack:
-// there every accumulator and pointer should stay in a register.
+// The instructions of the hot loops that read or write the stack: there every accumulator and
+// pointer should stay in a register. A hot loop is a straight run of code with a vector
+// multiply that a backward jump repeats, with no other jump or call inside: the unrolled inner
+// loops of the kernels. (A backward jump around other jumps may only join up with code laid
+// out of line, so only straight runs are taken for loops.)
 inline std::vector<std::string> HotLoopStackAccesses(const TFunction& F) {
-  static const std::regex jump(R"(^j[a-z]+$)"), target(R"(^([0-9a-f]+) <)");
+  static const std::regex jump(R"(^(j[a-z]+|call|ret)$)"), target(R"(^([0-9a-f]+) <)");
   bool framePointer = false;
-  std::vector<std::pair<uint64_t, uint64_t>> loops; // [first, last] addresses
-  std::smatch m;
-  for (const TInstruction& i : F.Code) {
+  for (const TInstruction& i : F.Code)
     framePointer = framePointer || (i.Mnemonic == "mov" && i.Operands == "%rsp,%rbp");
-    if (std::regex_match(i.Mnemonic, jump) && std::regex_search(i.Operands, m, target)) {
-      const uint64_t to = std::stoull(m[1], nullptr, 16);
-      if (to <= i.Address) loops.push_back({to, i.Address});
-    }
-  }
   std::vector<std::string> found;
-  for (const auto& [first, last] : loops) {
-    bool inner = true, multiplies = false;
-    for (const auto& [f, l] : loops)
-      inner = inner && !(first <= f && l <= last && (f != first || l != last));
+  std::smatch m;
+  for (size_t last = 0; last < F.Code.size(); ++last) {
+    const TInstruction& back = F.Code[last];
+    if (!std::regex_match(back.Mnemonic, jump) || !std::regex_search(back.Operands, m, target))
+      continue;
+    const uint64_t to = std::stoull(m[1], nullptr, 16);
+    size_t first = last;
+    while (first > 0 && F.Code[first - 1].Address >= to) --first;
+    if (to > back.Address || F.Code[first].Address != to) continue;
+    bool straight = true, multiplies = false;
     std::vector<std::string> stack;
-    for (const TInstruction& i : F.Code) {
-      if (i.Address < first || i.Address > last) continue;
+    for (size_t k = first; k < last; ++k) {
+      const TInstruction& i = F.Code[k];
+      straight = straight && !std::regex_match(i.Mnemonic, jump);
       multiplies = multiplies || i.Mnemonic == "mulpd" || i.Mnemonic == "vmulpd" || IsFma(i);
       if (i.Operands.find("(%rsp") != std::string::npos ||
           (framePointer && i.Operands.find("(%rbp") != std::string::npos))
         stack.push_back(i.Mnemonic + " " + i.Operands);
     }
-    if (inner && multiplies) found.insert(found.end(), stack.begin(), stack.end());
+    if (straight && multiplies) found.insert(found.end(), stack.begin(), stack.end());
   }
   return found;
 }
