@@ -59,8 +59,8 @@ run_suite build-release Release
 # Thread tests, reference-loop trajectories and model bytes: every level must give the same bits.
 exact='SameBits|ThreadCount|BitForBit|BitsOfTheFormula|ReferenceLoop|LoopsBits|Bytes|RoundTrip\.'
 exact+='|ClassicTraining|SameFiles|KernelLevels|IsaLevel|LevelsBuild'
-mapfile -t levels < <(build-release/tests/support/isa_levels) # the levels this machine runs
-for level in "${levels[@]}"; do
+levels=$(build-release/tests/support/isa_levels) # the levels this machine runs; fails if it does
+for level in $levels; do
   echo "== Exact-result tests at PARDEL_ISA=$level"
   PARDEL_ISA=$level ctest --test-dir build-release -R "$exact" --no-tests=error --output-on-failure -j "$jobs"
 done
