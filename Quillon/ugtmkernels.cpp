@@ -1,7 +1,7 @@
-// Each kernel is written once as a template on its level's tiles (vector width and tile sizes)
-// and built by AtLevel for AVX-512 (8 lanes), AVX2 (4 lanes) and plain x86-64 (SSE2, 2
-// lanes); the level setting chooses the build at each call. The tiles keep their accumulators
-// and loads within the level's registers (32 zmm, 16 ymm, 16 xmm). Every lane computes its own
+// Each kernel is written once as a template on its level, whose tiles it takes, and built by
+// AtLevel for every level; the level setting chooses the build at each call. The tiles keep
+// their accumulators and loads within the level's registers (32 zmm at AVX-512, 16 ymm or xmm
+// below). Every lane computes its own
 // output in the same order whatever the width, so all builds give the same bits. The vector
 // helpers take and return vectors up to 64 bytes; they are always inlined, so no call ever
 // passes one, and the ABI note for such parameters (silenced in the build) does not apply.
@@ -22,23 +22,23 @@ namespace {
 
 using namespace simd;
 
-// The tiles of each level. W: lanes of a vector. DistRows: data rows against one group of
-// eight nodes (DistRows * 8 / W accumulators). Shared, SharedBlock: nodes summed together and
-// the vectors of descriptors each of them accumulates at once; Single: the vectors of one node
-// alone. ImageVectors: the vectors of descriptors of one node image summed at once.
-template <int W> struct TTiles;
-template <> struct TTiles<2> {
-  static constexpr int W = 2, DistRows = 2, Shared = 2, SharedBlock = 5, Single = 12,
-                       ImageVectors = 8;
+// The tiles of a level, by its lanes and its vector registers, so that a level that shares a
+// width with another but not its registers has tiles of its own. W: lanes of a vector.
+// DistRows: data rows against one group of eight nodes (DistRows * 8 / W accumulators).
+// Shared, SharedBlock: nodes summed together and the vectors of descriptors each of them
+// accumulates at once; Single: the vectors of one node alone. ImageVectors: the vectors of
+// descriptors of one node image summed at once.
+template <int W, int Registers> struct TTilesOf;
+template <> struct TTilesOf<2, 16> {
+  static constexpr int DistRows = 2, Shared = 2, SharedBlock = 5, Single = 12, ImageVectors = 8;
 };
-template <> struct TTiles<4> {
-  static constexpr int W = 4, DistRows = 4, Shared = 4, SharedBlock = 2, Single = 12,
-                       ImageVectors = 8;
+template <> struct TTilesOf<4, 16> {
+  static constexpr int DistRows = 4, Shared = 4, SharedBlock = 2, Single = 12, ImageVectors = 8;
 };
-template <> struct TTiles<8> {
-  static constexpr int W = 8, DistRows = 8, Shared = 4, SharedBlock = 6, Single = 24,
-                       ImageVectors = 8;
+template <> struct TTilesOf<8, 32> {
+  static constexpr int DistRows = 8, Shared = 4, SharedBlock = 5, Single = 23, ImageVectors = 8;
 };
+template <class L> struct TTiles : L, TTilesOf<L::W, L::Registers> {};
 
 constexpr double Huge = 1.7E308;
 
@@ -167,21 +167,6 @@ PARDEL_INLINE TVec<W> LikelihoodGroup(const TRowGroup<W>& G, int K, double beta,
   return s;
 }
 
-// y - z as y * 1 - z on the multiplier pipes: a fused multiply-add by 1 rounds once, as the
-// subtraction does, so its bits are the same. Half the subtractions of the distances go there,
-// so that they no longer wait for the adders, which the sums also need.
-template <int W> PARDEL_INLINE TVec<W> SubOnMultiplier(TVec<W> y, double z) {
-  if constexpr (W == 8)
-    return __builtin_ia32_vfmsubpd512_mask(
-        y, Splat<8>(1.0), __builtin_ia32_broadcastsd512(TVec<2>{z, z}, Splat<8>(0.0), -1), -1,
-        _MM_FROUND_CUR_DIRECTION);
-  else if constexpr (W == 4)
-    return __builtin_ia32_vfmsubpd256(y, Splat<4>(1.0),
-                                      __builtin_ia32_vbroadcastsd_pd256(TVec<2>{z, z}));
-  else
-    return y - z;
-}
-
 // Squared distances of rows n0..n1-1 to every node, DistRows data rows against each group of
 // eight nodes (8 / W vectors); the node groups are taken in tiles that stay in the core's cache.
 template <class L>
@@ -212,8 +197,8 @@ PARDEL_INLINE void Dist2Body(const TMatrix& Z, const double* Y, int D, int K, co
 #pragma GCC unroll 8
             for (int p = 0; p < Parts; ++p) {
               TVec<W> t;
-              if ((r + p) % 2)
-                t = SubOnMultiplier<W>(yv[p], zr);
+              if ((r + p) % 2) // half of them off the adders, which the sums also need
+                t = SubtractOnMultiplier<L>(yv[p], zr);
               else
                 t = yv[p] - zr;
               acc[r][p] += t * t;
@@ -255,15 +240,19 @@ PARDEL_INLINE bool PackRows(const TMatrix& Z, int D, int Vectors, int First, int
   return finite;
 }
 
-// The rows of the tile that add anything for nodes r[0..Nodes-1]. A zero responsibility
-// times a finite value adds a zero, which leaves every sum as it is, so such rows are
-// skipped when the tile's values are all finite.
+// The rows of the tile that add anything for nodes r[0..Nodes-1], and their responsibilities,
+// Nodes a row. A zero responsibility times a finite value adds a zero, which leaves every sum
+// as it is, so such rows are skipped when the tile's values are all finite.
 template <int Nodes>
-PARDEL_INLINE int ActiveRows(const double* const* r, int Count, bool Finite, int* Rows) {
+PARDEL_INLINE int ActiveRows(const double* const* r, int Count, bool Finite, int* Rows,
+                             double* Resp) {
   int m = 0;
   for (int n = 0; n < Count; ++n) {
     bool any = !Finite;
-    for (int i = 0; i < Nodes; ++i) any = any || r[i][n] != 0.0;
+    for (int i = 0; i < Nodes; ++i) {
+      Resp[m * Nodes + i] = r[i][n];
+      any = any || r[i][n] != 0.0;
+    }
     Rows[m] = n;
     m += any;
   }
@@ -275,25 +264,30 @@ struct TSumTile {
   const double* P; // the packed rows
   int Vectors;     // vectors per packed row
   int D;
-  const int* Rows; // the active rows, Active of them
+  const int* Rows;    // the active rows, Active of them
+  const double* Resp; // their responsibilities, a row's nodes side by side
   int Active;
 };
 
 // Adds the tile's terms of the active rows to B[k][vectors c..c+Count-1] for the nodes k of
-// b[0..Nodes-1] (responsibilities r[i]), in row order; each value loaded serves every node.
+// b[0..Nodes-1], in row order; each value loaded serves every node. The responsibilities come
+// packed with the rows, so that the loop holds two pointers and its accumulators in registers.
 template <int W, int Nodes, int Count>
-PARDEL_INLINE void SumVectors(const TSumTile& T, const double* const* r, int c, double* const* b) {
+PARDEL_INLINE void SumVectors(const TSumTile& T, int c, double* const* b) {
   TVec<W> acc[Nodes][Count];
 #pragma GCC unroll 32
   for (int i = 0; i < Nodes; ++i)
 #pragma GCC unroll 32
     for (int v = 0; v < Count; ++v) acc[i][v] = LoadPart<W>(b[i] + (c + v) * W, T.D - (c + v) * W);
-  for (int a = 0; a < T.Active; ++a) {
-    const int n = T.Rows[a];
-    const double* p = T.P + (static_cast<size_t>(c) * SumTile + n) * W;
+  // Counted up to 0 from the end of the rows, so that the loop needs no bound beside its index.
+  const double* base = T.P + static_cast<size_t>(c) * SumTile * W;
+  const int* rows = T.Rows + T.Active;
+  const double* resp = T.Resp + static_cast<size_t>(T.Active) * Nodes;
+  for (ptrdiff_t a = -static_cast<ptrdiff_t>(T.Active); a != 0; ++a) {
+    const double* p = base + static_cast<size_t>(rows[a]) * W;
     double rn[Nodes];
 #pragma GCC unroll 32
-    for (int i = 0; i < Nodes; ++i) rn[i] = r[i][n];
+    for (int i = 0; i < Nodes; ++i) rn[i] = resp[a * Nodes + i];
 #pragma GCC unroll 32
     for (int v = 0; v < Count; ++v) {
       const TVec<W> z = Load<W>(p + static_cast<size_t>(v) * SumTile * W);
@@ -308,29 +302,33 @@ PARDEL_INLINE void SumVectors(const TSumTile& T, const double* const* r, int c, 
 }
 
 // The tile's terms for nodes k..k+Nodes-1 over its active rows, Block vectors at a time.
-template <int W, int Nodes, int Block>
-PARDEL_INLINE void SumNodes(const TMatrix& R, const TSumTile& T, int First, const TMatrix& B,
-                            int k) {
-  const double* r[Nodes];
+// Each pass over the rows is a function of its own in the level's build: inlined into the
+// loops around it, it would leave their values in the registers and reload its own pointers,
+// or an accumulator, from the stack on every row.
+template <class L, int Nodes, int Block>
+PARDEL_INLINE void SumNodes(const TSumTile& T, const TMatrix& B, int k) {
+  constexpr int W = L::W;
   double* b[Nodes];
-  for (int i = 0; i < Nodes; ++i) {
-    r[i] = R[k + i] + First;
-    b[i] = B[k + i] + 1;
-  }
+  for (int i = 0; i < Nodes; ++i) b[i] = B[k + i] + 1;
   const int vectors = T.Vectors;
   int c = 0;
-  for (; c + Block <= vectors; c += Block) SumVectors<W, Nodes, Block>(T, r, c, b);
-  for (; c < vectors; ++c) SumVectors<W, Nodes, 1>(T, r, c, b);
+  for (; c + Block <= vectors; c += Block)
+    InBuildOf<L>([&]<class>() PARDEL_BODY { SumVectors<W, Nodes, Block>(T, c, b); });
+  for (; c < vectors; ++c)
+    InBuildOf<L>([&]<class>() PARDEL_BODY { SumVectors<W, Nodes, 1>(T, c, b); });
 }
 
-// The rows of the tile that add anything for the node of responsibilities r, as ActiveRows
-// finds them, while its total goes on adding the tile's responsibilities in row order.
-PARDEL_INLINE int OwnRows(const double* r, int Count, bool Finite, int* Rows, double& Total) {
+// The rows of the tile that add anything for the node of responsibilities r, and their
+// responsibilities, as ActiveRows finds them, while its total goes on adding the tile's
+// responsibilities in row order.
+PARDEL_INLINE int OwnRows(const double* r, int Count, bool Finite, int* Rows, double* Resp,
+                          double& Total) {
   double g = Total;
   int m = 0;
   for (int n = 0; n < Count; ++n) {
     g += r[n];
     Rows[m] = n;
+    Resp[m] = r[n];
     m += !Finite || r[n] != 0.0;
   }
   Total = g;
@@ -347,6 +345,7 @@ PARDEL_INLINE void SumsBody(const TMatrix& R, const TMatrix& Z, int N, int D, co
   const int vectors = (D + W - 1) / W;
   double* P = Scratch(static_cast<size_t>(vectors) * W * SumTile);
   int any[SumTile], own[Shared][SumTile];
+  double anyResp[Shared * SumTile], ownResp[Shared][SumTile];
   for (int k = k0; k < k1; ++k) {
     G[k] = 0;
     std::fill(B[k] + 1, B[k] + 1 + D, 0.0);
@@ -360,16 +359,16 @@ PARDEL_INLINE void SumsBody(const TMatrix& R, const TMatrix& Z, int N, int D, co
       int active[Shared], alone = 0;
       for (int i = 0; i < nodes; ++i) {
         r[i] = R[k + i] + nt;
-        alone += active[i] = OwnRows(r[i], count, finite, own[i], G[k + i]);
+        alone += active[i] = OwnRows(r[i], count, finite, own[i], ownResp[i], G[k + i]);
       }
-      const int together = nodes == Shared ? ActiveRows<Shared>(r, count, finite, any) : 0;
+      const int together = nodes == Shared ? ActiveRows<Shared>(r, count, finite, any, anyResp) : 0;
       // A shared row costs each node about 5/8 of what a row of its own costs.
       if (nodes == Shared && together * Shared * 5 < alone * 8) {
-        SumNodes<W, Shared, L::SharedBlock>(R, TSumTile{P, vectors, D, any, together}, nt, B, k);
+        SumNodes<L, Shared, L::SharedBlock>(TSumTile{P, vectors, D, any, anyResp, together}, B, k);
         continue;
       }
       for (int i = 0; i < nodes; ++i)
-        SumNodes<W, 1, L::Single>(R, TSumTile{P, vectors, D, own[i], active[i]}, nt, B, k + i);
+        SumNodes<L, 1, L::Single>(TSumTile{P, vectors, D, own[i], ownResp[i], active[i]}, B, k + i);
     }
   }
 }
@@ -572,45 +571,43 @@ void PackNodeImages(const TMatrix& MatY, int K, int D, TAlignedVector& Packed) {
 void Dist2Rows(const TMatrix& Z, const TAlignedVector& Packed, int D, int K, const TMatrix& Dist2,
                int n0, int n1) {
   AtLevel([&]<class L>()
-              PARDEL_BODY { Dist2Body<TTiles<L::W>>(Z, Packed.data(), D, K, Dist2, n0, n1); });
+              PARDEL_BODY { Dist2Body<TTiles<L>>(Z, Packed.data(), D, K, Dist2, n0, n1); });
 }
 
 void ResponsibilityRows(const TMatrix& Dist2, double beta, double Cut, int K, const TMatrix& R,
                         int n0, int n1) {
   AtLevel([&]<class L>()
-              PARDEL_BODY { ResponsibilityBody<TTiles<L::W>>(Dist2, beta, Cut, K, R, n0, n1); });
+              PARDEL_BODY { ResponsibilityBody<TTiles<L>>(Dist2, beta, Cut, K, R, n0, n1); });
 }
 
 void LogLikelihoodRows(const TMatrix& Dist2, double beta, int K, double Base, const TVector& LLn,
                        int n0, int n1) {
   AtLevel([&]<class L>()
-              PARDEL_BODY { LogLikelihoodBody<TTiles<L::W>>(Dist2, beta, K, Base, LLn, n0, n1); });
+              PARDEL_BODY { LogLikelihoodBody<TTiles<L>>(Dist2, beta, K, Base, LLn, n0, n1); });
 }
 
 void WeightedSums(const TMatrix& R, const TMatrix& Z, int N, int D, const TMatrix& B,
                   const TVector& G, int k0, int k1) {
-  AtLevel([&]<class L>() PARDEL_BODY { SumsBody<TTiles<L::W>>(R, Z, N, D, B, G, k0, k1); });
+  AtLevel([&]<class L>() PARDEL_BODY { SumsBody<TTiles<L>>(R, Z, N, D, B, G, k0, k1); });
 }
 
 double WeightedDistanceSum(const TMatrix& Dist2, const TMatrix& R, int N, int K) {
-  return AtLevel([&]<class L>()
-                     PARDEL_BODY { return DistanceSumBody<TTiles<L::W>>(Dist2, R, N, K); });
+  return AtLevel([&]<class L>() PARDEL_BODY { return DistanceSumBody<TTiles<L>>(Dist2, R, N, K); });
 }
 
 void IncrementSums(const TMatrix& R, const TMatrix& ROld, const TMatrix& Z, int First, int Last,
                    int D, const TMatrix& B, const TVector& G, int k0, int k1) {
-  AtLevel([&]<class L>() PARDEL_BODY {
-    IncrementBody<TTiles<L::W>>(R, ROld, Z, First, Last, D, B, G, k0, k1);
-  });
+  AtLevel([&]<class L>()
+              PARDEL_BODY { IncrementBody<TTiles<L>>(R, ROld, Z, First, Last, D, B, G, k0, k1); });
 }
 
 void NormalRows(const TMatrix& Phi, const TVector& G, int K, int M, const TMatrix& A, int i0,
                 int i1) {
-  AtLevel([&]<class L>() PARDEL_BODY { NormalBody<TTiles<L::W>>(Phi, G, K, M, A, i0, i1); });
+  AtLevel([&]<class L>() PARDEL_BODY { NormalBody<TTiles<L>>(Phi, G, K, M, A, i0, i1); });
 }
 
 void RightHandSide(const TMatrix& B, const TMatrix& Phi, int K, int M, int d, const TVector& Rhs) {
-  AtLevel([&]<class L>() PARDEL_BODY { RhsBody<TTiles<L::W>>(B, Phi, K, M, d, Rhs); });
+  AtLevel([&]<class L>() PARDEL_BODY { RhsBody<TTiles<L>>(B, Phi, K, M, d, Rhs); });
 }
 
 void PackWeights(const TMatrix& W, int D, int M, TAlignedVector& WT) {
@@ -622,7 +619,7 @@ void PackWeights(const TMatrix& W, int D, int M, TAlignedVector& WT) {
 
 void NodeImages(const TMatrix& Phi, const TAlignedVector& WT, int M, int D, const TMatrix& Y,
                 int k0, int k1) {
-  AtLevel([&]<class L>() PARDEL_BODY { ImagesBody<TTiles<L::W>>(Phi, WT, M, D, Y, k0, k1); });
+  AtLevel([&]<class L>() PARDEL_BODY { ImagesBody<TTiles<L>>(Phi, WT, M, D, Y, k0, k1); });
 }
 
 } // namespace pardel::gtmk

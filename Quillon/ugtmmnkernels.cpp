@@ -9,8 +9,8 @@
 #include <limits>
 #include <vector>
 
-// The kernels here are written once on the vector width W and built per level by AtLevel: 8
-// lanes for AVX-512, 4 for AVX2, 2 for SSE2. They vectorise across independent outputs (nodes,
+// The kernels here are written once on their level and built per level by AtLevel, each at
+// its level's vector width. They vectorise across independent outputs (nodes,
 // traits) and keep the order of every sum, so neither the level nor the thread count changes a
 // bit. Their vector helpers are always inlined, so no vector crosses a call (hence -Wno-psabi).
 namespace pardel::mnk {
@@ -125,10 +125,10 @@ template <int W> PARDEL_INLINE void Responsibilities(double* t, int K) {
 
 // Responsibilities of rows n0 <= n < n1, eight rows at a time so that R is written along
 // its rows.
-template <int W>
+template <class L>
 PARDEL_INLINE void ResponsibilityBlockL(const TRowCells& C, const TMatrix& LogP, int K,
                                         const TMatrix& R, int n0, int n1) {
-  constexpr int Rows = 8;
+  constexpr int W = L::W, Rows = 8;
   thread_local std::vector<double> buf;
   buf.resize(static_cast<size_t>(K) * Rows);
   for (int n = n0; n < n1; n += Rows) {
@@ -146,9 +146,10 @@ PARDEL_INLINE void ResponsibilityBlockL(const TRowCells& C, const TMatrix& LogP,
 }
 
 // exp(T[n][k]) for rows n0 <= n < n1 into Out, row after row.
-template <int W>
+template <class L>
 PARDEL_INLINE void LikelihoodTermsL(const TRowCells& C, const TMatrix& LogP, int K, int n0, int n1,
                                     double* Out) {
+  constexpr int W = L::W;
   for (int n = n0; n < n1; ++n) {
     double* t = Out + static_cast<size_t>(n - n0) * K;
     RowSums<W>(C, n, LogP, K, t);
@@ -157,8 +158,9 @@ PARDEL_INLINE void LikelihoodTermsL(const TRowCells& C, const TMatrix& LogP, int
 }
 
 // LogP[d] = ln P[d] (0 where P is exactly 0) for the descriptors d0 <= d < d1.
-template <int W>
+template <class L>
 PARDEL_INLINE void LogRowsL(const TMatrix& P, const TMatrix& LogP, int K, int d0, int d1) {
+  constexpr int W = L::W;
   for (int d = d0; d < d1; ++d) {
     const double* p = P[d] + 1;
     double* lp = LogP[d] + 1;
@@ -218,8 +220,8 @@ PARDEL_INLINE void SweepTile(const TSweep& s, const TRecMatrix* Cells, int Count
 // run's node products once, then for each tile of traits every cell of the run. A tile is
 // four vectors, the last one what is left; the accumulators and loads fit every level's
 // registers.
-template <int W> PARDEL_INLINE void SweepCellsL(const TSweep& s) {
-  constexpr int Vectors = 4, Tile = Vectors * W;
+template <class L> PARDEL_INLINE void SweepCellsL(const TSweep& s) {
+  constexpr int W = L::W, Vectors = 4, Tile = Vectors * W;
   const int padded = (s.m1 - s.m0 + W - 1) / W * W;
   thread_local std::vector<double> Q;
   thread_local std::vector<int> active;
@@ -252,19 +254,19 @@ template <int W> PARDEL_INLINE void SweepCellsL(const TSweep& s) {
 
 void ResponsibilityBlock(const TRowCells& C, const TMatrix& LogP, int K, const TMatrix& R, int n0,
                          int n1) {
-  AtLevel([&]<class L>() PARDEL_BODY { ResponsibilityBlockL<L::W>(C, LogP, K, R, n0, n1); });
+  AtLevel([&]<class L>() PARDEL_BODY { ResponsibilityBlockL<L>(C, LogP, K, R, n0, n1); });
 }
 
 void LikelihoodTerms(const TRowCells& C, const TMatrix& LogP, int K, int n0, int n1, double* Out) {
-  AtLevel([&]<class L>() PARDEL_BODY { LikelihoodTermsL<L::W>(C, LogP, K, n0, n1, Out); });
+  AtLevel([&]<class L>() PARDEL_BODY { LikelihoodTermsL<L>(C, LogP, K, n0, n1, Out); });
 }
 
 void SweepCells(const TSweep& s) {
-  AtLevel([&]<class L>() PARDEL_BODY { SweepCellsL<L::W>(s); });
+  AtLevel([&]<class L>() PARDEL_BODY { SweepCellsL<L>(s); });
 }
 
 void LogRows(const TMatrix& P, const TMatrix& LogP, int K, int d0, int d1) {
-  AtLevel([&]<class L>() PARDEL_BODY { LogRowsL<L::W>(P, LogP, K, d0, d1); });
+  AtLevel([&]<class L>() PARDEL_BODY { LogRowsL<L>(P, LogP, K, d0, d1); });
 }
 
 } // namespace pardel::mnk

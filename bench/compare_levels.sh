@@ -29,12 +29,7 @@ numpy_env() { # level threads
   echo "-u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE $(bash "$shared/levels.sh" "$1") ${threads[*]}"
 }
 
-levels=()
-for level in plain avx2 avx512; do
-  ran=$(PARDEL_ISA=$level "$build/bench/gtm_bench" --file "$file" --k "$k" --m "$m" \
-    --preprocess 1 --iterations 0 2>/dev/null | sed -n 's/^isa=//p')
-  [ "$ran" = "$level" ] && levels+=("$level")
-done
+mapfile -t levels < <("$build/tests/support/isa_levels")
 echo "levels this machine runs: ${levels[*]}"
 
 printf '%-7s %-8s %12s %12s %7s %14s\n' isa threads project_s numpy_s ratio dgemm_GFLOP/s

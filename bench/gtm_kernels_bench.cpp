@@ -132,13 +132,6 @@ std::vector<TKernel> Kernels(TiGTM& G, int Block) {
   };
 }
 
-std::vector<TIsaLevel> Levels() {
-  std::vector<TIsaLevel> levels;
-  for (TIsaLevel l : {TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Avx512})
-    if (l <= IsaLevel()) levels.push_back(l);
-  return levels;
-}
-
 // The share of responsibilities that are not 0: the weighted sums skip the others.
 double NonzeroShare(const TMatrix& R, int K, int N) {
   size_t nonzero = 0;
@@ -172,7 +165,7 @@ int main(int argc, char** argv) {
       model.Maximization();
       model.Expectation();
     }
-    std::vector<TIsaLevel> levels = Levels();
+    std::vector<TIsaLevel> levels = MachineIsaLevels();
     if (only && *only) levels = {IsaLevel()}; // PARDEL_ISA named one level
     const std::vector<TKernel> kernels = Kernels(model, args.block);
     std::printf("N=%d D=%d K=%d M=%d threads=%d nonzero_responsibilities=%.4f\n", model.N, model.D,

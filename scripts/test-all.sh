@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the suite (Release) and runs every test, and the tests that
-# compare exact results once more at the narrower instruction-set levels (PARDEL_ISA=plain, and
-# avx2 where the machine has it); then builds and runs the same tests unoptimised (Debug) under
+# compare exact results once more at each instruction-set level the machine runs (PARDEL_ISA,
+# as the level tool of the tests lists them); then builds and runs the same tests unoptimised (Debug) under
 # AddressSanitizer + UndefinedBehaviorSanitizer, so that code which only works when inlined
 # fails too, and at last fuzzes every file reader for about 30
 # seconds each (scripts/fuzz.sh). Exits non-zero on any failure.
@@ -54,9 +54,8 @@ run_suite build-release Release
 # Thread tests, reference-loop trajectories and model bytes: every level must give the same bits.
 exact='SameBits|ThreadCount|BitForBit|BitsOfTheFormula|ReferenceLoop|LoopsBits|Bytes|RoundTrip\.'
 exact+='|ClassicTraining|SameFiles|KernelLevels|IsaLevel|LevelsBuild'
-levels=(plain)
-grep -qw avx2 /proc/cpuinfo && levels+=(avx2)
-for level in "${levels[@]}"; do
+levels=$(build-release/tests/support/isa_levels) # the levels this machine runs; fails if it does
+for level in $levels; do
   echo "== Exact-result tests at PARDEL_ISA=$level"
   PARDEL_ISA=$level ctest --test-dir build-release -R "$exact" --no-tests=error --output-on-failure -j "$jobs"
 done

@@ -45,52 +45,24 @@ constexpr int BlockRows = 32;                // rows scored by one thread at a t
 constexpr int64_t MinThreadedWork = 1 << 16; // below this many elements one thread is used
 constexpr int MinThreadColumns = 4;
 
-// The kernels are written once on their vector width and built per instruction-set level by
-// AtLevel; helpers are always inlined, so each build has its own copy.
+// The kernels are written once on their vector width, with tiles of their level, and built per
+// instruction-set level by AtLevel; helpers are always inlined, so each build has its own copy.
 using namespace simd;
 
-// Per width: the groups of W rows that ScoreRows keeps in flight, and the rows AddRows adds
-// into a vector of columns at once.
-template <int W> struct TTiles;
-template <> struct TTiles<2> { static constexpr int ScoreGroups = 8, AddGroup = 8; };
-template <> struct TTiles<4> { static constexpr int ScoreGroups = 4, AddGroup = 8; };
-template <> struct TTiles<8> { static constexpr int ScoreGroups = 2, AddGroup = 8; };
-
-// u := [lo[0], .., lo[W/2 - 1], hi[0], .., hi[W/2 - 1]]: two rows' halves side by side.
-template <int W> PARDEL_INLINE void LoadHalves(const double* lo, const double* hi, TVec<W>& u) {
-  if constexpr (W == 2) {
-    u = TVec<W>{*lo, *hi};
-  } else {
-    using H = TVec<W / 2>;
-    H l, h;
-    std::memcpy(&l, lo, sizeof l);
-    std::memcpy(&h, hi, sizeof h);
-    if constexpr (W == 4)
-      u = __builtin_shufflevector(l, h, 0, 1, 2, 3);
-    else
-      u = __builtin_shufflevector(l, h, 0, 1, 2, 3, 4, 5, 6, 7);
-  }
-}
-
-// u[r] holds columns c..c+W/2-1 of row r in its low half and of row r + W/2 in its high half
-// (r < W/2). Transposing each half turns u[k] into column c + k of all W rows.
-template <int W> PARDEL_INLINE void TransposeHalves(TVec<W>* u) {
-  using V = TVec<W>;
-  if constexpr (W == 4) {
-    const V t = __builtin_shufflevector(u[0], u[1], 0, 4, 2, 6);
-    u[1] = __builtin_shufflevector(u[0], u[1], 1, 5, 3, 7);
-    u[0] = t;
-  } else if constexpr (W == 8) {
-    const V a0 = __builtin_shufflevector(u[0], u[1], 0, 8, 2, 10, 4, 12, 6, 14);
-    const V a1 = __builtin_shufflevector(u[0], u[1], 1, 9, 3, 11, 5, 13, 7, 15);
-    const V a2 = __builtin_shufflevector(u[2], u[3], 0, 8, 2, 10, 4, 12, 6, 14);
-    const V a3 = __builtin_shufflevector(u[2], u[3], 1, 9, 3, 11, 5, 13, 7, 15);
-    u[0] = __builtin_shufflevector(a0, a2, 0, 1, 8, 9, 4, 5, 12, 13);
-    u[1] = __builtin_shufflevector(a1, a3, 0, 1, 8, 9, 4, 5, 12, 13);
-    u[2] = __builtin_shufflevector(a0, a2, 2, 3, 10, 11, 6, 7, 14, 15);
-    u[3] = __builtin_shufflevector(a1, a3, 2, 3, 10, 11, 6, 7, 14, 15);
-  }
-}
+// Per level, by its lanes and its vector registers: the groups of W rows that ScoreRows keeps
+// in flight, and the rows AddRows adds into a vector of columns at once (enumerators, which
+// clang does not call unused where it builds the plain level alone).
+template <int W, int Registers> struct TTilesOf;
+template <> struct TTilesOf<2, 16> {
+  enum : int { ScoreGroups = 8, AddGroup = 8 };
+};
+template <> struct TTilesOf<4, 16> {
+  enum : int { ScoreGroups = 4, AddGroup = 8 };
+};
+template <> struct TTilesOf<8, 32> {
+  enum : int { ScoreGroups = 2, AddGroup = 8 };
+};
+template <class L> using TTiles = TTilesOf<L::W, L::Registers>;
 
 // s[r] := s[r] + Σ over j0 <= j < j1 of p[j]·x_r[j], for the W·G rows x_r = x + r·stride.
 // Each vector lane is one row's sum, so every sum still runs over ascending j; G groups of
@@ -113,7 +85,7 @@ PARDEL_INLINE void DotRows(const double* x, size_t stride, const double* p, int 
 #pragma GCC unroll 16
         for (int r = 0; r < H; ++r)
           LoadHalves<W>(xg + r * stride + c, xg + (r + H) * stride + c, u[r]);
-        TransposeHalves<W>(u);
+        TransposeHalves(u);
 #pragma GCC unroll 16
         for (int k = 0; k < H; ++k) acc[g] += p[j + c + k] * u[k];
       }
@@ -506,8 +478,8 @@ void TNipalsRun::ScoreBlock(int b, const double* p) {
   if (b + nt_ < nb_) Prefetch(b + nt_, 1, nvar_ + 1);
   const int r0 = b * BlockRows;
   AtLevel(level_, [&]<class L>() PARDEL_BODY {
-    ScoreRows<L::W, TTiles<L::W>::ScoreGroups>(Row(r0), width_, BlockEnd(b) - r0, p, nvar_,
-                                               tnew_.data() + r0);
+    ScoreRows<L::W, TTiles<L>::ScoreGroups>(Row(r0), width_, BlockEnd(b) - r0, p, nvar_,
+                                            tnew_.data() + r0);
   });
 }
 
@@ -523,7 +495,7 @@ void TNipalsRun::FinishBlock(int b, double& d2, uint64_t& hash) const {
 void TNipalsRun::AddBlock(int b, const double* t, int j0, int j1, double* a) const {
   const int r0 = b * BlockRows;
   AtLevel(level_, [&]<class L>() PARDEL_BODY {
-    AddRows<L::W, TTiles<L::W>::AddGroup>(Row(r0), width_, BlockEnd(b) - r0, t + r0, j0, j1, a);
+    AddRows<L::W, TTiles<L>::AddGroup>(Row(r0), width_, BlockEnd(b) - r0, t + r0, j0, j1, a);
   });
 }
 

@@ -1,7 +1,7 @@
-// The vector layer of the kernels. Each level has one width and one set of target features,
-// given here once; the machine's detection checks those features, and AtLevel builds a kernel
-// body once per level under them. The helpers are always inlined into the build that calls
-// them, so no vector ever crosses a call and each build has its own copy at its own width.
+// The vector layer of the kernels. The levels of uisa.h's list become the kernels' keys and
+// their builds here: AtLevel builds a kernel body once per level under its target features. The
+// helpers are always inlined into the build that calls them, so no vector ever crosses a call and
+// each build has its own copy at its own width.
 #pragma once
 
 #include "uisa.h"
@@ -9,40 +9,23 @@
 #include <immintrin.h> // declares the builtins of every level
 
 #include <cstdint>
-
-// Target features of the levels above plain (plain x86-64 has SSE2 and needs none). The FMA of
-// avx2 serves only multiply-adds by 1, which round as the subtraction they stand for.
-#define PARDEL_AVX2_FEATURES "avx2,fma"
-#define PARDEL_AVX512_FEATURES "avx512f"
+#include <cstring>
 
 #define PARDEL_INLINE inline __attribute__((always_inline))
 
 namespace pardel::simd {
 
-// A level: its setting, its lanes of doubles and its target features.
-struct TPlain {
-  static constexpr TIsaLevel Level = TIsaLevel::Plain;
-  static constexpr int W = 2;
-  static constexpr const char* Features = "";
-};
-struct TAvx2 {
-  static constexpr TIsaLevel Level = TIsaLevel::Avx2;
-  static constexpr int W = 4;
-  static constexpr const char* Features = PARDEL_AVX2_FEATURES;
-};
-struct TAvx512 {
-  static constexpr TIsaLevel Level = TIsaLevel::Avx512;
-  static constexpr int W = 8;
-  static constexpr const char* Features = PARDEL_AVX512_FEATURES;
-};
-
-// The target features of Level, as a comma-separated list of the names the processor's
-// feature flags use ("" for plain).
-constexpr const char* LevelFeatures(TIsaLevel Level) {
-  return Level == TIsaLevel::Avx512 ? TAvx512::Features
-         : Level == TIsaLevel::Avx2 ? TAvx2::Features
-                                    : TPlain::Features;
-}
+// A level of the list in uisa.h: its setting, its lanes of doubles, its vector registers and
+// whether it has FMA. TPlain, TAvx2, ... are the kernels' keys: a kernel takes its tiles and
+// its choices from them.
+#define PARDEL_LEVEL_TYPE(Id, Name, Lanes, VectorRegisters, HasFma, Features, Flags)               \
+  struct T##Id {                                                                                   \
+    static constexpr TIsaLevel Level = TIsaLevel::Id;                                              \
+    static constexpr int W = Lanes, Registers = VectorRegisters;                                   \
+    static constexpr bool Fma = HasFma;                                                            \
+  };
+PARDEL_ISA_LEVELS(PARDEL_LEVEL_TYPE)
+#undef PARDEL_LEVEL_TYPE
 
 template <int W> struct TTypes {
   typedef double Vec __attribute__((vector_size(W * sizeof(double))));
@@ -82,10 +65,7 @@ template <int W> PARDEL_INLINE void StorePart(double* p, TVec<W> v, int Count) {
 // instructions themselves: built from operators, GCC would have to turn masks back into
 // conditions where they are combined, and SSE2 and AVX-512F lack the instructions for that.
 // The predicates are those of the operators: ordered, so that a NaN lane compares false.
-// clang, which builds only the fuzz harnesses' copy of the kernels, takes the operators.
 enum : int { CmpEq = 0x00, CmpLt = 0x01, CmpLe = 0x02, CmpGt = 0x0e, CmpGe = 0x0d };
-
-#ifndef __clang__
 
 // All bits set per lane below AVX-512, a bit per lane at AVX-512.
 template <int W> struct TMaskOf { using Type = TInt<W>; };
@@ -128,35 +108,6 @@ template <int W> PARDEL_INLINE TVec<W> Select(TMask<W> m, TVec<W> a, TVec<W> b) 
   else
     return (TVec<2>)(((TInt<2>)a & m) | ((TInt<2>)b & ~m));
 }
-
-#else
-
-template <int W> using TMask = TInt<W>;
-
-template <int P, int W> PARDEL_INLINE TMask<W> Compare(TVec<W> a, TVec<W> b) {
-  if constexpr (P == CmpEq)
-    return a == b;
-  else if constexpr (P == CmpLt)
-    return a < b;
-  else if constexpr (P == CmpLe)
-    return a <= b;
-  else if constexpr (P == CmpGt)
-    return a > b;
-  else
-    return a >= b;
-}
-
-template <int W> PARDEL_INLINE bool All(TMask<W> m) {
-  bool all = true;
-  for (int l = 0; l < W; ++l) all = all && m[l];
-  return all;
-}
-
-template <int W> PARDEL_INLINE TVec<W> Select(TMask<W> m, TVec<W> a, TVec<W> b) {
-  return (TVec<W>)(((TInt<W>)a & m) | ((TInt<W>)b & ~m));
-}
-
-#endif
 
 template <int W> PARDEL_INLINE TMask<W> Equal(TVec<W> a, TVec<W> b) {
   return Compare<CmpEq, W>(a, b);
@@ -211,6 +162,58 @@ PARDEL_INLINE void Transpose(TVec<8>* c) {
   }
 }
 
+// u := [lo[0], .., lo[W/2 - 1], hi[0], .., hi[W/2 - 1]]: two rows' halves side by side. (No
+// vector is returned, as that draws GCC's ABI note in files built without it.)
+template <int W> PARDEL_INLINE void LoadHalves(const double* lo, const double* hi, TVec<W>& u) {
+  if constexpr (W == 2) {
+    u = TVec<W>{*lo, *hi};
+  } else {
+    TVec<W / 2> l, h;
+    std::memcpy(&l, lo, sizeof l);
+    std::memcpy(&h, hi, sizeof h);
+    if constexpr (W == 4)
+      u = __builtin_shufflevector(l, h, 0, 1, 2, 3);
+    else
+      u = __builtin_shufflevector(l, h, 0, 1, 2, 3, 4, 5, 6, 7);
+  }
+}
+
+// u[r] holds columns c..c+W/2-1 of row r in its low half and of row r + W/2 in its high half
+// (r < W/2). Transposing each half turns u[k] into column c + k of all W rows.
+PARDEL_INLINE void TransposeHalves(TVec<2>*) {}
+PARDEL_INLINE void TransposeHalves(TVec<4>* u) {
+  const TVec<4> t = __builtin_shufflevector(u[0], u[1], 0, 4, 2, 6);
+  u[1] = __builtin_shufflevector(u[0], u[1], 1, 5, 3, 7);
+  u[0] = t;
+}
+PARDEL_INLINE void TransposeHalves(TVec<8>* u) {
+  const TVec<8> a0 = __builtin_shufflevector(u[0], u[1], 0, 8, 2, 10, 4, 12, 6, 14);
+  const TVec<8> a1 = __builtin_shufflevector(u[0], u[1], 1, 9, 3, 11, 5, 13, 7, 15);
+  const TVec<8> a2 = __builtin_shufflevector(u[2], u[3], 0, 8, 2, 10, 4, 12, 6, 14);
+  const TVec<8> a3 = __builtin_shufflevector(u[2], u[3], 1, 9, 3, 11, 5, 13, 7, 15);
+  u[0] = __builtin_shufflevector(a0, a2, 0, 1, 8, 9, 4, 5, 12, 13);
+  u[1] = __builtin_shufflevector(a1, a3, 0, 1, 8, 9, 4, 5, 12, 13);
+  u[2] = __builtin_shufflevector(a0, a2, 2, 3, 10, 11, 6, 7, 14, 15);
+  u[3] = __builtin_shufflevector(a1, a3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
+// y - z. Where the level has FMA, as y * 1 - z on the multiplier pipes: a fused multiply-add
+// by 1 rounds once, as the subtraction does, so its bits are the same, and a kernel can move
+// some of its subtractions off the adders.
+template <class L> PARDEL_INLINE TVec<L::W> SubtractOnMultiplier(TVec<L::W> y, double z) {
+#ifndef __clang__ // which builds the plain level alone (see AtLevel) and lacks these builtins
+  if constexpr (L::Fma && L::W == 8)
+    return __builtin_ia32_vfmsubpd512_mask(
+        y, Splat<8>(1.0), __builtin_ia32_broadcastsd512(TVec<2>{z, z}, Splat<8>(0.0), -1), -1,
+        _MM_FROUND_CUR_DIRECTION);
+  if constexpr (L::Fma && L::W == 4)
+    return __builtin_ia32_vfmsubpd256(y, Splat<4>(1.0),
+                                      __builtin_ia32_vbroadcastsd_pd256(TVec<2>{z, z}));
+  static_assert(!L::Fma || L::W == 4 || L::W == 8, "no multiply-subtract of this width");
+#endif
+  return y - z;
+}
+
 namespace dispatch {
 
 // The level of the build that ran last on this thread, for the tests of the dispatch.
@@ -221,35 +224,57 @@ template <class L, class Body> PARDEL_INLINE auto Run(const Body& B) {
   return B.template operator()<L>();
 }
 
-template <class Body>
-__attribute__((target(PARDEL_AVX512_FEATURES))) auto RunAvx512(const Body& B) {
-  return Run<TAvx512>(B);
-}
-template <class Body> __attribute__((target(PARDEL_AVX2_FEATURES))) auto RunAvx2(const Body& B) {
-  return Run<TAvx2>(B);
-}
-// Not inlined, so that the plain build is a function of its own as the others are.
-template <class Body> __attribute__((noinline)) auto RunPlain(const Body& B) {
-  return Run<TPlain>(B);
-}
+// The build of each level: a function of its own under the level's target features, so that
+// its loops keep their registers and hold only the level's instructions. (clang, which runs
+// the plain build alone, takes one string of features only.)
+#ifdef __clang__
+#define PARDEL_TARGET(Features)
+#else
+#define PARDEL_TARGET(Features) , target Features
+#endif
+#define PARDEL_LEVEL_BUILD(Id, Name, Lanes, Registers, Fma, Features, Flags)                       \
+  template <class Body>                                                                            \
+  __attribute__((noinline PARDEL_TARGET(Features))) auto Run##Id(const Body& B) {                  \
+    return Run<T##Id>(B);                                                                          \
+  }
+PARDEL_ISA_LEVELS(PARDEL_LEVEL_BUILD)
+#undef PARDEL_LEVEL_BUILD
+#undef PARDEL_TARGET
 
 } // namespace dispatch
 
 // Runs Body, a lambda template [&]<class L>() PARDEL_BODY { ... } on the level L (TPlain,
-// TAvx2 or TAvx512), in the build of Level. A kernel reads the level once per call and passes
-// it to every AtLevel of that call.
+// TAvx2, ...), in the build of Level. A kernel reads the level once per call and passes it to
+// every AtLevel of that call. clang, which builds only the fuzz harnesses' copy of the
+// kernels, runs the plain build alone: it takes a level's builtins only in functions of that
+// level, and the helpers that hold them have none.
 template <class Body> auto AtLevel(TIsaLevel Level, const Body& B) {
+#ifndef __clang__
   switch (Level) {
-  case TIsaLevel::Avx512:
-    return dispatch::RunAvx512(B);
-  case TIsaLevel::Avx2:
-    return dispatch::RunAvx2(B);
-  default:
-    return dispatch::RunPlain(B);
+#define PARDEL_LEVEL_CASE(Id, ...)                                                                 \
+  case TIsaLevel::Id:                                                                              \
+    return dispatch::Run##Id(B);
+    PARDEL_ISA_LEVELS(PARDEL_LEVEL_CASE)
+#undef PARDEL_LEVEL_CASE
   }
+#endif
+  (void)Level;
+  return dispatch::RunPlain(B);
 }
 template <class Body> auto AtLevel(const Body& B) {
   return AtLevel(IsaLevel(), B);
+}
+
+// Runs Body in the build of the level L alone, from a kernel body of that level: a function of
+// its own, for a loop that needs the registers to itself.
+template <class L, class Body> PARDEL_INLINE auto InBuildOf(const Body& B) {
+#define PARDEL_LEVEL_IF(Id, ...)                                                                   \
+  if constexpr (L::Level == TIsaLevel::Id)                                                         \
+    return dispatch::Run##Id(B);                                                                   \
+  else
+  PARDEL_ISA_LEVELS(PARDEL_LEVEL_IF)
+#undef PARDEL_LEVEL_IF
+  static_assert(L::Level == TIsaLevel::Plain, "a level without a build");
 }
 
 // For tests: the level of the build of the last kernel body this thread ran.

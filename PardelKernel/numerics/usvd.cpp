@@ -17,7 +17,11 @@ constexpr int MaxSweeps = 30;
 
 // The hot loops are built for each instruction-set level by AtLevel, at the level that the
 // decomposition read at its start. Every lane does the same operations in the same order, so
-// the results are the same bits.
+// the results are the same bits. Only the rotations are written on the layer's vectors: the
+// other bodies take no level ([&]<class>()) because they are element-wise updates of a row,
+// acc[j] += a * x[j] over a range known only at run time, which GCC's vectoriser widens to
+// each build's own level with every element on its own; the test of the level builds checks
+// that each build holds arithmetic of its width.
 using namespace simd;
 
 // A plane rotation of columns P and Q of every row: (y, z) := (y*C + z*S, z*C - y*S).

@@ -33,7 +33,7 @@ TMatrix Filled(int Rows, int Cols) {
 
 TEST_F(IsaLevelTest, ACapChoosesTheLevelUpToTheMachinesWidest) {
   const TIsaLevel machine = MachineIsaLevel();
-  for (TIsaLevel cap : {TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Avx512}) {
+  for (TIsaLevel cap : AllIsaLevels()) {
     SetIsaLevelCap(cap);
     const TIsaLevel expected = static_cast<int>(cap) < static_cast<int>(machine) ? cap : machine;
     EXPECT_EQ(IsaLevel(), expected) << IsaLevelName(cap);
@@ -69,8 +69,8 @@ TEST_F(IsaLevelTest, TheEnvironmentsTextCapsOrIsSaidAndIgnored) {
 TEST_F(IsaLevelTest, TheDetectionAgreesWithTheProcessorsFlags) {
   ASSERT_TRUE(test::TIsaLevels::ProcessorFlags().count("sse2")) << "no flags in /proc/cpuinfo";
   TIsaLevel widest = TIsaLevel::Plain;
-  for (TIsaLevel level : {TIsaLevel::Avx2, TIsaLevel::Avx512}) {
-    ASSERT_STRNE(simd::LevelFeatures(level), "") << IsaLevelName(level);
+  for (TIsaLevel level : AllIsaLevels()) {
+    ASSERT_STRNE(IsaLevelFlags(level), "") << IsaLevelName(level);
     if (test::TIsaLevels::ProcessorRuns(level)) widest = level;
   }
   EXPECT_EQ(MachineIsaLevel(), widest) << "widest level by the flags: " << IsaLevelName(widest);

@@ -26,12 +26,7 @@ public:
   ~TIsaLevels() { SetIsaLevelCap(Started_); }
 
   // Plain up to the machine's widest, in that order.
-  static std::vector<TIsaLevel> Levels() {
-    std::vector<TIsaLevel> levels;
-    for (TIsaLevel l : {TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Avx512})
-      if (l <= MachineIsaLevel()) levels.push_back(l);
-    return levels;
-  }
+  static std::vector<TIsaLevel> Levels() { return MachineIsaLevels(); }
 
   // The levels above plain that the machine runs.
   static std::vector<TIsaLevel> WiderLevels() {
@@ -48,7 +43,10 @@ public:
   // the build of the level its cap allows.
   static void ExpectEachCapRunsItsBuild(const std::string& Name,
                                         const std::function<void()>& Kernel) {
-    for (TIsaLevel cap : {TIsaLevel::Avx512, TIsaLevel::Plain, TIsaLevel::Avx2, TIsaLevel::Plain}) {
+    std::vector<TIsaLevel> caps; // each level from the widest down, plain after each
+    for (auto l = AllIsaLevels().rbegin(); *l != TIsaLevel::Plain; ++l)
+      caps.insert(caps.end(), {*l, TIsaLevel::Plain});
+    for (TIsaLevel cap : caps) {
       SetIsaLevelCap(cap);
       Kernel();
       EXPECT_EQ(simd::LastBuildForTests(), Capped(cap))
@@ -71,11 +69,11 @@ public:
     return {};
   }
 
-  // Whether the processor's flags hold every target feature of Level.
+  // Whether the processor's flags hold every flag that shows Level's features.
   static bool ProcessorRuns(TIsaLevel Level) {
     const std::set<std::string> flags = ProcessorFlags();
-    std::istringstream list(simd::LevelFeatures(Level));
-    for (std::string f; std::getline(list, f, ',');)
+    std::istringstream list(IsaLevelFlags(Level));
+    for (std::string f; list >> f;)
       if (!flags.count(f)) return false;
     return true;
   }
