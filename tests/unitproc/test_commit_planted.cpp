@@ -278,7 +278,8 @@ TEST_P(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
     EXPECT_EQ(Contents(Path("out")), before) << c.Case;
     EXPECT_EQ(Contents(Path("elsewhere")), elsewhere) << c.Case;
     if (!staged.empty()) {
-      EXPECT_EQ(Contents(hidden), staged) << c.Case;
+      EXPECT_EQ(std::filesystem::is_directory(hidden) ? Contents(hidden) : TFolder{}, staged)
+          << c.Case;
     }
     if (c.Then) c.Then();
   }

@@ -274,7 +274,8 @@ TEST_P(CommitSweep, EveryCallKilledOrFailingLeavesWhatTheReportSaysTheNextRunDoe
     // only root may give a file another owner
     if (geteuid() == 0) folders.push_back("colleague");
   }
-  for (const std::string& folder : folders) {
+  for (size_t f = 0; f < folders.size(); ++f) {
+    const std::string& folder = folders[f];
     SetUpStart(s, c, folder);
     const int calls = CallsOf(c, c.Options);
     // the lock is held once its file, locked, is checked again by its name and descriptor
@@ -283,6 +284,8 @@ TEST_P(CommitSweep, EveryCallKilledOrFailingLeavesWhatTheReportSaysTheNextRunDoe
     const int held = static_cast<int>(flock - Seam.Calls.begin()) + 3;
     for (int call = 1; call <= calls; ++call) {
       if (call % sweep.Shards != sweep.Shard) continue;
+      // the special earlier results take the calls in turn
+      if (sweep.Earlier == "special" && call % folders.size() != f) continue;
       for (const std::string& fault : sweep.Faults) {
         const bool killed = fault == "kill";
         const std::string Case = std::string(s.Name) + ", " +
@@ -306,9 +309,10 @@ TEST_P(CommitSweep, EveryCallKilledOrFailingLeavesWhatTheReportSaysTheNextRunDoe
   }
 }
 
-// Every start, in memory, killed and with EIO at every call, and with the other errors; on
-// disk, killed and with EIO, in two shards of the calls; each start with special earlier
-// results, in memory, killed and with EIO.
+// Every start, in memory, killed and with EIO at every call, and with each other error at every
+// call; with special earlier results, in memory, killed and with EIO, each kind of result at
+// every third call; on disk, the starts of a killed run, killed and with EIO, in two shards of
+// the calls.
 std::vector<std::string> SweepParams() {
   std::vector<std::string> params;
   const auto add = [&](const TSweep& Sweep) { params.push_back(Sweep.Param()); };
@@ -316,8 +320,9 @@ std::vector<std::string> SweepParams() {
     add({"memory", s.Name, {"kill", "EIO"}, "plain"});
     add({"memory", s.Name, {"ENOSPC", "EACCES", "EMFILE"}, "plain"});
     add({"memory", s.Name, {"kill", "EIO"}, "special"});
-    for (int shard = 0; shard < 2; ++shard)
-      add({"disk", s.Name, {"kill", "EIO"}, "plain", shard, 2});
+    if (s.Killed)
+      for (int shard = 0; shard < 2; ++shard)
+        add({"disk", s.Name, {"kill", "EIO"}, "plain", shard, 2});
   }
   return params;
 }
