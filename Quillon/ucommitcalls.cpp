@@ -117,10 +117,6 @@ void CannotWriteIn(const std::string& Folder, const std::string& Reason) {
   throw std::runtime_error("ERROR: cannot write the results in \"" + Folder + "\": " + Reason);
 }
 
-void CannotCheck(const std::string& Folder, const std::string& Path) {
-  CannotWriteIn(Folder, "\"" + Path + "\" cannot be checked: " + ErrnoText());
-}
-
 void NotMadeHere(const std::string& Folder, const std::string& Path, const std::string& Why) {
   throw ENotMadeHere("ERROR: cannot write the results in \"" + Folder + "\": \"" + Path +
                      "\" is not one this suite made (" + Why +
@@ -132,6 +128,8 @@ std::string NotOwnFile(const struct stat& St, off_t Most) {
   if (S_ISDIR(St.st_mode)) return "a folder";
   if (!S_ISREG(St.st_mode)) return "not a regular file";
   if (St.st_uid != geteuid()) return "another user's";
+  // another name of the file, which a delete or a write here would reach through this one
+  if (St.st_nlink > 1) return "a hard link";
   if (St.st_size > Most) return "larger than this suite makes it";
   return "";
 }

@@ -103,8 +103,6 @@ std::string ErrnoText();
 std::string ErrnoText(int Error);
 // "ERROR: cannot write the results in "<Folder>": <Reason>".
 [[noreturn]] void CannotWriteIn(const std::string& Folder, const std::string& Reason);
-// The refusal of a check of Path that failed: ""<Path>" cannot be checked: <errno's text>".
-[[noreturn]] void CannotCheck(const std::string& Folder, const std::string& Path);
 // The refusal of what this suite did not make at Path, Why saying what it is: ""<Path>" is not
 // one this suite made (<Why>); remove it if no run of yours is writing". Nothing of it is touched.
 // (ENotMadeHere: the refusal says all there is to say of what is left.)
@@ -117,8 +115,8 @@ struct EBaseBusy : std::runtime_error {
 };
 [[noreturn]] void NotMadeHere(const std::string& Folder, const std::string& Path,
                               const std::string& Why);
-// Why the entry St is not a regular file of this user of at most Most bytes ("a link", "a
-// folder", "another user's", ...), "" when it is.
+// Why the entry St is not a regular file of this user of one name and at most Most bytes ("a
+// link", "a folder", "another user's", "a hard link", ...), "" when it is.
 std::string NotOwnFile(const struct stat& St, off_t Most);
 
 } // namespace pardel

@@ -4,6 +4,7 @@
 #include "ustagingfolder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include <fcntl.h>
@@ -15,11 +16,16 @@ TCommitStep MakeStep(char Kind, size_t Index, const std::string& Entry, const st
   return {Kind, Index, Entry, Name, PendingEntry(Index), BackupEntry(Index)};
 }
 
+bool TCommitStep::IsBackup(const struct stat& St) const {
+  return Known && St.st_dev == Device && St.st_ino == Inode;
+}
+
 namespace {
 
 // The journal's first record names the base, each further one a step: kind, index and entry,
-// each field ended by a NUL.
-const char BaseKind[] = "B";
+// each field ended by a NUL. A replacing step is followed by the identity of its link, as
+// "<device>:<inode>" under the same index.
+const char BaseKind[] = "B", IdentityKind[] = "I";
 // A journal of this suite holds a base name and a dozen steps.
 const off_t JournalMost = 65536;
 const off_t AnyFileSize = std::numeric_limits<off_t>::max();
@@ -58,7 +64,8 @@ std::string NotOwnFolder(const struct stat& St) {
   if (S_ISLNK(St.st_mode)) return "a link";
   if (!S_ISDIR(St.st_mode)) return "not a folder";
   if (St.st_uid != geteuid()) return "another user's";
-  if ((St.st_mode & 07777) != 0700) return "open to other users";
+  // a group folder's set-group-ID bit, which a new folder takes, opens it to no one
+  if ((St.st_mode & 0777) != 0700) return "open to other users";
   return "";
 }
 
@@ -82,6 +89,21 @@ bool OpenStaging(int FolderFd, const TBaseNames& Names, TLeftState& State) {
   return true;
 }
 
+// The identity "<device>:<inode>" of the link of the replacing step just read, of index Index.
+bool ParseIdentity(const std::string& Index, const std::string& Identity,
+                   std::vector<TCommitStep>& Steps) {
+  if (Steps.empty() || Steps.back().Kind != 'R' || Steps.back().Known ||
+      std::to_string(Steps.back().Index) != Index)
+    return false;
+  TCommitStep& s = Steps.back();
+  const char *at = Identity.data(), *end = at + Identity.size();
+  const auto device = std::from_chars(at, end, s.Device);
+  if (device.ec != std::errc() || device.ptr == end || *device.ptr != ':') return false;
+  const auto inode = std::from_chars(device.ptr + 1, end, s.Inode);
+  s.Known = inode.ec == std::errc() && inode.ptr == end && inode.ptr != device.ptr + 1;
+  return s.Known;
+}
+
 // The base and steps of a journal's bytes; false when they are not a journal this suite writes.
 bool ParseJournal(const std::string& Bytes, const std::string& Folder, std::string& Base,
                   std::vector<TCommitStep>& Steps) {
@@ -94,8 +116,12 @@ bool ParseJournal(const std::string& Bytes, const std::string& Folder, std::stri
   Base = fields[2];
   for (size_t i = 3; i < fields.size(); i += 3) {
     const std::string &kind = fields[i], &entry = fields[i + 2];
-    if ((kind != "N" && kind != "R" && kind != "D") || !IsNumber(fields[i + 1], 6) || entry.empty())
-      return false;
+    if (!IsNumber(fields[i + 1], 6) || entry.empty()) return false;
+    if (kind == IdentityKind) {
+      if (!ParseIdentity(fields[i + 1], entry, Steps)) return false;
+      continue;
+    }
+    if (kind != "N" && kind != "R" && kind != "D") return false;
     Steps.push_back(MakeStep(kind[0], std::stoul(fields[i + 1]), entry, Folder + "/" + entry));
   }
   return true;
@@ -175,8 +201,23 @@ bool ReadJournal(const TBaseNames& Names, TBaseFiles Files, TLeftState& State) {
   return true;
 }
 
-// The entries of the staging folder; refuses anything but regular files of this user under the
-// names this suite writes there.
+// Whether St, the entry Entry, is the link that keeps an earlier file: the one a replacing step
+// of the journal records, whatever the earlier file is; where the journal records none (one
+// without identities, or no journal), any name but a folder's that is not the file's only name,
+// which its removal cannot lose, or a copy of this user's.
+bool IsOwnBackup(const std::string& Entry, const struct stat& St, const TLeftState& State) {
+  for (const TCommitStep& s : State.Steps)
+    if (s.Kind == 'R' && s.Backup == Entry && s.Known) return s.IsBackup(St);
+  if (Entry.size() < 5 || Entry.compare(Entry.size() - 4, 4, ".old") != 0) return false;
+  const bool recorded = std::any_of(State.Steps.begin(), State.Steps.end(), [&](const auto& s) {
+    return s.Kind == 'R' && s.Backup == Entry;
+  });
+  if (S_ISDIR(St.st_mode)) return false;
+  return recorded || St.st_nlink > 1 || NotOwnFile(St, AnyFileSize).empty();
+}
+
+// The entries of the staging folder; refuses anything but regular files of this user of one
+// name, and the links that keep earlier files, under the names this suite writes there.
 std::vector<std::string> ReadEntries(TLeftState& State) {
   const int staging = State.Staging.Get();
   std::vector<std::string> entries, there;
@@ -187,7 +228,9 @@ std::vector<std::string> ReadEntries(TLeftState& State) {
     const int found = Look(staging, e, st, path);
     if (found < 0) Unread(State, path, "checked");
     if (found == 0) continue;
-    std::string why = NotOwnFile(st, e == JournalEntry ? JournalMost : AnyFileSize);
+    std::string why = KnownEntry(e) && IsOwnBackup(e, st, State)
+                          ? ""
+                          : NotOwnFile(st, e == JournalEntry ? JournalMost : AnyFileSize);
     if (why.empty() && !KnownEntry(e)) why = "not a name this suite writes there";
     if (!why.empty()) NotMade(State, path, why);
     there.push_back(e);
@@ -250,7 +293,12 @@ std::string JournalText(const TLeftState& State, const std::string& Base) {
 std::string JournalBytes(const std::string& Base, const std::vector<TCommitStep>& Steps) {
   std::string bytes;
   AddRecord(bytes, BaseKind, 0, Base);
-  for (const TCommitStep& s : Steps) AddRecord(bytes, std::string(1, s.Kind), s.Index, s.Entry);
+  for (const TCommitStep& s : Steps) {
+    AddRecord(bytes, std::string(1, s.Kind), s.Index, s.Entry);
+    if (s.Known)
+      AddRecord(bytes, IdentityKind, s.Index,
+                std::to_string(s.Device) + ":" + std::to_string(s.Inode));
+  }
   return bytes;
 }
 
@@ -274,7 +322,7 @@ TLeftState ReadLeft(int FolderFd, const TBaseNames& Names, TBaseFiles Files, boo
 std::string NextRunText(const TLeftState& State, const TBaseNames& Names, const std::string& Base) {
   switch (State.Kind) {
   case TLeftState::Unreadable:
-    return State.Unread + ", so what " + NextRun(Base) + " does is not known";
+    return State.Unread + ", so " + NotKnownText(Base);
   case TLeftState::NotMade:
     return "\"" + State.Path + "\" is not one this suite made (" + State.Why +
            "); remove it if no run of yours is writing";
@@ -304,6 +352,16 @@ std::string UnreadText(const std::string& Path, const char* What, const std::str
   return NextRunText(state, {}, Base);
 }
 
+std::string NotKnownText(const std::string& Base) {
+  return "what " + NextRun(Base) + " does is not known";
+}
+
+std::string UnsyncedText(const TBaseNames& Names, const std::string& Base) {
+  const std::string staging = Listed({Names.StagingPath()});
+  return "the commit in " + staging + " may be left, and " + NextRun(Base) +
+         " finishes it; or, as the disk may have lost its journal, removes " + staging;
+}
+
 std::string UnknownLeftText(const TBaseNames& Names, const std::string& Base) {
   return Listed({Names.StagingPath(), Names.LockPath()}) + " may be left, and " + NextRun(Base) +
          " finishes or removes what is";
@@ -324,9 +382,15 @@ std::string FinishedText(const TLeftState& State) {
   return "the interrupted commit of the results of \"" + State.Recorded + "\" was finished";
 }
 
-std::string UndoneText(const TLeftState& State) {
-  return "the interrupted commit of the results of \"" + State.Recorded +
-         "\" was undone; the earlier results are back";
+std::string UndoneText(const TLeftState& State, const std::vector<TCommitStep>& Lost) {
+  std::string text =
+      "the interrupted commit of the results of \"" + State.Recorded + "\" was undone";
+  if (Lost.empty()) return text + "; the earlier results are back";
+  for (size_t i = 0; i < Lost.size(); ++i)
+    text += (i == 0 ? ", but " : "; ") +
+            ("the earlier \"" + Lost[i].Name + "\" cannot be restored: \"" + State.Path + "/" +
+             Lost[i].Backup + "\", which kept it, is gone");
+  return text;
 }
 
 std::string DeletedText(const std::string& Name) {

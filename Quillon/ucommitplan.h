@@ -7,6 +7,7 @@
 #include "ucommitcalls.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct TCommitStep {
   std::string Name;            // the result's own name
   std::string Pending, Backup; // its pending file and the link to the earlier file
   mode_t Mode = 0;             // the earlier file's, which the new file takes ('R')
+  // The link's device and inode ('R'), which the journal records: whatever the earlier file is
+  // (another user's, a link, a FIFO), that entry is this suite's. A journal of an earlier
+  // version records none (Known false).
+  bool Known = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  bool IsBackup(const struct stat& St) const;
 };
 
 TCommitStep MakeStep(char Kind, size_t Index, const std::string& Entry, const std::string& Name);
@@ -75,6 +83,13 @@ std::string NextRunText(const TLeftState& State, const TBaseNames& Names, const 
 // What the next run does when Path could not be What ("opened", "checked", "read"), errno set.
 std::string UnreadText(const std::string& Path, const char* What, const std::string& Base);
 
+// "what the next run of "<Base>" does is not known".
+std::string NotKnownText(const std::string& Base);
+
+// The same of a commit whose journal's rename was not synced: a crash may have lost it, and the
+// next run then finds a staging folder without one.
+std::string UnsyncedText(const TBaseNames& Names, const std::string& Base);
+
 // The same when nothing more can be allocated, made in advance: it names the hidden files that
 // may be left.
 std::string UnknownLeftText(const TBaseNames& Names, const std::string& Base);
@@ -84,7 +99,8 @@ std::string UnknownLeftText(const TBaseNames& Names, const std::string& Base);
 std::string LockTakenText(const TBaseNames& Names);
 std::string LeftByText(const TLeftState& State);
 std::string FinishedText(const TLeftState& State);
-std::string UndoneText(const TLeftState& State);
+// Lost: the steps whose earlier file an undo could not put back, its link being gone.
+std::string UndoneText(const TLeftState& State, const std::vector<TCommitStep>& Lost);
 std::string DeletedText(const std::string& Name);
 std::string NotDeletedText(const std::string& Name, int Error);
 

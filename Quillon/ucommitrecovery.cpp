@@ -13,12 +13,12 @@ namespace {
 }
 
 // A commit that was stopped, finished from its journal: each new file still pending renamed
-// over its result, the earlier files without replacement deleted, then the folder synced, so
-// that the journal, which goes last, outlives none of them. A delete that fails again is a
-// warning, and the run goes on: its own commit deletes every earlier result it does not
-// replace.
+// over its result, the earlier files without replacement deleted, each logged, then the folder
+// synced, so that the journal, which goes last, outlives none of them. A delete that fails again
+// refuses the run after the others are done: the journal stays, with what it has not done, for
+// the next run.
 void RollForward(int FolderFd, const TLeftState& State, const TBaseNames& Names,
-                 std::vector<std::string>& Lines) {
+                 const TLineSink& Log) {
   const int staging = State.Staging.Get();
   const std::string cannot = "the interrupted commit in \"" + State.Path + "\" cannot be completed";
   for (const TCommitStep& s : State.Steps) {
@@ -28,21 +28,26 @@ void RollForward(int FolderFd, const TLeftState& State, const TBaseNames& Names,
     if (found < 0 || (found == 1 && Rename(staging, s.Pending, FolderFd, s.Entry, s.Name) != 0))
       CannotEnd(Names, cannot, errno);
   }
+  std::string undeleted;
+  int error = 0;
   for (const TCommitStep& s : State.Steps) {
     if (s.Kind != 'D') continue;
-    if (Unlink(FolderFd, s.Entry, s.Name) == 0)
-      Lines.push_back(DeletedText(s.Name));
-    else if (errno != ENOENT) // gone already: the run before deleted it
-      Lines.push_back(NotDeletedText(s.Name, errno));
+    if (Unlink(FolderFd, s.Entry, s.Name) == 0) {
+      Log(DeletedText(s.Name));
+    } else if (errno != ENOENT && error == 0) { // gone already: the run before deleted it
+      error = errno;
+      undeleted = s.Name;
+    }
   }
   if (SyncFolder(FolderFd, Names.Folder) != 0) CannotEnd(Names, cannot, errno);
+  if (error != 0) CannotEnd(Names, cannot + ": \"" + undeleted + "\" could not be deleted", error);
 }
 
 // An undo completed from its journal. "cannot be restored" is said only where an earlier file
-// is not back, and the reading then names each.
-void CompleteUndo(int FolderFd, const TLeftState& State, const TBaseNames& Names,
-                  TBaseFiles Files) {
-  const int error = RollBack(FolderFd, State.Staging.Get(), State.Steps, Names.Folder);
+// is not back, and the reading then names each. Lost: the steps whose earlier file is gone.
+void CompleteUndo(int FolderFd, const TLeftState& State, const TBaseNames& Names, TBaseFiles Files,
+                  std::vector<TCommitStep>& Lost) {
+  const int error = RollBack(FolderFd, State.Staging.Get(), State.Steps, Names.Folder, Lost);
   if (error == 0) return;
   const TLeftState now = ReadLeft(FolderFd, Names, Files, false);
   const std::string done =
@@ -51,34 +56,48 @@ void CompleteUndo(int FolderFd, const TLeftState& State, const TBaseNames& Names
   CannotEnd(Names, done, error);
 }
 
+// One step of an undo: 0 when its earlier file is in place or it had none, 1 when that file is
+// gone, -1 with errno set when the step failed.
+int UndoStep(int FolderFd, int StagingFd, const TCommitStep& S) {
+  if (S.Kind == 'D') return 0;
+  struct stat st {};
+  const int pending = Look(StagingFd, S.Pending, st, S.Name);
+  if (pending != 0) return pending < 0 ? -1 : 0; // never placed: nothing to put back
+  if (S.Kind == 'N') return Unlink(FolderFd, S.Entry, S.Name) == 0 || errno == ENOENT ? 0 : -1;
+  const int found = Look(StagingFd, S.Backup, st, S.Name);
+  if (found < 0) return -1;
+  if (found == 1) return Rename(StagingFd, S.Backup, FolderFd, S.Entry, S.Name) == 0 ? 0 : -1;
+  // A link gone is back only when the result is the file it was: an undo stopped since put it
+  // back. A journal of an earlier version does not say which file that was.
+  if (!S.Known) return 0;
+  const int there = Look(FolderFd, S.Entry, st, S.Name);
+  if (there < 0) return -1;
+  return there == 1 && S.IsBackup(st) ? 0 : 1;
+}
+
 } // namespace
 
 int RollBack(int FolderFd, int StagingFd, const std::vector<TCommitStep>& Steps,
-             const std::string& Folder) {
+             const std::string& Folder, std::vector<TCommitStep>& Lost) {
   int error = 0;
   for (const TCommitStep& s : Steps) {
-    struct stat st {};
-    const int done = Guarded([&] {
-      if (s.Kind == 'D') return 0;
-      const int pending = Look(StagingFd, s.Pending, st, s.Name);
-      if (pending != 0) return pending; // never placed: nothing to put back
-      if (s.Kind == 'N') return Unlink(FolderFd, s.Entry, s.Name) == 0 || errno == ENOENT ? 0 : -1;
-      const int found = Look(StagingFd, s.Backup, st, s.Name);
-      if (found < 0) return -1;
-      return found == 1 ? Rename(StagingFd, s.Backup, FolderFd, s.Entry, s.Name) : 0;
-    });
-    if (done == 1 || done == 0) continue;
-    if (error == 0) error = errno;
+    int done = Guarded([&] { return UndoStep(FolderFd, StagingFd, s); });
+    if (done == 1 && Guarded([&] {
+                       Lost.push_back(s);
+                       return 0;
+                     }) != 0)
+      done = -1;
+    if (done < 0 && error == 0) error = errno;
   }
   if (Guarded([&] { return SyncFolder(FolderFd, Folder); }) != 0 && error == 0) error = errno;
   return error;
 }
 
-std::vector<std::string> RecoverCommit(int FolderFd, const TBaseNames& Names, TBaseFiles Files) {
+void RecoverCommit(int FolderFd, const TBaseNames& Names, TBaseFiles Files, const TLineSink& Log) {
   const TLeftState state = ReadLeft(FolderFd, Names, Files, false);
   switch (state.Kind) {
   case TLeftState::Nothing:
-    return {};
+    return;
   case TLeftState::Unreadable:
     CannotWriteIn(Names.Folder, state.Unread);
   case TLeftState::NotMade:
@@ -86,14 +105,14 @@ std::vector<std::string> RecoverCommit(int FolderFd, const TBaseNames& Names, TB
   default:
     break;
   }
-  std::vector<std::string> lines;
   std::string done = LeftByText(state) + " was removed";
   if (state.Kind == TLeftState::Commit) {
-    RollForward(FolderFd, state, Names, lines);
+    RollForward(FolderFd, state, Names, Log);
     done = FinishedText(state);
   } else if (state.Kind == TLeftState::Undo) {
-    CompleteUndo(FolderFd, state, Names, Files);
-    done = UndoneText(state);
+    std::vector<TCommitStep> lost;
+    CompleteUndo(FolderFd, state, Names, Files, lost);
+    done = UndoneText(state, lost);
   }
   if (!RemoveStaging(FolderFd, state.Staging.Get(), Names.Staging, Names.Folder)) {
     // what stays is a journal whose steps are done, or a leftover
@@ -101,8 +120,7 @@ std::vector<std::string> RecoverCommit(int FolderFd, const TBaseNames& Names, TB
     const std::string what = journal ? done + ", but \"" + state.Path + "\"" : LeftByText(state);
     CannotEnd(Names, what + " cannot be removed", errno);
   }
-  lines.push_back("WARNING: " + done);
-  return lines;
+  Log("WARNING: " + done);
 }
 
 } // namespace pardel

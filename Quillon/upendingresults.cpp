@@ -101,14 +101,17 @@ TPendingResults::TPendingResults(const std::string& Base, std::vector<std::strin
   // the lock's name is no longer than the base's R.svm
   Names_ = {Folder_, "." + stem + ".lck", "." + stem + ".run"};
   UnknownLeft_ = UnknownLeftText(Names_, Base_);
-  OutOfMemory_ = std::runtime_error("ERROR: not enough memory to write the results of \"" + Base_ +
-                                    "\"; " + UnknownLeft_);
+  NoMemory_ =
+      std::runtime_error("ERROR: not enough memory to write the results of \"" + Base_ + "\"");
+  OutOfMemory_ = std::runtime_error(NoMemory_.what() + ("; " + UnknownLeft_));
+  // a run that does not hold the lock cannot know what is left
+  Unheld_ = std::runtime_error(NoMemory_.what() + (", so " + NotKnownText(Base_)));
   try {
     FolderFd_.Reset(Call("open", Folder_, [&] {
       return open(Folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }));
   } catch (const std::bad_alloc&) {
-    throw OutOfMemory_;
+    throw Unheld_;
   }
   if (FolderFd_.Get() < 0)
     CannotWriteIn(Folder_, errno == ENOENT    ? "no such folder"
@@ -116,14 +119,14 @@ TPendingResults::TPendingResults(const std::string& Base, std::vector<std::strin
                                               : UnreadText(Folder_, "opened", Base_));
   struct stat folder {};
   try {
-    if (StatOf(FolderFd_.Get(), folder, Folder_) != 0) CannotWriteIn(Folder_, ErrnoText());
     for (const std::string& name : Writes) CheckLength(Fd(), Folder_, EntryOf(name), name);
     // the hidden names are the base's to the user
     for (const std::string& entry : {Names_.Lock, Names_.Staging})
       CheckLength(Fd(), Folder_, entry, Base_);
     Lock_.emplace(Fd(), Folder_, Names_.Lock, Base_);
     if (Lock_->Found()) LogShown(Log, "WARNING: " + LockTakenText(Names_));
-    for (const std::string& line : RecoverCommit(Fd(), Names_, Files_)) LogShown(Log, line);
+    if (StatOf(FolderFd_.Get(), folder, Folder_) != 0) CannotWriteIn(Folder_, ErrnoText());
+    RecoverCommit(Fd(), Names_, Files_, [&](const std::string& Line) { LogShown(Log, Line); });
     CheckNames(folder, Kept);
     Staging_.emplace(Fd(), Folder_, Names_.Staging);
     Staging_->Make(Writes.size());
@@ -164,21 +167,26 @@ void TPendingResults::Abandon() noexcept {
   if (Lock_) Lock_->Release();
 }
 
-// What the next run does with what is left of the base, read afresh.
+// What the next run does with what is left of the base, read afresh. A journal whose rename
+// was never synced may be lost with it.
 std::string TPendingResults::NextRun() const {
-  return NextRunText(ReadLeft(Fd(), Names_, Files_, true), Names_, Base_);
+  const TLeftState left = ReadLeft(Fd(), Names_, Files_, true);
+  if (JournalUnsynced_ && left.Kind == TLeftState::Commit) return UnsyncedText(Names_, Base_);
+  return NextRunText(left, Names_, Base_);
 }
 
+// A run that does not hold the lock says nothing of what is left: that is the holder's.
 void TPendingResults::Fail() {
+  const bool held = Lock_.has_value();
   Abandon();
   const std::exception_ptr error = std::current_exception();
   try {
-    const std::string next = NextRun();
+    const std::string next = held ? NextRun() : "";
     try {
       std::rethrow_exception(error);
     } catch (const std::bad_alloc&) {
-      throw std::runtime_error("ERROR: not enough memory to write the results of \"" + Base_ +
-                               "\"" + (next.empty() ? "" : "; " + next));
+      if (!held) throw Unheld_;
+      throw std::runtime_error(NoMemory_.what() + (next.empty() ? "" : "; " + next));
     } catch (const ENotMadeHere&) {
       throw;
     } catch (const EBaseBusy&) {
@@ -188,7 +196,7 @@ void TPendingResults::Fail() {
       throw std::runtime_error(e.what() + ("; " + next));
     }
   } catch (const std::bad_alloc&) {
-    throw OutOfMemory_;
+    throw held ? OutOfMemory_ : Unheld_;
   }
 }
 
@@ -226,19 +234,26 @@ std::vector<TStep> TPendingResults::Plan() const {
 }
 
 // Before the first rename: each new file given the mode of the earlier file it replaces and
-// synced, each earlier file it replaces linked into the staging folder, then the journal
-// written and synced under a temporary name. A failure here replaces nothing.
-void TPendingResults::Prepare(const std::vector<TStep>& Steps) {
+// synced, each earlier file it replaces linked into the staging folder and the link's identity
+// kept for the journal, then the journal written and synced under a temporary name. A failure
+// here replaces nothing.
+void TPendingResults::Prepare(std::vector<TStep>& Steps) {
   const int staging = Staging_->Fd();
-  for (const TStep& s : Steps) {
+  for (TStep& s : Steps) {
     if (s.Kind == 'D') continue;
     const int fd = Staging_->Pending(s.Index);
     if (s.Kind == 'R' && S_ISREG(s.Mode) &&
         Call("fchmod", s.Name, [&] { return fchmod(fd, s.Mode & 07777); }) != 0)
       CannotReplace(s.Name);
     if (Sync(fd, s.Name) != 0) CannotWriteResult(s.Name);
-    if (s.Kind == 'R' && Backup(Fd(), s.Entry, staging, s.Backup, s.Name) != 0)
+    if (s.Kind != 'R') continue;
+    struct stat st {};
+    if (Backup(Fd(), s.Entry, staging, s.Backup, s.Name) != 0 ||
+        Look(staging, s.Backup, st, s.Name) != 1)
       CannotReplace(s.Name);
+    s.Known = true;
+    s.Device = st.st_dev;
+    s.Inode = st.st_ino;
   }
   const std::string journal = Staging_->Path() + "/" + JournalEntry;
   const TFd fd(OpenIn(staging, JournalTemp, O_WRONLY | O_CREAT | O_TRUNC, 0600, journal));
@@ -258,7 +273,10 @@ void TPendingResults::Place(const std::vector<TStep>& Steps) {
         return Rename(staging, JournalTemp, staging, JournalEntry, path + "/" + JournalEntry);
       }) != 0)
     CannotWriteIn(Folder_, ErrnoText());
-  if (Guarded([&] { return SyncFolder(staging, path); }) != 0) Undo(Steps, Steps.size(), errno);
+  if (Guarded([&] { return SyncFolder(staging, path); }) != 0) {
+    JournalUnsynced_ = true;
+    Undo(Steps, Steps.size(), errno);
+  }
   for (size_t i = 0; i < Steps.size() && Steps[i].Kind != 'D'; ++i) {
     const TStep& s = Steps[i];
     if (Guarded([&] { return Rename(staging, s.Pending, Fd(), s.Entry, s.Name); }) != 0)
@@ -280,7 +298,10 @@ void TPendingResults::Undo(const std::vector<TStep>& Steps, size_t Failed, int E
         const TFd fd(OpenIn(staging, UndoEntry, O_WRONLY | O_CREAT, 0600, path + "/" + UndoEntry));
         return fd.Get() >= 0 ? SyncFolder(staging, path) : -1;
       }) == 0;
-  Done_ = !marked || RollBack(Fd(), staging, Steps, Folder_) != 0;
+  // the mark's sync makes the journal's rename durable too
+  JournalUnsynced_ = JournalUnsynced_ && !marked;
+  std::vector<TStep> lost;
+  Done_ = !marked || RollBack(Fd(), staging, Steps, Folder_, lost) != 0 || !lost.empty();
   if (Failed < Steps.size())
     throw std::runtime_error("ERROR: cannot write the result file \"" + Steps[Failed].Name +
                              "\": " + ErrnoText(Error));
@@ -330,7 +351,7 @@ void TPendingResults::LogDeleted(const std::vector<TStep>& Steps,
 // Every result is in place once Place returns: the run has succeeded. What it says when
 // logging fails is made before the first placement, so that nothing after it needs memory.
 void TPendingResults::Commit(TRunLog& Log) {
-  const std::vector<TStep> steps = Plan();
+  std::vector<TStep> steps = Plan();
   std::vector<int> deleteErrors(steps.size());
   Prepare(steps);
   const std::string error = "ERROR: the results of \"" + Base_ +

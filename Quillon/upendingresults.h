@@ -11,12 +11,13 @@
 //   file over its result, deletes the earlier files that have no replacement, syncs the folder
 //   and only then removes the journal, which stays while a delete it records is not done. A
 //   rename that fails marks the journal undone and puts the earlier files back;
-// - a run that finds a journal finishes that commit (or completes its undo) before anything
-//   else; a staging folder without one is the leftover of a run that never reached its commit,
-//   known as such by the free lock, and is removed and logged (RecoverCommit). What this suite
-//   did not make there is refused and left as it is;
+// - a run that finds a journal finishes that commit (or completes its undo) once it holds the
+//   lock, before its own work; a staging folder without one is the leftover of a run that never
+//   reached its commit, known as such by the free lock, and is removed and logged (RecoverCommit).
+//   What this suite did not make there is refused and left as it is;
 // - a run that fails, or succeeds with something left, ends its report with what the next run
-//   does with what it leaves, as ReadLeft reads it after the run's clean-up.
+//   does with what it leaves, as ReadLeft reads it after the run's clean-up; a run refused
+//   before it holds the lock says nothing of it.
 #pragma once
 
 #include "ubytesink.h"
@@ -87,7 +88,7 @@ private:
   };
   void CheckNames(const struct stat& Folder, const std::string& Kept) const;
   std::vector<TStep> Plan() const;
-  void Prepare(const std::vector<TStep>& Steps);
+  void Prepare(std::vector<TStep>& Steps);
   void Place(const std::vector<TStep>& Steps);
   [[noreturn]] void Undo(const std::vector<TStep>& Steps, size_t Failed, int Error);
   bool Finish(const std::vector<TStep>& Steps, std::vector<int>& DeleteErrors) noexcept;
@@ -102,13 +103,15 @@ private:
   TBaseFiles Files_;
   // what is said when nothing more can be allocated
   std::string UnknownLeft_;
-  std::runtime_error OutOfMemory_{""};
+  std::runtime_error NoMemory_{""}, OutOfMemory_{""}, Unheld_{""};
   std::vector<std::string> Earlier_;
   std::vector<TPending> Pending_;
   TFd FolderFd_;
   std::optional<TResultsLock> Lock_;
   std::optional<TStagingFolder> Staging_;
   bool Done_ = false; // the staging folder is no longer this run's to remove
+  // the journal's rename may not have reached the disk: a crash may have lost it
+  bool JournalUnsynced_ = false;
 };
 
 } // namespace pardel

@@ -13,9 +13,9 @@ public:
   // Takes the lock Entry of the results folder FolderFd (named Folder in messages) for the
   // output base Base. Refuses, naming the base, one that another run holds; refuses, naming
   // it, a lock name that is a link, a folder, not a regular file, another user's file, or not
-  // empty, and touches it in no way: its name is checked before it is opened or made. A check
-  // that fails refuses the run, naming the lock (the run's report then names a lock file this
-  // run made and left).
+  // empty, or has another name, and touches it in no way: its name is checked before it is
+  // opened or made. A check that fails refuses the run, naming the lock, without saying what
+  // the next run finds: a run that does not hold the lock cannot know.
   TResultsLock(int FolderFd, const std::string& Folder, const std::string& Entry,
                const std::string& Base);
   TResultsLock(const TResultsLock&) = delete;
@@ -31,10 +31,11 @@ public:
 
 private:
   int Open(bool& Made) const;
-  bool Take(int Fd, const std::string& Base) const;
+  bool Take(int Fd) const;
+  [[noreturn]] void Unchecked() const;
 
   int FolderFd_;
-  std::string Folder_, Entry_, Path_;
+  std::string Folder_, Entry_, Path_, Base_;
   TFd Fd_;
   bool Found_ = false;
 };

@@ -38,7 +38,8 @@ TEST_P(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
           EXPECT_EQ(OpenDescriptors(), descriptors) << Case << ": " << error;
           const TFolder after = Contents(Path("out"));
           const bool left = after.size() != Visible(after).size();
-          // what a report made in advance may say is left is not known to be
+          // what a report made in advance, or of a run that does not hold the lock, may say is
+          // left is not known to be
           const bool leftToNextRun =
               (error.find(" left, and the next run of") != std::string::npos &&
                error.find("may be left") == std::string::npos) ||
@@ -58,7 +59,8 @@ TEST_P(Commit, ACallThatFailsAtEachStepOfACommitLeavesWhatItsReportSays) {
             EXPECT_TRUE(!left || log.CountStarting("WARNING: the results of") > 0) << Case;
           } else if (leftToNextRun) {
             EXPECT_TRUE(left) << Case << ": " << error;
-          } else if (error.find("may be left") == std::string::npos) {
+          } else if (error.find("may be left") == std::string::npos &&
+                     error.find("is not known") == std::string::npos) {
             EXPECT_EQ(Visible(after), earlier) << Case << ": " << error;
             EXPECT_FALSE(left) << Case << ": " << error;
           }

@@ -48,5 +48,66 @@ TEST_P(Commit, OneRunPerBaseAtATime) {
   EXPECT_EQ(Contents(Path("out")), fresh);
 }
 
+// A run stopped in each phase of its run beside a second run of the same base refused by a name
+// check before it takes the lock: the second says nothing of the first one's files, changes
+// nothing, and the first goes on to commit its results.
+TEST_P(Commit, ARunRefusedBeforeTheLockSaysNothingOfALiveRunsFiles) {
+  // A base whose training names fit the file system, and whose projection's longest does not.
+  const std::string base = Path("out/") + std::string(246, 'b'), stem = EntryOf(base);
+  const std::string hidden = Path("out/." + stem + ".run");
+  TRGtmOptions training = Training();
+  training.OutputBase = base;
+  TRGtmOptions projection = Projection();
+  projection.OutputBase = base;
+  const struct {
+    std::string Phase, Call, Name;
+  } phases[] = {{"with its staging folder made", "openat", hidden + "/0"},
+                {"writing its journal", "rename", hidden + "/journal"},
+                {"placing its results", "rename", base + "R.svm"},
+                {"deleting the earlier results", "unlink", base + "Z.mat"}};
+  for (const auto& p : phases) {
+    std::filesystem::remove_all(Path("out"));
+    std::filesystem::create_directory(Path("out"));
+    WriteLines(base + "R.svm", {"earlier R.svm"});
+    WriteLines(base + "Z.mat", {"earlier Z.mat"});
+    int stopped[2], go[2];
+    ASSERT_EQ(pipe(stopped), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t live = fork();
+    if (live == 0) {
+      SetThreadCount(1);
+      std::freopen("/dev/null", "w", stdout);
+      Seam = TSeam{{}, [&](const std::string& Call, const std::string& Name) {
+                     if (Call != p.Call || Name != p.Name) return 0;
+                     char byte = 0;
+                     if (write(stopped[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(4);
+                     return 0;
+                   }};
+      CommitHook = SeamHook;
+      TStringLog log;
+      _exit(UncapturedErrorOf(DoClassicGTM, training, log) == "no error" ? 0 : 2);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(stopped[0], &byte, 1), 1) << p.Phase;
+    const TFolder during = Contents(Path("out"));
+    TStringLog log;
+    EXPECT_EQ(ErrorOf(DoClassicGTM, projection, log), "ERROR: cannot write the results in \"" +
+                                                          Path("out") + "\": \"" + base +
+                                                          "WPhi3D.mat\": File name too long")
+        << p.Phase;
+    EXPECT_TRUE(log.Lines.empty()) << p.Phase;
+    EXPECT_EQ(Contents(Path("out")), during) << p.Phase;
+    EXPECT_EQ(write(go[1], &byte, 1), 1);
+    int status = 0;
+    waitpid(live, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << p.Phase;
+    for (int fd : {stopped[0], stopped[1], go[0], go[1]}) close(fd);
+    const TFolder after = Contents(Path("out"));
+    EXPECT_EQ(Visible(after), after) << p.Phase;
+    EXPECT_FALSE(after.contains(stem + "Z.mat")) << p.Phase;
+    EXPECT_NE(after.at(stem + "R.svm"), "earlier R.svm\n") << p.Phase;
+  }
+}
+
 } // namespace
 } // namespace pardel::test

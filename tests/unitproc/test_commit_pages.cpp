@@ -88,26 +88,28 @@ protected:
   }
 };
 
-// Each row: the state planted, then a run that fails at its first check of the folder, having
-// touched nothing, ends its report with the row's text; the next run does and logs what the
-// row says. The rows of both pages are the same, and each has its case here.
+// Each row: the state planted, then a run that fails at its check of the folder once it holds
+// the lock, having touched nothing, ends its report with the row's text; the next run does and logs
+// what the row says. The rows of both pages are the same, and each has its case here.
 TEST_P(CommitPages, EveryRowOfTheTableOfWhatARunLeavesIsWhatTheCodeDoes) {
   const std::string hidden = Path("out/.run.run"), journal = hidden + "/journal";
+  const std::string lock = Path("out/.run.lck");
   const TDriverCase c{"classic training", DoClassicGTM, Training()};
   const struct {
     std::string Left;
     std::function<void()> Plant;
     std::map<std::string, std::string> Values;
-    std::string AlsoFails; // a call of the reading that fails too
+    std::pair<std::string, std::string> AlsoFails; // a call that fails too
   } cases[] = {
-      {"nothing", [this] { WriteEarlierRun(); }, {}, ""},
+      {"nothing", [this] { WriteEarlierRun(); }, {}, {}},
+      // the run takes the lock over: it stays where its removal fails
       {"the lock `F/.S.lck` alone",
-       [this] {
+       [&] {
          WriteEarlierRun();
-         WriteLines(Path("out/.run.lck"), {});
+         WriteLines(lock, {});
        },
        {},
-       ""},
+       {"unlink", lock}},
       {"a staging folder without a journal",
        [&] {
          WriteEarlierRun();
@@ -116,7 +118,7 @@ TEST_P(CommitPages, EveryRowOfTheTableOfWhatARunLeavesIsWhatTheCodeDoes) {
          WriteLines(hidden + "/0", {});
        },
        {},
-       ""},
+       {}},
       {"an empty staging folder",
        [&] {
          WriteEarlierRun();
@@ -124,7 +126,7 @@ TEST_P(CommitPages, EveryRowOfTheTableOfWhatARunLeavesIsWhatTheCodeDoes) {
          chmod(hidden.c_str(), 0700);
        },
        {},
-       ""},
+       {}},
       {"a journal",
        [&, this] {
          WriteEarlierRun();
@@ -132,16 +134,16 @@ TEST_P(CommitPages, EveryRowOfTheTableOfWhatARunLeavesIsWhatTheCodeDoes) {
          std::filesystem::remove(Path("out/.run.lck"));
        },
        {{"<name>", Path("out/runR.mat")}},
-       ""},
-      {"a journal marked undone, every earlier file back", [this] { PlantUndo(false); }, {}, ""},
+       {}},
+      {"a journal marked undone, every earlier file back", [this] { PlantUndo(false); }, {}, {}},
       {"a journal marked undone, an earlier file kept",
        [this] { PlantUndo(true); },
        {{"<name>", Path("out/runR.svm")}, {"<i>", "0"}},
-       ""},
+       {}},
       {"what could not be read",
        [this] { PlantUndo(false); },
        {{"<path>", journal}, {"<error>", "Input/output error"}},
-       journal},
+       {"fstatat", journal}},
       {"what this suite did not make",
        [&] {
          WriteEarlierRun();
@@ -150,7 +152,7 @@ TEST_P(CommitPages, EveryRowOfTheTableOfWhatARunLeavesIsWhatTheCodeDoes) {
          mkfifo(journal.c_str(), 0600);
        },
        {{"<path>", journal}, {"<why>", "not a regular file"}},
-       ""},
+       {}},
   };
   const std::string source = PARDEL_FIXTURES;
   const std::vector<TRow> rows = TableOf(source + "/../../README.md");
@@ -170,7 +172,7 @@ TEST_P(CommitPages, EveryRowOfTheTableOfWhatARunLeavesIsWhatTheCodeDoes) {
       const THooked failing(0, [&](const std::string& Call, const std::string& Name) {
         const int nth = ++seen[Call + " " + Name];
         if (Call == "fstat" && Name == Path("out") && nth == 1) return EIO;
-        return Call == "fstatat" && Name == c->AlsoFails && nth == 1 ? EIO : 0;
+        return std::pair(Call, Name) == c->AlsoFails && nth == 1 ? EIO : 0;
       });
       error = ErrorOf(DoClassicGTM, Refused(Training()), log);
     }

@@ -40,9 +40,7 @@ TEST_P(Commit, AFileSwappedInAfterItsCheckIsNotTakenForIt) {
            "\"; start this one when it has ended"},
       {"the lock, each time it is taken", false, "flock", lock,
        [&] { replace(lock, [](const std::string& New) { WriteLines(New, {}); }); },
-       refused + lock + "\" cannot be checked: it is replaced each time it is opened; \"" + lock +
-           "\" is left, and the next run of \"" + Out() + "\" removes it",
-       true},
+       refused + lock + "\" cannot be checked: it is replaced each time it is opened", true},
       {"the staging folder, by a copy", true, "openat", hidden,
        [&] {
          std::filesystem::copy(hidden, hidden + ".new", std::filesystem::copy_options::recursive);
@@ -115,6 +113,7 @@ TEST_P(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
     std::string Error;
     bool NeedsRoot = false; // to give a file another owner
     std::function<void()> Then = {};
+    std::string Unopened = {}; // a path that the run must not open or read
   } cases[] = {
       {"a journal of garbage", [&] { writeJournal("garbage"); },
        refused(journal, "not a journal this suite writes")},
@@ -163,6 +162,25 @@ TEST_P(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
          std::filesystem::create_symlink(Path("out/runR.svm"), journal);
        },
        refused(journal, "a link")},
+      // another name of a file of the user's, which a run would change through this one
+      {"a journal that is a hard link",
+       [&] {
+         makeStaging();
+         std::ofstream(Path("elsewhere/journal"), std::ios::binary)
+             << header + "R\0"s + "0\0"s + "runR.svm\0"s;
+         ASSERT_EQ(link(Path("elsewhere/journal").c_str(), journal.c_str()), 0);
+       },
+       refused(journal, "a hard link"),
+       false,
+       {},
+       journal},
+      {"a pending file that is a hard link",
+       [&] {
+         makeStaging();
+         WriteLines(Path("elsewhere/notes.txt"), {"the user's own"});
+         ASSERT_EQ(link(Path("elsewhere/notes.txt").c_str(), (hidden + "/0").c_str()), 0);
+       },
+       refused(hidden + "/0", "a hard link")},
       {"a journal that is a FIFO",
        [&] {
          makeStaging();
@@ -213,6 +231,15 @@ TEST_P(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
        refused(Path("out/.run.lck"), "another user's"), true},
       {"a lock that is not empty", [&] { WriteLines(lock, {"the user's own"}); },
        refused(lock, "larger than this suite makes it")},
+      {"a lock that is a hard link",
+       [&] {
+         WriteLines(Path("elsewhere/empty"), {});
+         ASSERT_EQ(link(Path("elsewhere/empty").c_str(), lock.c_str()), 0);
+       },
+       refused(lock, "a hard link"),
+       false,
+       {},
+       lock},
       // Opening the FIFO would let the reader go on.
       {"a lock that is a FIFO with a reader on it",
        [&] {
@@ -239,12 +266,20 @@ TEST_P(Commit, PlantedContentsAreRefusedAndLeftAsTheyAre) {
     const TFolder before = Contents(Path("out")), elsewhere = Contents(Path("elsewhere"));
     const TFolder staged = std::filesystem::is_directory(hidden) ? Contents(hidden) : TFolder{};
     TStringLog log;
-    EXPECT_EQ(ErrorOf(DoClassicGTM, Training(), log), c.Error) << c.Case;
+    {
+      const THooked seen;
+      EXPECT_EQ(ErrorOf(DoClassicGTM, Training(), log), c.Error) << c.Case;
+      for (const char* call : {"openat", "read"})
+        EXPECT_THAT(Seam.Calls,
+                    Not(testing::Contains(std::pair<std::string, std::string>(call, c.Unopened))))
+            << c.Case;
+    }
     EXPECT_TRUE(log.Lines.empty()) << c.Case;
     EXPECT_EQ(Contents(Path("out")), before) << c.Case;
     EXPECT_EQ(Contents(Path("elsewhere")), elsewhere) << c.Case;
     if (!staged.empty()) {
-      EXPECT_EQ(Contents(hidden), staged) << c.Case;
+      EXPECT_EQ(std::filesystem::is_directory(hidden) ? Contents(hidden) : TFolder{}, staged)
+          << c.Case;
     }
     if (c.Then) c.Then();
   }

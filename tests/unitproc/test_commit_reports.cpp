@@ -23,6 +23,7 @@ TEST_P(Commit, EveryReportSaysWhatTheNextRunDoes) {
   const std::string in = "ERROR: cannot write the results in \"" + Path("out") + "\": ";
   const std::string eio = in + "Input/output error", next = "the next run of \"" + Out() + "\"";
   const std::string lockLeft = "; \"" + lock + "\" is left, and " + next + " removes it";
+  const std::string notKnown = ", so what " + next + " does is not known";
   const std::string hiddenLeft = "; \"" + hidden + "\" is left, and " + next + " removes it";
   const std::string journalLeft =
       "; the commit in \"" + hidden + "\" is left, and " + next + " finishes it";
@@ -58,6 +59,15 @@ TEST_P(Commit, EveryReportSaysWhatTheNextRunDoes) {
        eio,
        "",
        false},
+      // the journal's rename may be lost on the disk, or kept
+      {"the staging folder's sync after the journal and the undo mark",
+       {},
+       {{"fsync", hidden}, {"openat", hidden + "/undo"}},
+       false,
+       eio + "; the commit in \"" + hidden + "\" may be left, and " + next +
+           " finishes it; or, as the disk may have lost its journal, removes \"" + hidden + "\"",
+       "",
+       true},
       {"a placement and the undo mark",
        {},
        {{"rename", R}, {"openat", hidden + "/undo"}},
@@ -105,25 +115,26 @@ TEST_P(Commit, EveryReportSaysWhatTheNextRunDoes) {
        eio + lockLeft,
        "",
        false},
+      // a run that does not hold the lock does not know what is left
       {"the lock's fstat",
        {},
        {{"fstat", lock}},
        false,
-       in + "\"" + lock + "\" cannot be checked: Input/output error" + lockLeft,
+       in + "\"" + lock + "\" cannot be checked: Input/output error" + notKnown,
        "",
        false},
       {"the lock's flock",
        {},
        {{"flock", lock}},
        false,
-       in + "\"" + lock + "\" cannot be checked: Input/output error" + lockLeft,
+       in + "\"" + lock + "\" cannot be checked: Input/output error" + notKnown,
        "",
        false},
       {"the lock's look-up",
        {},
        {{"fstatat", lock, 2}},
        false,
-       in + "\"" + lock + "\" cannot be checked: Input/output error" + lockLeft,
+       in + "\"" + lock + "\" cannot be checked: Input/output error" + notKnown,
        "",
        false},
       {"the staging folder's fstat",
@@ -235,7 +246,9 @@ TEST_P(Commit, EveryReportSaysWhatTheNextRunDoes) {
 // An earlier file that cannot be deleted once the new results are in place (a folder put there
 // during the run) is a warning naming it: the run succeeds, the other earlier files are
 // deleted, and the journal stays for the next run. That run deletes the file first and logs it;
-// when it fails again, it warns the same way and goes on.
+// when it fails again, it is refused, naming the file, and the journal stays until a run can
+// delete it: no run says the commit was finished while an earlier result is left beside the
+// new ones.
 TEST_P(Commit, ADeleteThatFailsAfterTheCommitIsAWarningAndTheNextRunDoesIt) {
   const std::string taken = Path("out/runZ3D.mat"), hidden = Path("out/.run.run");
   const std::string next = "the next run of \"" + Out() + "\"";
@@ -280,15 +293,23 @@ TEST_P(Commit, ADeleteThatFailsAfterTheCommitIsAWarningAndTheNextRunDoesIt) {
     }
     TStringLog after;
     const std::string error = ErrorOf(DoClassicGTM, Refused(Training()), after);
-    EXPECT_EQ(after.Lines,
-              (std::vector<std::string>{
-                  failsAgain ? expected[11] : "WARNING: File " + taken + " is deleted", finished}));
     if (failsAgain) {
-      EXPECT_EQ(error, "ERROR: cannot write the results in \"" + Path("out") + "\": \"" + taken +
-                           "\" is a folder");
-      continue;
+      EXPECT_EQ(error, "ERROR: cannot write the results in \"" + Path("out") +
+                           "\": the interrupted commit in \"" + hidden +
+                           "\" cannot be completed: \"" + taken +
+                           "\" could not be deleted (Is a directory); the commit in \"" + hidden +
+                           "\" is left, and " + next + " finishes it");
+      EXPECT_TRUE(after.Lines.empty());
+      EXPECT_EQ(Contents(Path("out")), left);
+      std::filesystem::remove_all(taken);
+      TStringLog last;
+      EXPECT_THAT(ErrorOf(DoClassicGTM, Refused(Training()), last), HasSubstr("in/missing.svm"));
+      EXPECT_EQ(last.Lines, std::vector<std::string>{finished});
+    } else {
+      EXPECT_EQ(after.Lines,
+                (std::vector<std::string>{"WARNING: File " + taken + " is deleted", finished}));
+      EXPECT_THAT(error, HasSubstr("in/missing.svm"));
     }
-    EXPECT_THAT(error, HasSubstr("in/missing.svm"));
     EXPECT_EQ(Contents(Path("out")).size(), 2u);
   }
 }
