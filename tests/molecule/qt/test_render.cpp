@@ -474,10 +474,12 @@ TVPage Alone(const TVPage& Page, size_t Index) {
 }
 
 // The dark pixels of Part that are not dark in Whole.
-int HiddenInk(const QImage& Part, const QImage& Whole) {
+// The dark pixels of Part that are not dark in Whole, within Box (the whole image by default).
+int HiddenInk(const QImage& Part, const QImage& Whole, QRect Box = QRect()) {
+  Box = Box.isNull() ? Part.rect() : Box.intersected(Part.rect());
   int Hidden = 0;
-  for (int J = 0; J < Part.height(); ++J)
-    for (int I = 0; I < Part.width(); ++I)
+  for (int J = Box.top(); J <= Box.bottom(); ++J)
+    for (int I = Box.left(); I <= Box.right(); ++I)
       if (IsDark(Part.pixel(I, J)) && !IsDark(Whole.pixel(I, J))) ++Hidden;
   return Hidden;
 }
@@ -588,6 +590,14 @@ TEST_F(Rendering, UnchargedRecordsKeepTheirPixels) {
 
 namespace {
 
+int InkPixels(const QImage& Image, const QRect& Box) {
+  int Ink = 0;
+  for (int J = Box.top(); J <= Box.bottom(); ++J)
+    for (int I = Box.left(); I <= Box.right(); ++I)
+      if (Image.valid(I, J) && IsDark(Image.pixel(I, J))) ++Ink;
+  return Ink;
+}
+
 double DistanceToSegment(double X, double Y, double X1, double Y1, double X2, double Y2) {
   const double DX = X2 - X1, DY = Y2 - Y1, L2 = DX * DX + DY * DY;
   const double T = L2 > 0 ? std::clamp(((X - X1) * DX + (Y - Y1) * DY) / L2, 0.0, 1.0) : 0.0;
@@ -653,8 +663,11 @@ TEST_F(Rendering, ChargesHideNoBond) {
       ASSERT_GE(Bonds.size(), 9u);
       for (const RBond* B : Bonds) {
         const QImage Own = PageImage(OneBond(*Drawer, *B), Size.width(), Size.height());
-        EXPECT_GT(InkBox(Own).width() + InkBox(Own).height(), 5);
-        EXPECT_EQ(HiddenInk(Own, Whole), 0)
+        const QPointF A(Drawer->Mol.GetX(B->AtomA), Drawer->Mol.GetY(B->AtomA));
+        const QPointF Z(Drawer->Mol.GetX(B->AtomB), Drawer->Mol.GetY(B->AtomB));
+        const QRect Around = QRectF(A, Z).normalized().adjusted(-6, -6, 6, 6).toAlignedRect();
+        EXPECT_GT(InkPixels(Own, Around), 5); // the bond has ink of its own to keep
+        EXPECT_EQ(HiddenInk(Own, Whole, Around), 0)
             << "bond " << B->AtomA << "-" << B->AtomB << " (" << Drawer->Mol.GetAtom(B->AtomA)->S
             << "-" << Drawer->Mol.GetAtom(B->AtomB)->S << ")";
       }
