@@ -79,8 +79,8 @@ void DrawMarked(TMol2DVec& Drawer, const RSegment& L, int Code, std::initializer
 }
 
 // How far a drawn atom reaches from its position, in page units: its symbol and charge label as
-// the renderer sets them (the symbol centred, the charge at its upper right, each on a backdrop
-// 1.5 wider than its letters, the page's points seen at 96 dots per inch), or only the side
+// the renderer sets them (the symbol centred on a backdrop 1.5 wider than its letters, the charge
+// at its upper right with as much room, the page's points seen at 96 dots per inch), or the side
 // lines of its bonds for a carbon drawn without a label. Letter sizes are upper bounds of the
 // sans font's, so that the renderer's own never reach further.
 struct RReach {
@@ -126,27 +126,29 @@ TVText SymbolText(const RAtomLabel& Label, TVTextPart Part) {
   return Text;
 }
 
-// The charge as a superscript of the symbol text at page index Symbol.
-TVText ChargeText(const RAtomLabel& Label, TVTextPart Part, size_t Symbol) {
-  TVText Text{0.0,          0.0,
-              0.0,          Label.Charge,
-              "Sans",       (2 * Label.Size) / 3,
-              Label.Color,  TVTextAnchor::taSuperscript,
-              LabelBackdrop};
-  Text.Part = Part;
+// The charge as a superscript of the symbol text at page index Symbol. It has no backdrop: it
+// sits beside the symbol, where bonds of the atom and of its neighbours pass, and a backdrop
+// there would cut them, which no mask may do beyond the atom's own symbol.
+TVText ChargeText(const RAtomLabel& Label, size_t Symbol) {
+  TVText Text;
+  Text.Text = Label.Charge;
+  Text.FontName = "Sans";
+  Text.FontSize = (2 * Label.Size) / 3;
+  Text.FontColor = Label.Color;
+  Text.Anchor = TVTextAnchor::taSuperscript;
+  Text.Part = TVTextPart::tpLetters;
   Text.Follows = Symbol;
   return Text;
 }
 
 // The disc masks the bond ends under the symbol. Only the renderer knows the text's drawn size:
-// it centres the symbol on the atom, sets the charge beside it, and clears each one's whole
-// box, which the disc alone cannot do for a symbol of two letters.
+// it centres the symbol on the atom and clears its whole box, which the disc alone cannot do for
+// a symbol of two letters.
 void AddMasks(TVPage& Page, const RAtomLabel& Label, double Radius) {
   TVCircle Disc{Label.X, Label.Y, Radius, {}, {colWhite, TFPBrushStyle::bsSolid}};
   Disc.Pen.Style = TFPPenStyle::psClear;
   Page.Add(Disc);
-  const size_t Symbol = Page.Add(SymbolText(Label, TVTextPart::tpBackdrop));
-  if (!Label.Charge.empty()) Page.Add(ChargeText(Label, TVTextPart::tpBackdrop, Symbol));
+  Page.Add(SymbolText(Label, TVTextPart::tpBackdrop));
 }
 
 } // namespace
@@ -303,8 +305,7 @@ void TMol2DVec::DrawAtoms() {
   for (const RAtomLabel& L : Labels)
     Symbols.push_back(FPage.Add(SymbolText(L, TVTextPart::tpLetters)));
   for (size_t K = 0; K < Labels.size(); ++K)
-    if (!Labels[K].Charge.empty())
-      FPage.Add(ChargeText(Labels[K], TVTextPart::tpLetters, Symbols[K]));
+    if (!Labels[K].Charge.empty()) FPage.Add(ChargeText(Labels[K], Symbols[K]));
 }
 
 void TMol2DVec::AddLine(double X1, double Y1, double X2, double Y2, const TVPen& Pen) {

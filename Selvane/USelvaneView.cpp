@@ -175,6 +175,11 @@ std::string NoPointText(int Rec, bool ProjectionsLoaded) {
   return "Record " + std::to_string(Rec + 1) + " has no row in the projection file.";
 }
 
+std::string UnreadPointText(int Rec, const std::string& PrjFile) {
+  return "The projection file \"" + PrjFile + "\" could not be read, so record " +
+         std::to_string(Rec + 1) + " has no point on the map.";
+}
+
 std::string CountMismatchText(int Records, int Rows) {
   return "WARNING: the SDF file holds " + std::to_string(Records) +
          " records but the projection file " + std::to_string(Rows) +

@@ -77,6 +77,9 @@ std::string ShortRecordText(int Rec);
 std::string InRecordText(int Rec);
 // The record has no point on the map: no projection file was loaded, or it has too few rows.
 std::string NoPointText(int Rec, bool ProjectionsLoaded);
+// The record has no point on the map because the projection file named, PrjFile, could not be
+// opened or was refused.
+std::string UnreadPointText(int Rec, const std::string& PrjFile);
 // The SDF file's record count and the projection file's row count differ.
 std::string CountMismatchText(int Records, int Rows);
 // The responsibility file RespFile holds RespLines lines but another file of the molecules,

@@ -366,6 +366,7 @@ void TFormSelvane::LoadFiles() {
   const bool xml = FileExists(XMLFileName), prj = FileExists(PrjFileName),
              resp = FileExists(RespFileName), sdf = FileExists(SDFFileName);
   ShownPrjFile.clear();
+  UnreadPrjFile = prj ? std::string() : PrjFileName;
   int K = 0;
   if (xml) ReadingFile(XMLFileName, [&] { LoadModel(K); });
   if (xml && resp) LoadResponsibilities(K);
@@ -422,12 +423,18 @@ void TFormSelvane::DropOtherMapsResponsibilities(int K) {
 }
 
 void TFormSelvane::LoadProjections() {
+  try {
+    ReadingFile(PrjFileName, [&] {
+      TStringList lines;
+      lines.LoadFromFile(PrjFileName);
+      ReadProjections(lines, ProjectionRadius(NodeRadius, ui->TBSize->value()), LCSMols,
+                      PrjFileName);
+    });
+  } catch (const std::exception&) {
+    UnreadPrjFile = PrjFileName;
+    throw;
+  }
   ShownPrjFile = PrjFileName;
-  ReadingFile(PrjFileName, [&] {
-    TStringList lines;
-    lines.LoadFromFile(PrjFileName);
-    ReadProjections(lines, ProjectionRadius(NodeRadius, ui->TBSize->value()), LCSMols, PrjFileName);
-  });
   PlotItems[2]->setEnabled(true);
 }
 
@@ -613,10 +620,10 @@ void TFormSelvane::ShowRecordLabel() {
 }
 
 void TFormSelvane::ThrowNoPoint(int Rec) const {
-  const std::string cause = NoPointText(Rec, !ShownPrjFile.empty());
-  if (ShownPrjFile.empty())
-    throw EListError(ListIndexError(Rec).what() + std::string("\n") + cause);
-  RefuseAt(ShownPrjFile, 0, ListIndexError(Rec), cause);
+  if (!ShownPrjFile.empty()) RefuseAt(ShownPrjFile, 0, ListIndexError(Rec), NoPointText(Rec, true));
+  const std::string cause =
+      UnreadPrjFile.empty() ? NoPointText(Rec, false) : UnreadPointText(Rec, UnreadPrjFile);
+  throw EListError(ListIndexError(Rec).what() + std::string("\n") + cause);
 }
 
 void TFormSelvane::CGPlotsItemClick() {

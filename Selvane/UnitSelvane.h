@@ -138,6 +138,9 @@ private:
   // The files whose points and records are shown, for the errors that they cause later; no
   // projection file when its name is empty.
   std::string ShownPrjFile, ShownSDFFile;
+  // The projection file named at the last "OK" that could not be opened or was refused: why the
+  // records have no point on the map.
+  std::string UnreadPrjFile;
   pardel::TStringList SDFLines;
   pardel::TStringList CurMolLines;
   std::vector<int32_t> RecordStarts;

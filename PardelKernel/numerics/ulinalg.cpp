@@ -83,6 +83,17 @@ int LastTextLine(const TStringList& Lines) {
   return last;
 }
 
+// The start of a line for a message: a line of another kind of file may be thousands of
+// characters long. The cut never splits a character of several bytes.
+std::string LineExcerpt(std::string_view Line) {
+  constexpr size_t Shown = 40;
+  Line = WithoutTrailingBlanks(Line);
+  if (Line.size() <= Shown) return std::string(Line);
+  size_t cut = Shown;
+  while (cut > 0 && (static_cast<unsigned char>(Line[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(Line.substr(0, cut)) + "...";
+}
+
 } // namespace
 
 bool IsBlockHeader(const std::string& Line) {
@@ -90,10 +101,11 @@ bool IsBlockHeader(const std::string& Line) {
 }
 
 void RequireBlockHeader(const TStringList& Lines, const std::string& FileName) {
-  if (Lines.Count() == 0 || IsBlockHeader(Lines[0])) return;
+  if (LastTextLine(Lines) < 0 || IsBlockHeader(Lines[0])) return;
   RefuseAt(FileName, 1,
            EBlockLayout("The file \"" + FileName +
-                        "\" does not start with the header of a named block."));
+                        "\" is not a named matrix block: its first line, \"" +
+                        LineExcerpt(Lines[0]) + "\", is not a block's header."));
 }
 
 bool IsBlockFooter(const std::string& Line) {
@@ -111,9 +123,11 @@ void RequireBlockFooter(const TStringList& Lines, const std::string& FileName) {
 void EachBlockRow(const TStringList& Lines, const std::string& FileName,
                   const std::function<void(int)>& Row,
                   const std::function<std::string(const std::exception&, int)>& CauseOf) {
-  // Both ends first: a file cut short is refused before a row of it is taken.
-  RequireBlockFooter(Lines, FileName);
+  // Both ends first, so that no row is taken from a file that is refused. A file that does not
+  // start as a named block is some other file, whatever its last line; only one that starts as
+  // one can have been cut short.
   RequireBlockHeader(Lines, FileName);
+  RequireBlockFooter(Lines, FileName);
   bool inBlock = true;
   // Blank lines after the last footer hold nothing.
   ReadEachLine(

@@ -34,9 +34,11 @@ struct EBlockLayout : std::runtime_error {
 
 // Whether Line is the header of a named block (of any name), blanks at its end aside.
 bool IsBlockHeader(const std::string& Line);
-// Refuses the lines of a named-block file whose first line is no header: raises an EFileError
-// of FileName at line 1 carrying EBlockLayout "The file "<name>" does not start with the header
-// of a named block." An empty file passes, for RequireBlockFooter to refuse as cut short.
+// Refuses the lines of a file whose first line is no header, which is therefore no named block
+// at all: raises an EFileError of FileName at line 1 carrying EBlockLayout "The file "<name>" is
+// not a named matrix block: its first line, "<its first 40 characters>", is not a block's
+// header." A file of nothing but blank lines passes, for RequireBlockFooter to refuse as cut
+// short.
 void RequireBlockHeader(const TStringList& Lines, const std::string& FileName);
 // Whether Line is the footer of a named block (of any name), blanks at its end aside, so that
 // readers of such files can tell a whole file from one cut short.
@@ -48,8 +50,8 @@ void RequireBlockFooter(const TStringList& Lines, const std::string& FileName);
 // Runs Row(i) for the index i (line i + 1) of every row of a file of named blocks as the writer
 // appends them (header, rows, footer, the next block's header, ...), in order; headers and
 // footers may carry any name, and blank lines after the last footer hold nothing. Refused, as
-// EFileErrors of FileName at their line: before any row, a last line that is no footer
-// (RequireBlockFooter) and a first line that is no header (RequireBlockHeader); then a header
+// EFileErrors of FileName at their line: before any row, a first line that is no header
+// (RequireBlockHeader), then a last line that is no footer (RequireBlockFooter); then a header
 // inside a block, whose block lost its footer (ECutShort), and a line after a footer that is no
 // header (EBlockLayout). An error of Row goes on at its line, with CauseOf(error, i) as for
 // ReadEachLine.

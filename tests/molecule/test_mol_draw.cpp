@@ -222,9 +222,9 @@ TEST(MolDraw, DegenerateMoleculesAreCentredAtScaleOne) {
   EXPECT_EQ(Only<TVPath>(D->GetPage()).size(), 2u); // the dotted line, the axis
 }
 
-// Each labelled atom adds a disc and the backdrops of its symbol and charge, all before any
-// letters; then every symbol's letters, then every charge's, each charge following its own
-// symbol.
+// Each labelled atom adds a disc and the backdrop of its symbol, all before any letters; then
+// every symbol's letters, then every charge's, each charge following its own symbol. A charge
+// masks nothing: it has no backdrop.
 TEST(MolDraw, AtomLabelsAndCharges) {
   const std::vector<std::pair<int, std::string>> Cases = {{1, "3+"}, {2, "2+"}, {3, "+"}, {5, "1-"},
                                                           {6, "2-"}, {7, "3-"}, {4, ""},  {0, ""}};
@@ -236,31 +236,27 @@ TEST(MolDraw, AtomLabelsAndCharges) {
     const std::vector<TVText> Texts = Only<TVText>(D->GetPage());
     const std::vector<TVCircle> Discs = Only<TVCircle>(D->GetPage());
     const bool Charged = !Label.empty();
-    ASSERT_EQ(Texts.size(), Charged ? 8u : 2u); // no carbon without a label
+    ASSERT_EQ(Texts.size(), Charged ? 6u : 2u); // no carbon without a label
     ASSERT_EQ(Discs.size(), Charged ? 2u : 1u);
     const double X = D->Mol.GetX(1), Y = D->Mol.GetY(1);
     EXPECT_EQ(Discs[0].CX, X);
     EXPECT_EQ(Discs[0].Radius, 7.0);
     EXPECT_EQ(Discs[0].Brush.Color, colWhite);
     EXPECT_EQ(Discs[0].Pen.Style, TFPPenStyle::psClear);
-    // The masks of each atom in turn: disc, symbol's backdrop, charge's backdrop.
-    const size_t PerAtom = Charged ? 3 : 2, Atoms = Discs.size();
+    // The masks of each atom in turn: disc, symbol's backdrop.
+    const size_t Atoms = Discs.size();
     for (size_t A = 0; A < Atoms; ++A) {
-      EXPECT_TRUE(std::holds_alternative<TVCircle>(Page[A * PerAtom]));
-      EXPECT_EQ(std::get<TVText>(Page[A * PerAtom + 1]).Part, TVTextPart::tpBackdrop);
-      if (Charged) {
-        const TVText& Charge = std::get<TVText>(Page[A * PerAtom + 2]);
-        EXPECT_EQ(Charge.Part, TVTextPart::tpBackdrop);
-        EXPECT_EQ(Charge.Follows, A * PerAtom + 1);
-      }
+      EXPECT_TRUE(std::holds_alternative<TVCircle>(Page[2 * A]));
+      EXPECT_EQ(std::get<TVText>(Page[2 * A + 1]).Part, TVTextPart::tpBackdrop);
+      EXPECT_EQ(std::get<TVText>(Page[2 * A + 1]).Anchor, TVTextAnchor::taCentre);
     }
     // Then the letters: symbols first, charges after them.
-    const size_t Letters = Atoms * PerAtom;
+    const size_t Letters = 2 * Atoms;
     ASSERT_EQ(Page.size(), Letters + (Charged ? 2 * Atoms : Atoms));
     for (size_t A = 0; A < Atoms; ++A) {
       const TVText& Symbol = std::get<TVText>(Page[Letters + A]);
       EXPECT_EQ(Symbol.Part, TVTextPart::tpLetters);
-      EXPECT_EQ(Symbol.Text, std::get<TVText>(Page[A * PerAtom + 1]).Text);
+      EXPECT_EQ(Symbol.Text, std::get<TVText>(Page[2 * A + 1]).Text);
       if (!Charged) continue;
       const TVText& Charge = std::get<TVText>(Page[Letters + Atoms + A]);
       EXPECT_EQ(Charge.Part, TVTextPart::tpLetters);
@@ -280,14 +276,13 @@ TEST(MolDraw, AtomLabelsAndCharges) {
     if (!Charged) continue;
     EXPECT_EQ(std::get<TVText>(Page[Letters + 1]).Text, "C");
     EXPECT_EQ(std::get<TVText>(Page[Letters + 1]).X, D->Mol.GetX(2));
-    // The charge is a superscript with a backdrop of its own, in the colour of its symbol.
+    // The charge is a superscript without a backdrop, in the colour of its symbol.
     for (const TVText& Charge : Texts) {
       if (Charge.Anchor != TVTextAnchor::taSuperscript) continue;
       EXPECT_EQ(Charge.Text, Label);
       EXPECT_EQ(Charge.X, 0.0);
       EXPECT_EQ(Charge.Y, 0.0);
-      EXPECT_EQ(Charge.Backdrop.Color, colWhite);
-      EXPECT_EQ(Charge.Backdrop.Style, TFPBrushStyle::bsSolid);
+      EXPECT_EQ(Charge.Backdrop.Style, TFPBrushStyle::bsClear);
       EXPECT_EQ(Charge.FontSize, 6);
     }
     EXPECT_EQ(std::get<TVText>(Page[Letters + Atoms]).FontColor, Cl.FontColor);

@@ -139,6 +139,53 @@ TEST(RequireBlockFooter, RefusesAFileWhoseLastLineIsNoFooter) {
   }
 }
 
+// A file that does not start with a block's header is no named block at all, whatever its last
+// line (a responsibility file picked for coordinates); only a file that starts as one and stops
+// early is cut short. Either is refused before any row is taken.
+TEST(EachBlockRow, TellsAFileOfAnotherKindFromOneCutShort) {
+  TStringList whole;
+  PrintMat(TwoByThree(), "Z3D", 1, 2, 1, 3, whole);
+  const std::string pairs = "-12.5 1:0.25 2:0.125 3:0.0625 4:0.03125 5:0.015625 9:0.5";
+  const std::string notBlock = "The file \"mapR.svm\" is not a named matrix block: its first "
+                               "line, \"%\", is not a block's header.";
+  const std::string cutShort = "The file \"mapR.svm\" looks cut short: its last line is not the "
+                               "footer of a named block.";
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string shown; // of the first line in the refusal; empty: refused as cut short
+    int line;
+    bool blockKind; // EBlockLayout, else ECutShort
+  } cases[] = {
+      {"responsibility lines", {"-1.5 1:0.2 5:0.8 9:0", "? 9:1"}, "-1.5 1:0.2 5:0.8 9:0", 1, true},
+      {"a long first line", {pairs, "? 9:1"}, pairs.substr(0, 40) + "...", 1, true},
+      {"rows and a footer", {whole[1], whole[2], whole[3]}, whole[1], 1, true},
+      {"a footer only", {whole[3]}, whole[3], 1, true},
+      {"cut after a row", {whole[0], whole[1]}, "", 2, false},
+      {"header only", {whole[0]}, "", 1, false},
+      {"blank lines only", {"", " "}, "", 0, false},
+  };
+  for (const auto& c : cases) {
+    TStringList lines;
+    lines.Lines = c.lines;
+    int rows = 0;
+    try {
+      EachBlockRow(lines, "mapR.svm", [&](int) { ++rows; });
+      ADD_FAILURE() << c.what << ": not refused";
+    } catch (const EFileError& e) {
+      std::string expected = cutShort;
+      if (!c.shown.empty())
+        expected = notBlock.substr(0, notBlock.find('%')) + c.shown +
+                   notBlock.substr(notBlock.find('%') + 1);
+      EXPECT_EQ(e.what(), expected) << c.what;
+      EXPECT_EQ(e.Line, c.line) << c.what;
+      EXPECT_EQ(CarriesError<EBlockLayout>(e), c.blockKind) << c.what;
+      EXPECT_EQ(CarriesError<ECutShort>(e), !c.blockKind) << c.what;
+    }
+    EXPECT_EQ(rows, 0) << c.what;
+  }
+}
+
 TEST(PrintMat, NamedFormsWrapTheirBareLines) {
   const TMatrix& m = TwoByThree();
   const TVector v = Vec({1, -2});

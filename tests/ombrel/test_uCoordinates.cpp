@@ -75,6 +75,8 @@ TEST(ReadCoordinateRows, DamagedFilesNameTheirFileLineAndKind) {
       // Without its header the first row was taken as one, unread: 2 rows gave 1 point.
       {"no_header.mat", "1,2,3\n4,5,6\n" + Footer, noHeader, "", 1, CarriesError<EBlockLayout>},
       {"footer_only.mat", Footer, noHeader, "", 1, CarriesError<EBlockLayout>},
+      // A file of another kind, whole: no block's header, and so not cut short either.
+      {"mapR.svm", "-1.5 1:0.2 5:0.8 9:0\n? 9:1\n", noHeader, "", 1, CarriesError<EBlockLayout>},
       // A row of more values is no 3D point: a file of another block (WPhi.mat) picked.
       {"four_values.mat", Header + "1,2,3\n1,2,3,4\n" + Footer,
        "A row holds three values (x, y and z); this one has 4.", "", 3, CarriesError<EBlockLayout>},
@@ -97,7 +99,8 @@ TEST(ReadCoordinateRows, DamagedFilesNameTheirFileLineAndKind) {
         c.error == cutShort
             ? "The file \"" + file +
                   "\" looks cut short: its last line is not the footer of a named block."
-            : "The file \"" + file + "\" does not start with the header of a named block.";
+            : "The file \"" + file + "\" is not a named matrix block: its first line, \"" +
+                  c.text.substr(0, c.text.find('\n')) + "\", is not a block's header.";
     EXPECT_EQ(e.Text, c.error == cutShort || c.error == noHeader ? named : c.error) << c.name;
     EXPECT_EQ(e.Cause, c.cause) << c.name;
     EXPECT_EQ(e.File, file) << c.name;

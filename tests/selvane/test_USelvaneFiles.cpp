@@ -355,8 +355,10 @@ TEST(Projections, DamagedFilesSayWhatAndWhere) {
   const std::string footer = ".*.*.*.*.\\ Proj /.*.*.*.*.\n";
   const std::string cutShort = "The file \"mapPrj.mat\" looks cut short: its last line is not "
                                "the footer of a named block.";
-  const std::string noHeader =
-      "The file \"mapPrj.mat\" does not start with the header of a named block.";
+  const auto noHeader = [](const std::string& First) {
+    return "The file \"mapPrj.mat\" is not a named matrix block: its first line, \"" + First +
+           "\", is not a block's header.";
+  };
   const std::string noFooter =
       "The named block before this header looks cut short: it has no footer.";
   const std::string notHeader =
@@ -381,8 +383,11 @@ TEST(Projections, DamagedFilesSayWhatAndWhere) {
       {header + "0,5\nb,1\n" + footer, "\"b\" is an invalid float",
        "The x of the row is not a number.", 3, 1},
       // Without its header the first row was taken as one, unread: 2 rows gave 1 point.
-      {"0.5,-0.25\n-1,1\n" + footer, noHeader, "", 1, 0},
-      {footer, noHeader, "", 1, 0},
+      {"0.5,-0.25\n-1,1\n" + footer, noHeader("0.5,-0.25"), "", 1, 0},
+      {footer, noHeader(footer.substr(0, footer.size() - 1)), "", 1, 0},
+      // The responsibility file picked for the projections: another kind of file, not one cut
+      // short.
+      {"-1.5 1:0.2 5:0.8 9:0\n? 9:1\n", noHeader("-1.5 1:0.2 5:0.8 9:0"), "", 1, 0},
       // A row of 3D coordinates is no projection.
       {header + "0,5\n1,2,3\n" + footer, twoValues + "3.", "", 3, 1},
       // Between blocks: a block that lost its footer, rows or a blank line outside any block.

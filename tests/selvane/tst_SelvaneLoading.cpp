@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -343,7 +344,10 @@ private slots:
         << "good"
         << "mistyped"
         << "good"
-        << "good" << false << noPoint + "\nUnable to open file \"%2\"" << record1 << true << "";
+        << "good" << false
+        << "List index (0) out of bounds\nThe projection file \"%2\" could not be read, so "
+           "record 1 has no point on the map.\nUnable to open file \"%2\""
+        << record1 << true << "";
     QTest::newRow("no projection file") << "good"
                                         << ""
                                         << "good"
@@ -486,6 +490,58 @@ private slots:
     QVERIFY(log.endsWith(shown));
     if (!warning.isEmpty()) QVERIFY2(log.contains(warning + "\n"), qPrintable(log));
     QCOMPARE(log.count("WARNING"), warning.count("WARNING"));
+  }
+
+  // After a projection file that could not be opened, every step to a record says that file
+  // could not be read, never that no projection file is loaded; the list-index line stays first.
+  void aMistypedProjectionFileIsTheReasonAtEveryStep() {
+    LoadMap();
+    QTemporaryDir dir;
+    const QString mistyped = dir.filePath("mapPrj.mta");
+    SetFiles(Map + ".xml", mistyped, Map + "R.svm", ThreeRecords);
+    const auto reason = [&](int Record) {
+      return QString("List index (%1) out of bounds\nThe projection file \"%2\" could not be "
+                     "read, so record %3 has no point on the map.")
+          .arg(Record - 1)
+          .arg(mistyped)
+          .arg(Record);
+    };
+    QString shown;
+    AnswerError(shown);
+    ClickOK();
+    QCOMPARE(shown, reason(1) + "\nUnable to open file \"" + mistyped + "\"");
+    auto* edit = Get<QLineEdit>("MaskEditGoto");
+    const struct {
+      const char* what;
+      std::function<void()> step;
+      int record;  // the record the message names, from 1
+      int current; // the current record after the step, from 0
+    } steps[] = {
+        {"Next Mol", [&] { QTest::mouseClick(Get<QPushButton>("BitBtnRight"), Qt::LeftButton); }, 2,
+         1},
+        {"Last Mol", [&] { QTest::mouseClick(Get<QPushButton>("BitBtnLast"), Qt::LeftButton); }, 3,
+         2},
+        {"Previous Mol", [&] { QTest::mouseClick(Get<QPushButton>("BitBtnLeft"), Qt::LeftButton); },
+         2, 1},
+        {"First Mol", [&] { QTest::mouseClick(Get<QPushButton>("BitBtnFirst"), Qt::LeftButton); },
+         1, 0},
+        {"Go to Record",
+         [&] {
+           edit->setText("3");
+           QTest::mouseClick(Get<QPushButton>("BitBtnGoTo"), Qt::LeftButton);
+         },
+         3, 2},
+        // Colouring stops at the first record without a point.
+        {"a field chosen", [&] { ChooseField("ID"); }, 1, 2},
+    };
+    for (const auto& s : steps) {
+      shown.clear();
+      AnswerError(shown);
+      s.step();
+      QVERIFY2(!shown.isEmpty(), s.what);
+      QCOMPARE(shown, reason(s.record));
+      QCOMPARE(form->CurrentRecord(), s.current);
+    }
   }
 
   // A responsibility file of a line fewer or more than the projections' rows and the SDF's

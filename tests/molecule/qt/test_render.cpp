@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -422,27 +423,35 @@ std::vector<TStringList> Records(const std::string& Path) {
 TVPage AtomByAtom(const TVPage& Page) {
   const std::vector<TVEntity>& E = Page.Entities();
   size_t Letters = E.size(); // where the letters start
-  std::vector<size_t> Symbols, Charges;
+  std::vector<size_t> Symbols;
+  std::map<size_t, size_t> ChargeOf; // the charge's index by its symbol's
   for (size_t I = 0; I < E.size(); ++I)
     if (const TVText* T = std::get_if<TVText>(&E[I]); T && T->Part == TVTextPart::tpLetters) {
       Letters = std::min(Letters, I);
-      (T->Anchor == TVTextAnchor::taSuperscript ? Charges : Symbols).push_back(I);
+      if (T->Anchor == TVTextAnchor::taSuperscript)
+        ChargeOf[T->Follows] = I;
+      else
+        Symbols.push_back(I);
     }
   TVPage Turn;
   Turn.Width = Page.Width;
   Turn.Height = Page.Height;
-  size_t Atom = 0, Charge = 0;
+  size_t Atom = 0;
   for (size_t I = 0; I < Letters; ++I) {
     const TVText* T = std::get_if<TVText>(&E[I]);
     if (T == nullptr || T->Part != TVTextPart::tpBackdrop) {
       Turn.Add(E[I]);
       continue;
     }
-    TVText Whole = std::get<TVText>(
-        E[T->Anchor == TVTextAnchor::taSuperscript ? Charges[Charge++] : Symbols[Atom++]]);
+    const size_t SymbolIndex = Symbols[Atom++];
+    TVText Whole = std::get<TVText>(E[SymbolIndex]);
     Whole.Part = TVTextPart::tpWhole;
-    Whole.Follows = Turn.Count() - 1; // a charge's symbol is the text just before it
-    Turn.Add(Whole);
+    const size_t Symbol = Turn.Add(Whole);
+    if (const auto C = ChargeOf.find(SymbolIndex); C != ChargeOf.end()) {
+      TVText Charge = std::get<TVText>(E[C->second]);
+      Charge.Follows = Symbol;
+      Turn.Add(Charge);
+    }
   }
   return Turn;
 }
@@ -465,10 +474,12 @@ TVPage Alone(const TVPage& Page, size_t Index) {
 }
 
 // The dark pixels of Part that are not dark in Whole.
-int HiddenInk(const QImage& Part, const QImage& Whole) {
+// The dark pixels of Part that are not dark in Whole, within Box (the whole image by default).
+int HiddenInk(const QImage& Part, const QImage& Whole, QRect Box = QRect()) {
+  Box = Box.isNull() ? Part.rect() : Box.intersected(Part.rect());
   int Hidden = 0;
-  for (int J = 0; J < Part.height(); ++J)
-    for (int I = 0; I < Part.width(); ++I)
+  for (int J = Box.top(); J <= Box.bottom(); ++J)
+    for (int I = Box.left(); I <= Box.right(); ++I)
       if (IsDark(Part.pixel(I, J)) && !IsDark(Whole.pixel(I, J))) ++Hidden;
   return Hidden;
 }
@@ -519,7 +530,7 @@ TEST_F(Rendering, NoAtomHidesTheLabelOfAnother) {
 TEST_F(Rendering, LabelsApartDrawAsAtomByAtom) {
   const std::vector<TStringList> All = Records(Examples + "/nci200.sdf");
   ASSERT_EQ(All.size(), 200u);
-  // Records 3, 4, 8 and 192 hold a charge; 1 and 122 none.
+  // Records 3, 4, 8, 122 and 192 hold a charge; 1 none.
   for (size_t Record : {1, 3, 4, 8, 122, 192})
     for (const QSize Size : ImageSizes) {
       SCOPED_TRACE("record " + std::to_string(Record) + " at " + std::to_string(Size.width()));
@@ -527,5 +538,138 @@ TEST_F(Rendering, LabelsApartDrawAsAtomByAtom) {
       const QImage Image = DirectImage(*Drawer);
       EXPECT_GT(InkBox(Image).width(), 100);
       EXPECT_TRUE(Image == PageImage(AtomByAtom(Drawer->GetPage()), Size.width(), Size.height()));
+    }
+}
+
+namespace {
+
+// FNV-1a over the image's pixels, row by row.
+uint64_t PixelDigest(const QImage& Image) {
+  uint64_t Hash = 0xcbf29ce484222325ULL;
+  for (int J = 0; J < Image.height(); ++J)
+    for (int I = 0; I < Image.width(); ++I) {
+      const QRgb P = Image.pixel(I, J);
+      for (int Shift = 0; Shift < 32; Shift += 8) {
+        Hash ^= (P >> Shift) & 0xFF;
+        Hash *= 0x100000001b3ULL;
+      }
+    }
+  return Hash;
+}
+
+} // namespace
+
+// Records without a charge keep their pixels exactly, whatever changes in how charges are
+// drawn: hetero atoms, two-letter symbols, double and triple bonds, labels that touch.
+TEST_F(Rendering, UnchargedRecordsKeepTheirPixels) {
+  const std::vector<TStringList> All = Records(Examples + "/nci200.sdf");
+  const std::vector<TStringList> Touching = Records(PARDEL_FIXTURES "/explicit_h.sdf");
+  const struct {
+    const char* Name;
+    const TStringList& Lines;
+    uint64_t Digest[2]; // at the two image sizes
+  } Cases[] = {
+      {"nci200 record 1", All[0], {15849974274965780411uLL, 13905138391126154376uLL}},
+      {"nci200 record 2", All[1], {6935171089097987976uLL, 14873149155817930611uLL}},
+      {"nci200 record 6", All[5], {3812800118003611755uLL, 17425519421964321064uLL}},
+      {"nci200 record 38", All[37], {11935834468706941246uLL, 16475412724332343963uLL}},
+      {"nci200 record 55", All[54], {11501636304299871017uLL, 10481048403277207518uLL}},
+      {"nci200 record 126", All[125], {130689640805369439uLL, 1088560849348768968uLL}},
+      {"nci200 record 199", All[198], {10284741011341421470uLL, 14418230278327646156uLL}},
+      {"dibromoethane with hydrogens",
+       Touching[1],
+       {6210250098687032673uLL, 9040818665292841332uLL}},
+  };
+  for (const auto& C : Cases)
+    for (int S = 0; S < 2; ++S) {
+      const auto Drawer = Drawn(C.Lines, ImageSizes[S]);
+      EXPECT_EQ(PixelDigest(DirectImage(*Drawer)), C.Digest[S])
+          << C.Name << " at " << ImageSizes[S].width();
+    }
+}
+
+namespace {
+
+int InkPixels(const QImage& Image, const QRect& Box) {
+  int Ink = 0;
+  for (int J = Box.top(); J <= Box.bottom(); ++J)
+    for (int I = Box.left(); I <= Box.right(); ++I)
+      if (Image.valid(I, J) && IsDark(Image.pixel(I, J))) ++Ink;
+  return Ink;
+}
+
+double DistanceToSegment(double X, double Y, double X1, double Y1, double X2, double Y2) {
+  const double DX = X2 - X1, DY = Y2 - Y1, L2 = DX * DX + DY * DY;
+  const double T = L2 > 0 ? std::clamp(((X - X1) * DX + (Y - Y1) * DY) / L2, 0.0, 1.0) : 0.0;
+  return std::hypot(X - (X1 + T * DX), Y - (Y1 + T * DY));
+}
+
+// The page of one bond as the drawer made it: its lines (every path that lies along it, side
+// lines and wedges included), then the masks of its own two atoms, their discs and the backdrops
+// of their symbols.
+TVPage OneBond(const TMol2DVec& Drawer, const RBond& Bond) {
+  const double X1 = Drawer.Mol.GetX(Bond.AtomA), Y1 = Drawer.Mol.GetY(Bond.AtomA);
+  const double X2 = Drawer.Mol.GetX(Bond.AtomB), Y2 = Drawer.Mol.GetY(Bond.AtomB);
+  const double Reach = std::max({Drawer.DoubleGap, Drawer.TripleGap, Drawer.AromaticGap}) + 0.01;
+  const auto AtAnAtom = [&](double X, double Y) {
+    return (X == X1 && Y == Y1) || (X == X2 && Y == Y2);
+  };
+  TVPage One;
+  One.Width = Drawer.GetWidth();
+  One.Height = Drawer.GetHeight();
+  std::vector<TVEntity> Masks;
+  for (const TVEntity& E : Drawer.GetPage().Entities()) {
+    if (const TVPath* P = std::get_if<TVPath>(&E)) {
+      bool Along = true;
+      for (const TVPoint& Q : P->Points)
+        Along = Along && DistanceToSegment(Q.X, Q.Y, X1, Y1, X2, Y2) <= Reach;
+      if (Along) One.Add(E);
+    } else if (const TVCircle* C = std::get_if<TVCircle>(&E); C && AtAnAtom(C->CX, C->CY)) {
+      Masks.push_back(E);
+    } else if (const TVText* T = std::get_if<TVText>(&E); T && T->Part == TVTextPart::tpBackdrop &&
+                                                          T->Anchor == TVTextAnchor::taCentre &&
+                                                          AtAnAtom(T->X, T->Y)) {
+      Masks.push_back(E);
+    }
+  }
+  for (const TVEntity& E : Masks) One.Add(E);
+  return One;
+}
+
+} // namespace
+
+// A charge hides no bond: in a nitro group of a 3D record (the "+" of the N beside its N=O
+// bond) and in a copper complex (an O-Cu bond between the "+" of the O and the Cu), every bond
+// keeps its ink wherever its own two atoms do not mask it. Drawn with a backdrop, the charge cut
+// the N=O bond into dashes and hid the O-Cu bond whole.
+TEST_F(Rendering, ChargesHideNoBond) {
+  const std::vector<TStringList> All = Records(Examples + "/nci200.sdf");
+  const std::vector<TStringList> Nitro = Records(PARDEL_FIXTURES "/nitro_3d.sdf");
+  ASSERT_EQ(Nitro.size(), 1u);
+  const struct {
+    const char* Name;
+    const TStringList& Lines;
+  } Cases[] = {{"nitrobenzene, 3D", Nitro[0]}, {"nci200 record 78, a copper complex", All[77]}};
+  for (const auto& C : Cases)
+    for (const QSize Size : ImageSizes) {
+      SCOPED_TRACE(std::string(C.Name) + " at " + std::to_string(Size.width()));
+      const auto Drawer = Drawn(C.Lines, Size);
+      const QImage Whole = DirectImage(*Drawer);
+      std::vector<const RBond*> Bonds;
+      for (ArcNum K = 1; K <= Drawer->Mol.ReadPM(); ++K)
+        if (const RBond* B = Drawer->Mol.GetBond(K).get();
+            B && std::find(Bonds.begin(), Bonds.end(), B) == Bonds.end())
+          Bonds.push_back(B);
+      ASSERT_GE(Bonds.size(), 9u);
+      for (const RBond* B : Bonds) {
+        const QImage Own = PageImage(OneBond(*Drawer, *B), Size.width(), Size.height());
+        const QPointF A(Drawer->Mol.GetX(B->AtomA), Drawer->Mol.GetY(B->AtomA));
+        const QPointF Z(Drawer->Mol.GetX(B->AtomB), Drawer->Mol.GetY(B->AtomB));
+        const QRect Around = QRectF(A, Z).normalized().adjusted(-6, -6, 6, 6).toAlignedRect();
+        EXPECT_GT(InkPixels(Own, Around), 5); // the bond has ink of its own to keep
+        EXPECT_EQ(HiddenInk(Own, Whole, Around), 0)
+            << "bond " << B->AtomA << "-" << B->AtomB << " (" << Drawer->Mol.GetAtom(B->AtomA)->S
+            << "-" << Drawer->Mol.GetAtom(B->AtomB)->S << ")";
+      }
     }
 }

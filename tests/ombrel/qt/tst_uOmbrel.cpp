@@ -197,6 +197,12 @@ private slots:
         << "The file \"%1\" looks cut short: its last line is not the footer of a named "
            "block.\nFile: %1, line 3"
         << 0;
+    // The responsibilities of the map are no coordinates, and no file cut short either.
+    QTest::newRow("responsibilities as data points")
+        << 0 << "-1.5 1:0.2 5:0.8 9:0\n? 9:1\n"
+        << "The file \"%1\" is not a named matrix block: its first line, \"-1.5 1:0.2 5:0.8 "
+           "9:0\", is not a block's header.\nFile: %1, line 1"
+        << 0;
     QTest::newRow("node row too short")
         << 1 << header + "1,2\n" + footer
         << "List index (2) out of bounds\nA row needs three values (x, y and z); this one has "
