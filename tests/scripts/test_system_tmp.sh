@@ -30,6 +30,8 @@ if [ "${2:-}" = --fresh-machine ]; then
     exec unshare --mount env PRIVATE_TMP=1 bash "$0" "$@"
   fi
   mount -t tmpfs tmpfs /tmp || exit 77
+  # the test's own TMPDIR may lie under the /tmp now hidden, as in a clone made by mktemp -d
+  export TMPDIR=/tmp
   system_tmp=/tmp
   [ -e /tmp/.X11-unix ] && { echo "the private /tmp is not empty"; exit 1; }
   before=$(list_system_tmp)
